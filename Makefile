@@ -1,0 +1,26 @@
+# Two commands set everything up on a fresh Debian 12 machine: `make run` and `make test`.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD := build
+
+.PHONY: run test build deps-build deps-test
+
+deps-build:
+	@scripts/install-deps build
+
+deps-test:
+	@scripts/install-deps test
+
+build: deps-build
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+
+run: build
+	@mkdir -p out
+	@$(BUILD)/src/platform/headless/nagiroo-render --size 640x480 --mode 2 --ticks 600 --gif out/nagiroo.gif
+	@echo "wrote $(CURDIR)/out/nagiroo.gif"
+
+test: deps-test
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default -j $(JOBS)
+	@ctest --preset default -j $(JOBS)

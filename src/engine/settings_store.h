@@ -1,0 +1,59 @@
+// The three persisted settings, over a per-user store keyed by application, section and key.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "engine/scene_record.h"
+
+namespace nagiroo {
+
+inline constexpr std::string_view kSettingsApp = "Mopeton";
+inline constexpr std::string_view kSettingsSection = "Option";
+inline constexpr std::string_view kKeyMouseMode = "mouse mode";
+inline constexpr std::string_view kKeySpeed = "tiko speed";
+inline constexpr std::string_view kKeyShadowMode = "kage mode";
+inline constexpr std::int16_t kDefaultMouseMode = 0;
+inline constexpr std::int16_t kDefaultSpeed = 20;
+inline constexpr std::int16_t kDefaultShadowMode = 0;
+
+class SettingsStore {
+ public:
+  virtual ~SettingsStore() = default;
+  // The stored text, or `default_text` when the key is absent (or the store cannot be read).
+  virtual std::string get_setting(std::string_view app, std::string_view section,
+                                  std::string_view key, std::string_view default_text) = 0;
+  // Returns false when the value could not be stored.
+  virtual bool save_setting(std::string_view app, std::string_view section,
+                            std::string_view key, std::string_view value) = 0;
+};
+
+// Keeps the values in memory; for tests and tools.
+class MemorySettingsStore final : public SettingsStore {
+ public:
+  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
+                          std::string_view default_text) override;
+  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
+                    std::string_view value) override;
+
+  std::optional<std::string> value(std::string_view key) const;  // under Mopeton/Option
+  using Key = std::tuple<std::string, std::string, std::string>;
+  std::map<Key, std::string> values;
+  int writes = 0;
+  bool fail_writes = false;
+};
+
+// A decimal integer as the store holds it: optional '-', digits only, within 16 bits.
+std::optional<std::int16_t> parse_setting_value(std::string_view text);
+
+// Reads mouse_mode, speed and shadow_mode, in that order. A stored text that is not such an
+// integer counts as absent: the key takes its default.
+void load_options(Module1& m, SettingsStore& store);
+// Writes all three; false when any write failed.
+bool save_options(const Module1& m, SettingsStore& store);
+
+}  // namespace nagiroo

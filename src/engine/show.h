@@ -1,0 +1,84 @@
+// The animation: the surfaces it composes, the frame pipeline and the drawing routines.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/random_source.h"
+#include "engine/scene_record.h"
+#include "engine/sprite_sheets.h"
+#include "engine/surface.h"
+
+namespace nagiroo {
+
+// Copies the top-left of the screen, as large as `into`, into `into` at (0, 0).
+class ScreenCapture {
+ public:
+  virtual ~ScreenCapture() = default;
+  virtual void capture_screen(Surface& into) = 0;
+};
+
+// Receives each finished frame: it copies `frame` into the window's persistent image and
+// repaints. `changed` is the part of the frame that may differ from the previous one.
+class FrameSink {
+ public:
+  virtual ~FrameSink() = default;
+  virtual void present(const Surface& frame, const Rect& changed) = 0;
+};
+
+enum class SheetId { none, walker, rider, wipeout_r, wipeout_l };
+
+// The sprite frame drawn in the latest tick, and where.
+struct SpriteDraw {
+  SheetId sheet = SheetId::none;
+  std::int16_t frame = -1;
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+// Everything one run of the animation works on. The surfaces are sized by whoever sets the
+// show up (`size_buffers`), after scr_w and scr_h are known.
+struct Show {
+  Module1& m;
+  const SpriteSheets& sheets;
+  RandomSource& random;
+  ScreenCapture& screen;
+  FrameSink& window;
+  Surface scr_bkg;   // background: black or the desktop, plus the stamps of mode 2
+  Surface scr_work;  // each frame is composed here
+  SpriteDraw last_draw;
+
+  // Sizes both buffers to scr_w x scr_h pixels, black.
+  void size_buffers();
+};
+
+const char* sheet_name(SheetId sheet);
+
+// The frame pipeline.
+void scene_reset(Show& show);
+void start_show(Show& show);
+void render_frame(Show& show);
+
+// The six scenes: each moves, draws one sprite frame into scr_work, and picks the next scene.
+void scene_walk(Show& show);
+void scene_paddle(Show& show);
+void scene_ride(Show& show);
+void scene_turn(Show& show);
+void scene_wipeout_r(Show& show);
+void scene_wipeout_l(Show& show);
+
+// Masked drawing of one frame at (pos_x, pos_y); all but the walker also stamp the silhouette
+// into scr_bkg when shadow_mode is 2.
+void draw_rider(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
+void draw_wipeout_r(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
+void draw_wipeout_l(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
+void draw_walker(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
+
+// The masked pair (SRCERASE of the mask, then SRCINVERT of the image) of the w x h rectangle
+// at (sx, 0) of a sheet into `dst` at (x, y).
+void draw_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
+                 const Surface& image, int sx);
+// Blackens `dst` under the opaque pixels of the mask rectangle: SRCERASE then SRCINVERT of the
+// mask.
+void stamp_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx);
+
+}  // namespace nagiroo
