@@ -1,1 +1,117 @@
-// in progress
+#include "engine/checked_narrow.h"
+#include "engine/show.h"
+
+namespace nagiroo {
+
+void Show::size_buffers() {
+  scr_bkg.reset(m.scr_w, m.scr_h);
+  scr_work.reset(m.scr_w, m.scr_h);
+}
+
+const char* sheet_name(SheetId sheet) {
+  switch (sheet) {
+    case SheetId::walker:
+      return "walker";
+    case SheetId::rider:
+      return "rider";
+    case SheetId::wipeout_r:
+      return "wipeout_r";
+    case SheetId::wipeout_l:
+      return "wipeout_l";
+    case SheetId::none:
+      break;
+  }
+  return "none";
+}
+
+void scene_reset(Show& show) {
+  Module1& m = show.m;
+  if (m.phase != 0) return;
+  m.step = 5;
+  m.pos_x = m.scr_w;
+  m.pos_y = narrow16(m.scr_h - 85);
+  m.scene = 6;
+  m.phase = 1;
+}
+
+void start_show(Show& show) {
+  Module1& m = show.m;
+  m.phase = 0;
+  if (m.shadow_mode == 1 || m.shadow_mode == 2) show.screen.capture_screen(show.scr_bkg);
+  scene_reset(show);
+  render_frame(show);
+}
+
+void render_frame(Show& show) {
+  blit(show.scr_work, 0, 0, show.m.scr_w, show.m.scr_h, show.scr_bkg, 0, 0, Rop::SRCCOPY);
+  show.last_draw = {};
+  switch (show.m.scene) {
+    case 1:
+      scene_paddle(show);
+      break;
+    case 2:
+      scene_ride(show);
+      break;
+    case 3:
+      scene_turn(show);
+      break;
+    case 4:
+      scene_wipeout_r(show);
+      break;
+    case 5:
+      scene_wipeout_l(show);
+      break;
+    case 6:
+      scene_walk(show);
+      break;
+    default:
+      break;  // the frame shows the background alone
+  }
+  show.window.present(show.scr_work, show.scr_work.bounds());
+}
+
+namespace {
+
+void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool stamps,
+                std::int16_t frame, std::int16_t width, std::int16_t height) {
+  const Surface& mask = show.sheets.pat[static_cast<std::size_t>(mask_index)];
+  const Surface& image = show.sheets.pat[static_cast<std::size_t>(image_index)];
+  const std::int16_t sx = narrow16(frame * width);
+  const int x = show.m.pos_x;
+  const int y = show.m.pos_y;
+  draw_masked(show.scr_work, x, y, width, height, mask, image, sx);
+  if (stamps && show.m.shadow_mode == 2)
+    stamp_silhouette(show.scr_bkg, x, y, width, height, mask, sx);
+  show.last_draw = {sheet, frame, show.m.pos_x, show.m.pos_y};
+}
+
+}  // namespace
+
+void draw_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
+                 const Surface& image, int sx) {
+  blit(dst, x, y, w, h, mask, sx, 0, Rop::SRCERASE);
+  blit(dst, x, y, w, h, image, sx, 0, Rop::SRCINVERT);
+}
+
+void stamp_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx) {
+  blit(dst, x, y, w, h, mask, sx, 0, Rop::SRCERASE);
+  blit(dst, x, y, w, h, mask, sx, 0, Rop::SRCINVERT);
+}
+
+void draw_rider(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height) {
+  draw_sheet(show, SheetId::rider, kRiderMask, kRiderImage, true, frame, width, height);
+}
+
+void draw_wipeout_r(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height) {
+  draw_sheet(show, SheetId::wipeout_r, kWipeoutRMask, kWipeoutRImage, true, frame, width, height);
+}
+
+void draw_wipeout_l(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height) {
+  draw_sheet(show, SheetId::wipeout_l, kWipeoutLMask, kWipeoutLImage, true, frame, width, height);
+}
+
+void draw_walker(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height) {
+  draw_sheet(show, SheetId::walker, kWalkerMask, kWalkerImage, false, frame, width, height);
+}
+
+}  // namespace nagiroo

@@ -16,13 +16,13 @@ struct Point32 {
 
 // One instance per run; everything starts at zero. Fields in their order of declaration.
 struct Module1 {
-  std::int16_t pos_x = 0;  // left edge of the sprite frame, pixels
-  std::int16_t pos_y = 0;  // top edge of the sprite frame, pixels
-  std::int16_t scene = 0;  // 1 paddle, 2 ride, 3 turn, 4/5 wipe-out right/left, 6 walk-in
-  std::int16_t phase = 0;  // frame phase of walk-in (1-8) and paddle-out (1-4); 0 = not started
-  std::int16_t step = 0;   // motion step, 5 once the show runs
-  std::int16_t speed = 0;  // timer interval, ms ("tiko speed")
-  float drift = 0;         // sideways speed while riding; whole numbers only
+  std::int16_t pos_x = 0;     // left edge of the sprite frame, pixels
+  std::int16_t pos_y = 0;     // top edge of the sprite frame, pixels
+  std::int16_t scene = 0;     // 1 paddle, 2 ride, 3 turn, 4/5 wipe-out right/left, 6 walk-in
+  std::int16_t phase = 0;     // frame phase of walk-in (1-8) and paddle-out (1-4); 0 = not started
+  std::int16_t step = 0;      // motion step, 5 once the show runs
+  std::int16_t speed = 0;     // timer interval, ms ("tiko speed")
+  float drift = 0;            // sideways speed while riding; whole numbers only
   std::int16_t org_left = 0;  // saver window position, twips
   std::int16_t org_top = 0;
   std::int16_t scr_w = 0;  // drawing area: pixels full screen, twips in the preview

@@ -1,1 +1,68 @@
-// in progress
+#include "engine/settings_store.h"
+
+#include <charconv>
+#include <string>
+
+namespace nagiroo {
+
+std::string MemorySettingsStore::get_setting(std::string_view app, std::string_view section,
+                                             std::string_view key, std::string_view default_text) {
+  const auto found = values.find({std::string(app), std::string(section), std::string(key)});
+  return found == values.end() ? std::string(default_text) : found->second;
+}
+
+bool MemorySettingsStore::save_setting(std::string_view app, std::string_view section,
+                                       std::string_view key, std::string_view value) {
+  if (fail_writes) return false;
+  ++writes;
+  values[{std::string(app), std::string(section), std::string(key)}] = std::string(value);
+  return true;
+}
+
+std::optional<std::string> MemorySettingsStore::value(std::string_view key) const {
+  const auto found =
+      values.find({std::string(kSettingsApp), std::string(kSettingsSection), std::string(key)});
+  if (found == values.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::int16_t> parse_setting_value(std::string_view text) {
+  const std::string_view digits = text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::int16_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+namespace {
+
+std::int16_t read_option(SettingsStore& store, std::string_view key, std::int16_t fallback) {
+  const std::string text =
+      store.get_setting(kSettingsApp, kSettingsSection, key, std::to_string(fallback));
+  // Anything that is not a 16-bit decimal integer is treated as if the key were absent.
+  return parse_setting_value(text).value_or(fallback);
+}
+
+}  // namespace
+
+void load_options(Module1& m, SettingsStore& store) {
+  m.mouse_mode = read_option(store, kKeyMouseMode, kDefaultMouseMode);
+  m.speed = read_option(store, kKeySpeed, kDefaultSpeed);
+  m.shadow_mode = read_option(store, kKeyShadowMode, kDefaultShadowMode);
+}
+
+bool save_options(const Module1& m, SettingsStore& store) {
+  bool saved = store.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode,
+                                  std::to_string(m.mouse_mode));
+  saved = store.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, std::to_string(m.speed)) &&
+          saved;
+  saved = store.save_setting(kSettingsApp, kSettingsSection, kKeyShadowMode,
+                             std::to_string(m.shadow_mode)) &&
+          saved;
+  return saved;
+}
+
+}  // namespace nagiroo

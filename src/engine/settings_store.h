@@ -28,8 +28,8 @@ class SettingsStore {
   virtual std::string get_setting(std::string_view app, std::string_view section,
                                   std::string_view key, std::string_view default_text) = 0;
   // Returns false when the value could not be stored.
-  virtual bool save_setting(std::string_view app, std::string_view section,
-                            std::string_view key, std::string_view value) = 0;
+  virtual bool save_setting(std::string_view app, std::string_view section, std::string_view key,
+                            std::string_view value) = 0;
 };
 
 // Keeps the values in memory; for tests and tools.

@@ -1,1 +1,78 @@
-// in progress
+#include "engine/surface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace nagiroo {
+
+Rect intersect(const Rect& a, const Rect& b) {
+  const int x0 = std::max(a.x, b.x);
+  const int y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w);
+  const int y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Surface::Surface(int width, int height, std::uint32_t fill) {
+  reset(width, height, fill);
+}
+
+void Surface::reset(int width, int height, std::uint32_t fill) {
+  if (width < 0 || height < 0) throw std::invalid_argument("negative surface size");
+  width_ = width;
+  height_ = height;
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                 fill & kColourBits);
+}
+
+void Surface::fill(std::uint32_t colour) {
+  std::fill(pixels_.begin(), pixels_.end(), colour & kColourBits);
+}
+
+namespace {
+
+template <typename Op>
+void combine_rows(Surface& dst, const Rect& d, const Surface& src, int sx, int sy, Op op) {
+  for (int j = 0; j < d.h; ++j) {
+    std::uint32_t* out = dst.row(d.y + j) + d.x;
+    const std::uint32_t* in = src.row(sy + j) + sx;
+    for (int i = 0; i < d.w; ++i) out[i] = op(in[i], out[i]) & kColourBits;
+  }
+}
+
+}  // namespace
+
+bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, Rop rop) {
+  if (w <= 0 || h <= 0) return false;
+  // Clip on the destination, then drop whatever would read outside the source.
+  Rect d = intersect({x, y, w, h}, dst.bounds());
+  const Rect s = intersect({d.x - x + sx, d.y - y + sy, d.w, d.h}, src.bounds());
+  d = {s.x - sx + x, s.y - sy + y, s.w, s.h};
+  if (d.empty()) return false;
+  const int src_x = d.x - x + sx;
+  const int src_y = d.y - y + sy;
+
+  switch (rop) {
+    case Rop::SRCCOPY:
+      for (int j = 0; j < d.h; ++j) {
+        std::memmove(dst.row(d.y + j) + d.x, src.row(src_y + j) + src_x,
+                     static_cast<std::size_t>(d.w) * sizeof(std::uint32_t));
+      }
+      break;
+    case Rop::SRCERASE:
+      combine_rows(dst, d, src, src_x, src_y,
+                   [](std::uint32_t a, std::uint32_t b) { return a & ~b; });
+      break;
+    case Rop::SRCINVERT:
+      combine_rows(dst, d, src, src_x, src_y,
+                   [](std::uint32_t a, std::uint32_t b) { return a ^ b; });
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+}  // namespace nagiroo

@@ -47,7 +47,9 @@ class Surface {
   void fill(std::uint32_t colour);
 
   std::uint32_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
-  void set_pixel(int x, int y, std::uint32_t colour) { pixels_[index(x, y)] = colour & kColourBits; }
+  void set_pixel(int x, int y, std::uint32_t colour) {
+    pixels_[index(x, y)] = colour & kColourBits;
+  }
 
   std::uint32_t* row(int y) { return pixels_.data() + index(0, y); }
   const std::uint32_t* row(int y) const { return pixels_.data() + index(0, y); }
