@@ -1,0 +1,325 @@
+// The settings dialog frmSet as data: the window and every control, as designed. Each front end
+// builds its native dialog from this table and nothing else.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace nagiroo {
+
+// Every control of frmSet, from the top of the stacking order down; Timer1 last.
+enum class DialogControl : std::uint8_t {
+  Picture1,
+  Check2,
+  Frame3,
+  Option2,
+  Option1,
+  Frame1,
+  HScroll2,
+  Label2,
+  Label3,
+  Command1,
+  Command0,
+  Check1,
+  Picture2,
+  Label10,
+  Label9,
+  Label8,
+  Label7,
+  Timer1,
+};
+inline constexpr std::size_t kDialogControlCount = 18;
+
+enum class ControlKind {
+  picture_box,    // no border; shows `picture`
+  check_box,      // value: 0 not ticked, 1 ticked
+  frame,          // a group box; its caption (if any) on its top edge
+  option_button,  // value: 0 not selected, 1 selected; one selected per container
+  scroll_bar,     // horizontal; value within kScrollLimits
+  label,
+  push_button,
+  timer,  // no window; `interval_ms`
+};
+
+// A font; an empty face means the dialog's default font (the platform's).
+struct FontSpec {
+  std::string_view face{};
+  double size_pt = 0;
+  bool bold = false;
+  bool italic = false;
+  int charset = 0;  // 128: Shift-JIS
+  bool is_default() const { return face.empty(); }
+};
+
+inline constexpr std::string_view kJapaneseFace = "ＭＳ Ｐゴシック";
+inline constexpr int kShiftJisCharset = 128;
+inline constexpr FontSpec kDefaultFont{};
+constexpr FontSpec japanese_font(double size_pt, bool bold = false, bool italic = false) {
+  return FontSpec{kJapaneseFace, size_pt, bold, italic, kShiftJisCharset};
+}
+
+// Colours are 0x00RRGGBB.
+inline constexpr std::uint32_t kBrown = 0x804000;       // RGB (128, 64, 0)
+inline constexpr std::uint32_t kFastBrown = 0x804040;   // RGB (128, 64, 64), Label3 only
+inline constexpr std::uint32_t kDialogGrey = 0xC0C0C0;  // RGB (192, 192, 192)
+
+struct ControlSpec {
+  DialogControl id{};
+  std::string_view name{};  // the design name, e.g. "Command(1)"
+  ControlKind kind{};
+  std::optional<DialogControl> parent{};  // none: the dialog's client area
+  // Twips, relative to the parent's top-left corner.
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::string_view caption{};  // UTF-8
+  FontSpec font{};
+  std::optional<std::uint32_t> text_colour{};  // none: the platform's default
+  std::optional<std::uint32_t> back_colour{};  // none: the usual system colour for the kind
+  int tab_index = -1;                          // position in the focus order
+  bool takes_focus = false;                    // labels, frames and the timer take none
+  std::int16_t initial_value = 0;              // check box, option button or scroll bar
+  bool initially_visible = true;
+  bool initially_enabled = true;
+  std::int16_t command_index = -1;  // the index within the control array `Command`
+  std::string_view picture{};       // picture boxes: the mascot picture's name in assets/
+  int interval_ms = 0;              // timers
+};
+
+struct ScrollLimits {
+  std::int16_t min;
+  std::int16_t max;
+  std::int16_t small_change;  // an arrow click
+  std::int16_t large_change;  // a click in the trough
+};
+inline constexpr ScrollLimits kScrollLimits{1, 200, 10, 50};
+
+// The dialog window itself.
+inline constexpr std::string_view kDialogCaption = "Nagiroo";
+inline constexpr int kDialogClientWidth = 7410;  // twips
+inline constexpr int kDialogClientHeight = 2340;
+inline constexpr std::uint32_t kDialogBackColour = kDialogGrey;
+// Fixed single border with a title bar; no control box (no system menu, no close button), no
+// minimise or maximise button; a taskbar button with the caption and the program's icon.
+// Neither push button is the default (Enter) or the cancel (Escape) button.
+inline constexpr int kDialogTimerInterval = 150;  // ms
+
+inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
+    {.id = DialogControl::Picture1,
+     .name = "Picture1",
+     .kind = ControlKind::picture_box,
+     .parent = std::nullopt,
+     .left = 120,
+     .top = 1560,
+     .width = 735,
+     .height = 735,
+     .tab_index = 15,
+     .takes_focus = true,
+     .picture = "mascot_1.bmp"},
+    {.id = DialogControl::Check2,
+     .name = "Check2",
+     .kind = ControlKind::check_box,
+     .parent = std::nullopt,
+     .left = 4200,
+     .top = 120,
+     .width = 2175,
+     .height = 255,
+     .caption = "背景を黒くしない",
+     .font = japanese_font(12),
+     .text_colour = kBrown,
+     .tab_index = 14,
+     .takes_focus = true,
+     .initial_value = 1},
+    {.id = DialogControl::Frame3,
+     .name = "Frame3",
+     .kind = ControlKind::frame,
+     .parent = std::nullopt,
+     .left = 4080,
+     .top = 120,
+     .width = 3255,
+     .height = 975,
+     .tab_index = 11},
+    {.id = DialogControl::Option2,
+     .name = "Option2",
+     .kind = ControlKind::option_button,
+     .parent = DialogControl::Frame3,
+     .left = 600,
+     .top = 600,
+     .width = 2295,
+     .height = 255,
+     .caption = "画面を消していく",
+     .font = japanese_font(12),
+     .text_colour = kBrown,
+     .tab_index = 13,
+     .takes_focus = true},
+    {.id = DialogControl::Option1,
+     .name = "Option1",
+     .kind = ControlKind::option_button,
+     .parent = DialogControl::Frame3,
+     .left = 600,
+     .top = 360,
+     .width = 2295,
+     .height = 255,
+     .caption = "影を残さない",
+     .font = japanese_font(12),
+     .text_colour = kBrown,
+     .tab_index = 12,
+     .takes_focus = true},
+    {.id = DialogControl::Frame1,
+     .name = "Frame1",
+     .kind = ControlKind::frame,
+     .parent = std::nullopt,
+     .left = 120,
+     .top = 120,
+     .width = 3855,
+     .height = 975,
+     .caption = "はやさ",
+     .font = japanese_font(12),
+     .text_colour = kBrown,
+     .tab_index = 3},
+    {.id = DialogControl::HScroll2,
+     .name = "HScroll2",
+     .kind = ControlKind::scroll_bar,
+     .parent = DialogControl::Frame1,
+     .left = 240,
+     .top = 240,
+     .width = 3495,
+     .height = 255,
+     .tab_index = 4,
+     .takes_focus = true,
+     .initial_value = 1},
+    {.id = DialogControl::Label2,
+     .name = "Label2",
+     .kind = ControlKind::label,
+     .parent = DialogControl::Frame1,
+     .left = 3000,
+     .top = 600,
+     .width = 735,
+     .height = 255,
+     .caption = "おそい",
+     .font = japanese_font(12),
+     .text_colour = kBrown,
+     .tab_index = 5},
+    {.id = DialogControl::Label3,
+     .name = "Label3",
+     .kind = ControlKind::label,
+     .parent = DialogControl::Frame1,
+     .left = 120,
+     .top = 600,
+     .width = 735,
+     .height = 255,
+     .caption = "はやい",
+     .font = japanese_font(12),
+     .text_colour = kFastBrown,
+     .tab_index = 6},
+    {.id = DialogControl::Command1,
+     .name = "Command(1)",
+     .kind = ControlKind::push_button,
+     .parent = std::nullopt,
+     .left = 5760,
+     .top = 1800,
+     .width = 1575,
+     .height = 495,
+     .caption = "Ｏ    Ｋ",
+     .font = japanese_font(9.75),
+     .tab_index = 2,
+     .takes_focus = true,
+     .command_index = 1},
+    {.id = DialogControl::Command0,
+     .name = "Command(0)",
+     .kind = ControlKind::push_button,
+     .parent = std::nullopt,
+     .left = 4080,
+     .top = 1800,
+     .width = 1575,
+     .height = 495,
+     .caption = "CANCEL",
+     .font = japanese_font(9.75),
+     .tab_index = 1,
+     .takes_focus = true,
+     .command_index = 0},
+    {.id = DialogControl::Check1,
+     .name = "Check1",
+     .kind = ControlKind::check_box,
+     .parent = std::nullopt,
+     .left = 4200,
+     .top = 1320,
+     .width = 3240,
+     .height = 255,
+     .caption = "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない",
+     .font = kDefaultFont,
+     .text_colour = kBrown,
+     .back_colour = kDialogGrey,
+     .tab_index = 0,
+     .takes_focus = true,
+     .initial_value = 1},
+    {.id = DialogControl::Picture2,
+     .name = "Picture2",
+     .kind = ControlKind::picture_box,
+     .parent = std::nullopt,
+     .left = 120,
+     .top = 1560,
+     .width = 735,
+     .height = 735,
+     .tab_index = 16,
+     .takes_focus = true,
+     .picture = "mascot_2.bmp"},
+    {.id = DialogControl::Label10,
+     .name = "Label10",
+     .kind = ControlKind::label,
+     .parent = std::nullopt,
+     .left = 1200,
+     .top = 2040,
+     .width = 2775,
+     .height = 255,
+     .caption = "mail: nagiroo@example.com",
+     .tab_index = 10},
+    {.id = DialogControl::Label9,
+     .name = "Label9",
+     .kind = ControlKind::label,
+     .parent = std::nullopt,
+     .left = 1200,
+     .top = 1800,
+     .width = 2175,
+     .height = 255,
+     .caption = "(C) 1998 Mopeton",
+     .tab_index = 9},
+    {.id = DialogControl::Label8,
+     .name = "Label8",
+     .kind = ControlKind::label,
+     .parent = std::nullopt,
+     .left = 2880,
+     .top = 1560,
+     .width = 1095,
+     .height = 255,
+     .caption = "Ｖｅｒ. 1.01",
+     .font = japanese_font(12, true),
+     .text_colour = kBrown,
+     .tab_index = 8},
+    {.id = DialogControl::Label7,
+     .name = "Label7",
+     .kind = ControlKind::label,
+     .parent = std::nullopt,
+     .left = 600,
+     .top = 1200,
+     .width = 3135,
+     .height = 375,
+     .caption = "Nagiroo",
+     .font = japanese_font(15.75, true, true),
+     .text_colour = kBrown,
+     .tab_index = 7},
+    {.id = DialogControl::Timer1,
+     .name = "Timer1",
+     .kind = ControlKind::timer,
+     .parent = std::nullopt,
+     .interval_ms = kDialogTimerInterval},
+}};
+
+constexpr const ControlSpec& dialog_control(DialogControl id) {
+  return kDialogControls[static_cast<std::size_t>(id)];
+}
+
+}  // namespace nagiroo
