@@ -1,0 +1,162 @@
+#include "app/main_entry.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/program.h"
+#include "engine/checked_narrow.h"
+#include "engine/settings_store.h"
+#include "preview/preview.h"
+#include "saver/saver.h"
+#include "settings_ui/settings_dialog.h"
+
+namespace nagiroo {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A size in twips as a 16-bit scene variable. A host window too large for 16 bits of twips is
+// held at the largest size that fits instead of failing.
+std::int16_t twips16(double twips) {
+  const double rounded = std::nearbyint(twips);
+  if (rounded > std::numeric_limits<std::int16_t>::max())
+    return std::numeric_limits<std::int16_t>::max();
+  if (rounded < 0) return 0;
+  return static_cast<std::int16_t>(rounded);
+}
+
+void start_saver(Program& program) {
+  Module1& m = program.m;
+  Host& host = program.host;
+  m.saver_on = kTrue;
+  m.org_left = 0;
+  m.org_top = 0;
+  m.scr_w = round16(host.screen_width_twips() / host.twips_per_pixel_x());
+  m.scr_h = round16(host.screen_height_twips() / host.twips_per_pixel_y());
+  host.load_form1();
+  confine_cursor(program, kCursorCage);
+  host.set_cursor_position(kCursorHomeX, kCursorHomeY);
+  open_saver(program);
+}
+
+void start_preview(Program& program, std::int32_t handle) {
+  Module1& m = program.m;
+  Host& host = program.host;
+  m.saver_on = kFalse;
+  ScreenRect rect{};
+  if (!host.get_window_rect(handle, rect)) {
+    // No window to show the preview in: nothing would ever end the program.
+    end_program(program);
+    return;
+  }
+  m.org_left = 0;
+  m.org_top = 0;
+  const double width = static_cast<double>(rect.right) - static_cast<double>(rect.left);
+  const double height = static_cast<double>(rect.bottom) - static_cast<double>(rect.top);
+  m.scr_w = twips16(width * host.twips_per_pixel_x());
+  m.scr_h = twips16(height * host.twips_per_pixel_y());
+  host.load_form1();
+  host.make_form1_child_of(handle);
+  show_preview(program);
+}
+
+void start_settings(Program& program) {
+  program.host.yield_once();
+  program.m.saver_on = kFalse;
+  show_settings(program);
+}
+
+void start_password_change(Program& program, std::int32_t handle) {
+  program.m.saver_on = kFalse;
+  if (handle != 0) program.host.change_password(handle);
+}
+
+}  // namespace
+
+std::string command_switch(std::string_view argument_text) {
+  const std::size_t first = argument_text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(argument_text.substr(first, 2));
+}
+
+std::int32_t host_window_handle(std::string_view argument_text) {
+  if (argument_text.size() < 4) return 0;
+  const std::string_view text = argument_text.substr(3);
+  std::size_t i = 0;
+  while (i < text.size() && is_blank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  bool any_digit = false;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    value = value * 10 + (text[i] - '0');
+    any_digit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && is_digit(text[i]); ++i) {
+      value += (text[i] - '0') * scale;
+      scale /= 10;
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return 0;
+  if (negative) value = -value;
+  const double rounded = std::nearbyint(value);
+  // A number too large for a window handle names no window.
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+        rounded <= std::numeric_limits<std::int32_t>::max())) {
+    return 0;
+  }
+  return static_cast<std::int32_t>(rounded);
+}
+
+StartMode start_mode(std::string_view sw) {
+  if (sw == "/P" || sw == "/p") return StartMode::preview;
+  if (sw == "/S" || sw == "/s") return StartMode::saver;
+  if (sw == "/C" || sw == "/c" || sw.empty()) return StartMode::settings;
+  if (sw == "/A" || sw == "/a") return StartMode::password;
+  return StartMode::none;
+}
+
+void Main(Program& program) {
+  Host& host = program.host;
+  const bool saver_running = host.top_level_window_exists(kSaverCaption);
+  const bool dialog_open = host.top_level_window_exists(kDialogCaption);
+  if (saver_running || dialog_open) {
+    end_program(program);
+    return;
+  }
+  load_options(program.m, host.settings_store());
+
+  const std::string arguments = host.argument_text();
+  const std::string sw = command_switch(arguments);
+  const std::int32_t handle = host_window_handle(arguments);
+  switch (start_mode(sw)) {
+    case StartMode::preview:
+      start_preview(program, handle);
+      break;
+    case StartMode::saver:
+      start_saver(program);
+      break;
+    case StartMode::settings:
+      start_settings(program);
+      break;
+    case StartMode::password:
+      start_password_change(program, handle);
+      break;
+    case StartMode::none:
+      break;
+  }
+}
+
+}  // namespace nagiroo
