@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/checked_narrow.h"
 #include "engine/show.h"
 
@@ -6,6 +8,20 @@ namespace nagiroo {
 void Show::size_buffers() {
   scr_bkg.reset(m.scr_w, m.scr_h);
   scr_work.reset(m.scr_w, m.scr_h);
+  needs_full_frame = true;
+}
+
+Rect sprite_rect(const SpriteDraw& draw, const Rect& area) {
+  if (draw.sheet == SheetId::none) return {};
+  return intersect({draw.x, draw.y, draw.size, draw.size}, area);
+}
+
+Rect bounding_union(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  const int x0 = std::min(a.x, b.x);
+  const int y0 = std::min(a.y, b.y);
+  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
 }
 
 const char* sheet_name(SheetId sheet) {
@@ -38,12 +54,22 @@ void start_show(Show& show) {
   Module1& m = show.m;
   m.phase = 0;
   if (m.shadow_mode == 1 || m.shadow_mode == 2) show.screen.capture_screen(show.scr_bkg);
+  show.needs_full_frame = true;
   scene_reset(show);
   render_frame(show);
 }
 
 void render_frame(Show& show) {
-  blit(show.scr_work, 0, 0, show.m.scr_w, show.m.scr_h, show.scr_bkg, 0, 0, Rop::SRCCOPY);
+  // scr_work must equal scr_bkg before the scene draws. Outside the previous sprite it already
+  // does: the background only ever changes under that sprite (the stamps of mode 2).
+  const bool full = show.pipeline == Pipeline::full || show.needs_full_frame;
+  const Rect previous = show.dirty;
+  if (full) {
+    blit(show.scr_work, 0, 0, show.m.scr_w, show.m.scr_h, show.scr_bkg, 0, 0, Rop::SRCCOPY);
+  } else if (!previous.empty()) {
+    blit(show.scr_work, previous.x, previous.y, previous.w, previous.h, show.scr_bkg, previous.x,
+         previous.y, Rop::SRCCOPY);
+  }
   show.last_draw = {};
   switch (show.m.scene) {
     case 1:
@@ -67,7 +93,10 @@ void render_frame(Show& show) {
     default:
       break;  // the frame shows the background alone
   }
-  show.window.present(show.scr_work, show.scr_work.bounds());
+  show.dirty = sprite_rect(show.last_draw, show.scr_work.bounds());
+  show.needs_full_frame = false;
+  show.window.present(show.scr_work,
+                      full ? show.scr_work.bounds() : bounding_union(previous, show.dirty));
 }
 
 namespace {
@@ -82,7 +111,7 @@ void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool
   draw_masked(show.scr_work, x, y, width, height, mask, image, sx);
   if (stamps && show.m.shadow_mode == 2)
     stamp_silhouette(show.scr_bkg, x, y, width, height, mask, sx);
-  show.last_draw = {sheet, frame, show.m.pos_x, show.m.pos_y};
+  show.last_draw = {sheet, frame, show.m.pos_x, show.m.pos_y, width};
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ struct SpriteDraw {
   std::int16_t frame = -1;
   std::int16_t x = 0;
   std::int16_t y = 0;
+  std::int16_t size = 0;  // frames are square: 100, or 84 for the walker
+};
+
+// How render_frame rebuilds the work buffer. Both give the same frames pixel for pixel.
+enum class Pipeline {
+  damage,  // only the rectangles of the previous and the new sprite are rebuilt and presented
+  full,    // the whole background is copied and the whole frame presented, every tick
 };
 
 // Everything one run of the animation works on. The surfaces are sized by whoever sets the
@@ -46,10 +53,20 @@ struct Show {
   Surface scr_bkg;   // background: black or the desktop, plus the stamps of mode 2
   Surface scr_work;  // each frame is composed here
   SpriteDraw last_draw;
+  Pipeline pipeline = Pipeline::damage;
+  // The part of scr_work that differs from scr_bkg: the sprite drawn last, clipped. Only
+  // meaningful once a full frame has been composed.
+  Rect dirty{};
+  bool needs_full_frame = true;
 
   // Sizes both buffers to scr_w x scr_h pixels, black.
   void size_buffers();
 };
+
+// The screen rectangle a sprite draw covers, clipped to the drawing area.
+Rect sprite_rect(const SpriteDraw& draw, const Rect& area);
+// The smallest rectangle holding both; an empty rectangle adds nothing.
+Rect bounding_union(const Rect& a, const Rect& b);
 
 const char* sheet_name(SheetId sheet);
 
