@@ -1,0 +1,228 @@
+#include "app/fake_host.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace nagiroo::testing {
+
+namespace {
+
+const char* control_name(Form1Control control) {
+  switch (control) {
+    case Form1Control::picfocus:
+      return "picfocus";
+    case Form1Control::scr_work:
+      return "scr_work";
+    case Form1Control::scr_bkg:
+      return "scr_bkg";
+  }
+  return "?";
+}
+
+std::string dialog_name(DialogControl control) {
+  return std::string(dialog_control(control).name);
+}
+
+template <typename... Parts>
+std::string call(Parts&&... parts) {
+  std::ostringstream out;
+  bool first = true;
+  ((out << (first ? "" : " ") << parts, first = false), ...);
+  return out.str();
+}
+
+Surface sheet(int width, int height, int cell, bool mask) {
+  Surface s(width, height, kWhite);
+  for (int x0 = 0; x0 + cell <= width; x0 += cell) {
+    for (int y = 40; y < 60; ++y) {
+      for (int x = 40; x < 60; ++x) s.set_pixel(x0 + x, y, mask ? kBlack : kSheetColour);
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+std::uint32_t desktop_pixel(int x, int y) {
+  return 0x800000u | (static_cast<std::uint32_t>(x & 0xFF) << 8) |
+         static_cast<std::uint32_t>(y & 0xFF);
+}
+
+SpriteSheets make_test_sheets() {
+  SpriteSheets sheets;
+  for (const SheetPicture& picture : kSheetPictures) {
+    const bool mask = picture.pat_index == kRiderMask || picture.pat_index == kWipeoutRMask ||
+                      picture.pat_index == kWipeoutLMask || picture.pat_index == kWalkerMask;
+    sheets.pat[static_cast<std::size_t>(picture.pat_index)] =
+        sheet(picture.width, picture.height, picture.height, mask);
+  }
+  return sheets;
+}
+
+std::string RecordingStore::get_setting(std::string_view app, std::string_view section,
+                                        std::string_view key, std::string_view default_text) {
+  log_.push_back(call("get_setting", key));
+  return memory.get_setting(app, section, key, default_text);
+}
+
+bool RecordingStore::save_setting(std::string_view app, std::string_view section,
+                                  std::string_view key, std::string_view value) {
+  log_.push_back(call("save_setting", key, value));
+  return memory.save_setting(app, section, key, value);
+}
+
+void FakeDialogView::set_position_twips(double left_twips, double top_twips) {
+  left = left_twips;
+  top = top_twips;
+  log_.push_back(call("view.set_position", left_twips, top_twips));
+}
+
+void FakeDialogView::show_check_state(DialogControl check_box, std::int16_t state) {
+  shown[check_box] = state;
+  log_.push_back(call("view.show_check_state", dialog_name(check_box), state));
+}
+
+void FakeDialogView::show_option_value(DialogControl option_button, bool selected) {
+  shown[option_button] = selected ? 1 : 0;
+  log_.push_back(call("view.show_option_value", dialog_name(option_button), selected));
+}
+
+void FakeDialogView::show_scroll_value(std::int16_t value) {
+  shown[DialogControl::HScroll2] = value;
+  log_.push_back(call("view.show_scroll_value", value));
+}
+
+void FakeDialogView::set_enabled(DialogControl control, bool on) {
+  enabled[control] = on;
+  log_.push_back(call("view.set_enabled", dialog_name(control), on));
+}
+
+void FakeDialogView::set_visible(DialogControl control, bool on) {
+  visible[control] = on;
+  log_.push_back(call("view.set_visible", dialog_name(control), on));
+}
+
+void FakeDialogView::show_modeless() {
+  log_.push_back("view.show_modeless");
+}
+
+void FakeDialogView::unload() {
+  unloaded = true;
+  log_.push_back("view.unload");
+}
+
+FakeHost::FakeHost() : store(log), dialog_view(log) {}
+
+bool FakeHost::top_level_window_exists(std::string_view title) {
+  log.push_back(call("top_level_window_exists", title));
+  return top_level_titles.contains(title);
+}
+
+bool FakeHost::get_window_rect(std::int32_t window, ScreenRect& rect) {
+  log.push_back(call("get_window_rect", window));
+  const auto found = windows.find(window);
+  if (found == windows.end()) return false;
+  rect = found->second;
+  return true;
+}
+
+void FakeHost::change_password(std::int32_t owner) {
+  log.push_back(call("change_password", kPasswordProvider, owner));
+}
+
+void FakeHost::confine_cursor(const ScreenRect& rect) {
+  log.push_back(call("confine_cursor", rect.left, rect.top, rect.right, rect.bottom));
+}
+
+void FakeHost::set_cursor_position(std::int32_t x, std::int32_t y) {
+  cursor = {x, y};
+  log.push_back(call("set_cursor_position", x, y));
+}
+
+Point32 FakeHost::caret_position() {
+  log.push_back("caret_position");
+  return caret;
+}
+
+Point32 FakeHost::cursor_position() {
+  log.push_back("cursor_position");
+  return cursor;
+}
+
+void FakeHost::make_form1_child_of(std::int32_t parent) {
+  log.push_back(call("make_form1_child_of", parent));
+}
+
+void FakeHost::set_form1_size(double width_twips, double height_twips) {
+  log.push_back(call("set_form1_size", width_twips, height_twips));
+}
+
+void FakeHost::set_form1_position(double left_twips, double top_twips) {
+  log.push_back(call("set_form1_position", left_twips, top_twips));
+}
+
+void FakeHost::place_control(Form1Control control, std::int16_t width, std::int16_t height,
+                             std::int16_t left, std::int16_t top) {
+  log.push_back(call("place_control", control_name(control), width, height, left, top));
+}
+
+void FakeHost::set_form1_mouse_pointer(MousePointer pointer) {
+  log.push_back(call("set_form1_mouse_pointer", static_cast<int>(pointer)));
+}
+
+void FakeHost::set_timer1_interval(std::int16_t milliseconds) {
+  log.push_back(call("set_timer1_interval", milliseconds));
+}
+
+void FakeHost::present_still_picture(const Surface& picture) {
+  still_picture = picture;
+  log.push_back(call("present_still_picture", picture.width(), picture.height()));
+}
+
+bool FakeHost::verify_password() {
+  log.push_back("verify_password");
+  if (during_check) during_check();
+  if (check_answers.empty()) return true;
+  const bool answer = check_answers.front();
+  check_answers.pop_front();
+  return answer;
+}
+
+SettingsDialogView& FakeHost::load_frmSet() {
+  log.push_back("load_frmSet");
+  // A fresh dialog, its controls built from the table.
+  dialog_view.shown.clear();
+  dialog_view.enabled.clear();
+  dialog_view.visible.clear();
+  dialog_view.unloaded = false;
+  for (const ControlSpec& c : kDialogControls) {
+    dialog_view.shown[c.id] = c.initial_value;
+    dialog_view.enabled[c.id] = c.initially_enabled;
+    dialog_view.visible[c.id] = c.initially_visible;
+  }
+  return dialog_view;
+}
+
+void FakeHost::capture_screen(Surface& into) {
+  for (int y = 0; y < into.height(); ++y) {
+    for (int x = 0; x < into.width(); ++x) into.set_pixel(x, y, desktop_pixel(x, y));
+  }
+  log.push_back(call("capture_screen", into.width(), into.height()));
+}
+
+void FakeHost::present(const Surface& frame, const Rect& /*changed*/) {
+  last_frame = frame;
+  log.push_back("present");
+}
+
+int FakeHost::count(std::string_view name) const {
+  return static_cast<int>(std::count(log.begin(), log.end(), name));
+}
+
+CallLog FakeHost::since_last(std::string_view name) const {
+  const auto found = std::find(log.rbegin(), log.rend(), name);
+  if (found == log.rend()) return {};
+  return CallLog(std::prev(found.base()), log.end());
+}
+
+}  // namespace nagiroo::testing

@@ -1,0 +1,142 @@
+// A Host and a settings dialog view that record every call, in order, for the program's tests.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "engine/settings_store.h"
+#include "engine/show.h"
+#include "engine/sprite_sheets.h"
+#include "settings_ui/settings_dialog.h"
+
+namespace nagiroo::testing {
+
+using CallLog = std::vector<std::string>;
+
+// The desktop as the fake screen shows it: a colour that depends on the pixel's place.
+std::uint32_t desktop_pixel(int x, int y);
+
+// Sheets of the right sizes whose every frame is a 20 x 20 opaque square at (40, 40) of its
+// cell, in kSheetColour, over the transparent white.
+inline constexpr std::uint32_t kSheetColour = 0x2040A0;
+SpriteSheets make_test_sheets();
+
+class RecordingStore final : public SettingsStore {
+ public:
+  explicit RecordingStore(CallLog& log) : log_(log) {}
+  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
+                          std::string_view default_text) override;
+  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
+                    std::string_view value) override;
+  MemorySettingsStore memory;
+
+ private:
+  CallLog& log_;
+};
+
+class FakeDialogView final : public SettingsDialogView {
+ public:
+  explicit FakeDialogView(CallLog& log) : log_(log) {}
+  double outer_width_twips() override { return outer_width; }
+  double outer_height_twips() override { return outer_height; }
+  void set_position_twips(double left, double top) override;
+  void show_check_state(DialogControl check_box, std::int16_t state) override;
+  void show_option_value(DialogControl option_button, bool selected) override;
+  void show_scroll_value(std::int16_t value) override;
+  void set_enabled(DialogControl control, bool enabled) override;
+  void set_visible(DialogControl control, bool visible) override;
+  void show_modeless() override;
+  void unload() override;
+
+  double outer_width = 7500;
+  double outer_height = 2745;
+  // What the native controls would show.
+  std::map<DialogControl, int> shown;
+  std::map<DialogControl, bool> enabled;
+  std::map<DialogControl, bool> visible;
+  double left = 0;
+  double top = 0;
+  bool unloaded = false;
+
+ private:
+  CallLog& log_;
+};
+
+class FakeHost final : public Host, private ScreenCapture, private FrameSink {
+ public:
+  FakeHost();
+
+  // Start-up
+  bool top_level_window_exists(std::string_view title) override;
+  std::string argument_text() override { return arguments; }
+  double screen_width_twips() override { return screen_width_px * tpp_x; }
+  double screen_height_twips() override { return screen_height_px * tpp_y; }
+  double twips_per_pixel_x() override { return tpp_x; }
+  double twips_per_pixel_y() override { return tpp_y; }
+  bool get_window_rect(std::int32_t window, ScreenRect& rect) override;
+  void change_password(std::int32_t owner) override;
+  void yield_once() override { log.push_back("yield_once"); }
+  void end_program() override { log.push_back("end_program"); }
+  SettingsStore& settings_store() override { return store; }
+
+  void confine_cursor(const ScreenRect& rect) override;
+  void release_cursor() override { log.push_back("release_cursor"); }
+  void set_cursor_position(std::int32_t x, std::int32_t y) override;
+  Point32 caret_position() override;
+  Point32 cursor_position() override;
+
+  void load_form1() override { log.push_back("load_form1"); }
+  void make_form1_child_of(std::int32_t parent) override;
+  void set_form1_size(double width_twips, double height_twips) override;
+  void set_form1_position(double left_twips, double top_twips) override;
+  void place_control(Form1Control control, std::int16_t width, std::int16_t height,
+                     std::int16_t left, std::int16_t top) override;
+  void show_form1() override { log.push_back("show_form1"); }
+  void hide_form1() override { log.push_back("hide_form1"); }
+  void set_form1_mouse_pointer(MousePointer pointer) override;
+  void focus_picfocus() override { log.push_back("focus_picfocus"); }
+  void set_timer1_interval(std::int16_t milliseconds) override;
+  void show_form1_topmost() override { log.push_back("show_form1_topmost"); }
+  ScreenCapture& screen() override { return *this; }
+  FrameSink& window() override { return *this; }
+  void present_still_picture(const Surface& picture) override;
+  bool verify_password() override;
+
+  SettingsDialogView& load_frmSet() override;
+
+  // The log, and the calls of one name in it.
+  CallLog log;
+  int count(std::string_view call) const;
+  // The log from the last call of `call` on (empty when there is none).
+  CallLog since_last(std::string_view call) const;
+
+  std::string arguments;
+  std::set<std::string, std::less<>> top_level_titles;
+  std::map<std::int32_t, ScreenRect> windows;
+  int screen_width_px = 640;
+  int screen_height_px = 480;
+  double tpp_x = 15;
+  double tpp_y = 15;
+  Point32 caret{0, 0};
+  Point32 cursor{0, 0};  // set_cursor_position moves it
+  // Each check takes its answer from the front (true when empty); `during_check` runs inside
+  // it, as the events a modal dialog lets through.
+  std::deque<bool> check_answers;
+  std::function<void()> during_check;
+  RecordingStore store;
+  FakeDialogView dialog_view;
+  Surface last_frame;
+  Surface still_picture;
+
+ private:
+  void capture_screen(Surface& into) override;
+  void present(const Surface& frame, const Rect& changed) override;
+};
+
+}  // namespace nagiroo::testing

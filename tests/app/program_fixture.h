@@ -1,0 +1,34 @@
+// A program run over the recording fake host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/fake_host.h"
+#include "app/main_entry.h"
+#include "app/program.h"
+#include "engine/random_source.h"
+
+namespace nagiroo::testing {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void store_settings(const std::string& mouse_mode, const std::string& speed,
+                      const std::string& shadow_mode) {
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, mouse_mode);
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, speed);
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyShadowMode, shadow_mode);
+  }
+  void start(const std::string& arguments) {
+    host.arguments = arguments;
+    Main(program);
+  }
+
+  FakeHost host;
+  SpriteSheets sheets = make_test_sheets();
+  SeededRandom random{7};
+  Program program{host, sheets, random};
+};
+
+}  // namespace nagiroo::testing
