@@ -1,0 +1,278 @@
+#include "platform/headless/headless_render.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "engine/checked_narrow.h"
+#include "engine/preview_picture.h"
+#include "engine/random_source.h"
+#include "engine/scene_record.h"
+#include "platform/headless/gif_writer.h"
+#include "platform/headless/output_file.h"
+#include "platform/headless/picture_files.h"
+#include "platform/headless/synthetic_desktop.h"
+
+namespace nagiroo {
+
+std::atomic<bool> render_interrupted{false};
+
+namespace {
+
+// The built-in desktop of the preview stands for a whole screen, of which the preview shows
+// the top-left corner; it is never smaller than this.
+constexpr int kPreviewScreenWidth = 800;
+constexpr int kPreviewScreenHeight = 600;
+
+struct Interrupted {};
+
+// "\r"-redrawn line on a terminal, shown once a render has run for half a second.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& err, bool enabled, std::uint64_t total)
+      : err_(err), enabled_(enabled), total_(total), start_(Clock::now()), last_(start_) {}
+  ~ProgressLine() { clear(); }
+
+  void update(std::uint64_t done) {
+    if (!enabled_) return;
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::milliseconds(500) ||
+        (shown_ && now - last_ < std::chrono::milliseconds(100))) {
+      return;
+    }
+    last_ = now;
+    shown_ = true;
+    err_ << "\rnagiroo-render: frame " << done << " of " << total_ << " ("
+         << done * 100 / std::max<std::uint64_t>(total_, 1) << "%)" << std::flush;
+  }
+
+  void clear() {
+    if (!shown_) return;
+    err_ << '\r' << std::string(60, ' ') << '\r' << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& err_;
+  bool enabled_;
+  std::uint64_t total_;
+  Clock::time_point start_;
+  Clock::time_point last_;
+  bool shown_ = false;
+};
+
+// The folder of --png-dir: frames written in this run are removed again unless it completes.
+class FrameFolder {
+ public:
+  explicit FrameFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder_, error)) {
+      if (::mkdir(folder_.c_str(), 0777) != 0) {
+        throw BadInput("cannot create the folder " + folder_.string() + ": " +
+                       std::strerror(errno));
+      }
+      created_ = true;
+    } else if (!std::filesystem::is_directory(folder_, error)) {
+      throw BadInput(folder_.string() + " is not a folder");
+    } else if (::access(folder_.c_str(), W_OK | X_OK) != 0) {
+      throw BadInput("cannot write into " + folder_.string() + ": " + std::strerror(errno));
+    }
+  }
+  ~FrameFolder() {
+    if (complete_) return;
+    std::error_code error;
+    for (const auto& path : written_) std::filesystem::remove(path, error);
+    if (created_) std::filesystem::remove(folder_, error);  // only when empty
+  }
+  FrameFolder(const FrameFolder&) = delete;
+  FrameFolder& operator=(const FrameFolder&) = delete;
+
+  void write(std::uint32_t tick, const Surface& frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", static_cast<unsigned>(tick));
+    OutputFile file(folder_ / name);
+    write_png(file.stream(), frame, file.path().string());
+    file.commit();
+    written_.push_back(file.path());
+  }
+  void complete() { complete_ = true; }
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<std::filesystem::path> written_;
+  bool created_ = false;
+  bool complete_ = false;
+};
+
+void write_preview(const RenderOptions& options, const SpriteSheets& sheets, PictureScreen& screen,
+                   OutputFile& file) {
+  const Surface picture =
+      compose_preview(options.shadow_mode, options.width, options.height, sheets, screen);
+  write_png(file.stream(), picture, file.path().string());
+  file.commit();
+}
+
+void animate(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
+             RenderStreams& streams, std::optional<OutputFile>& gif_file,
+             std::optional<FrameFolder>& frame_folder) {
+  Module1 m;
+  m.scr_w = narrow16(options.width);
+  m.scr_h = narrow16(options.height);
+  m.shadow_mode = options.shadow_mode;
+  m.speed = narrow16(options.speed_ms);
+  m.saver_on = kTrue;
+  SeededRandom random(options.seed);
+  PictureScreen screen(desktop);
+  FrameKeeper window;
+  Show show{m, sheets, random, screen, window, Surface{}, Surface{}, SpriteDraw{}};
+  show.size_buffers();
+
+  std::optional<AnimatedGifWriter> gif;
+  if (gif_file) {
+    std::vector<const Surface*> kept;
+    for (const Surface& sheet : sheets.pat) {
+      if (!sheet.empty()) kept.push_back(&sheet);
+    }
+    std::vector<const Surface*> reduced;
+    if (options.shadow_mode != 0) reduced.push_back(&desktop);
+    gif.emplace(gif_file->stream(), gif_file->path().string(), options.width, options.height,
+                GifPalette(kept, reduced), gif_delay_centiseconds(options.speed_ms));
+  }
+
+  const std::uint64_t frames = std::uint64_t{options.ticks} + 1;
+  ProgressLine progress(
+      streams.err, streams.err_is_terminal && !(options.trace && streams.out_is_terminal), frames);
+  const auto emit = [&](std::uint32_t tick) {
+    const Surface* frame = window.latest();
+    if (frame == nullptr || window.frames() != static_cast<int>(tick) + 1) {
+      throw RenderFailure("the frame pipeline did not present frame " + std::to_string(tick));
+    }
+    if (options.trace) {
+      streams.out << trace_line(tick, show) << '\n';
+      if (!streams.out) throw RenderFailure("cannot write the trace to standard output");
+    }
+    if (frame_folder) frame_folder->write(tick, *frame);
+    if (gif) gif->add_frame(*frame);
+    progress.update(std::uint64_t{tick} + 1);
+    if (render_interrupted.load()) throw Interrupted{};
+  };
+
+  show.last_draw = {};
+  start_show(show);
+  emit(0);
+  for (std::uint32_t tick = 1; tick <= options.ticks; ++tick) {
+    show.last_draw = {};
+    scene_reset(show);
+    render_frame(show);
+    emit(tick);
+  }
+  progress.clear();
+  if (options.trace) {
+    streams.out.flush();
+    if (!streams.out) throw RenderFailure("cannot write the trace to standard output");
+  }
+  if (gif) {
+    gif->finish();
+    gif_file->commit();
+  }
+  if (frame_folder) frame_folder->complete();
+}
+
+}  // namespace
+
+void PictureScreen::capture_screen(Surface& into) {
+  ++captures_;
+  blit(into, 0, 0, into.width(), into.height(), picture_, 0, 0, Rop::SRCCOPY);
+}
+
+void FrameKeeper::present(const Surface& frame, const Rect&) {
+  latest_ = &frame;
+  ++frames_;
+}
+
+std::string trace_line(std::uint32_t tick, const Show& show) {
+  const Module1& m = show.m;
+  const SpriteDraw& draw = show.last_draw;
+  const bool drawn = draw.sheet != SheetId::none;
+  std::ostringstream line;
+  line << "tick=" << tick << " sheet=" << sheet_name(draw.sheet)
+       << " frame=" << (drawn ? draw.frame : -1) << " x=" << (drawn ? draw.x : 0)
+       << " y=" << (drawn ? draw.y : 0) << " scene=" << m.scene << " phase=" << m.phase
+       << " step=" << m.step << " drift=" << static_cast<long long>(std::nearbyint(m.drift))
+       << " drift_tick=" << m.drift_tick << " seq_tick=" << m.seq_tick << " pos_x=" << m.pos_x
+       << " pos_y=" << m.pos_y << " draws=" << show.random.draws();
+  return line.str();
+}
+
+Surface desktop_picture(const RenderOptions& options, int width, int height) {
+  if (options.desktop_file) return read_picture_file(*options.desktop_file);
+  Surface desktop(width, height);
+  draw_synthetic_desktop(desktop);
+  return desktop;
+}
+
+int render_main(std::span<const std::string_view> args, const SheetLoader& load_sheets,
+                RenderStreams streams) {
+  std::string size_text = "640x480";
+  try {
+    const RenderOptions options = parse_render_options(args);
+    if (options.help) {
+      streams.out << render_usage() << std::flush;
+      return 0;
+    }
+    size_text = std::to_string(options.width) + "x" + std::to_string(options.height);
+    const bool needs_desktop = options.desktop_file || options.shadow_mode != 0;
+    const Surface desktop =
+        !needs_desktop    ? Surface()
+        : options.preview ? desktop_picture(options, std::max(options.width, kPreviewScreenWidth),
+                                            std::max(options.height, kPreviewScreenHeight))
+                          : desktop_picture(options, options.width, options.height);
+
+    // Outputs are opened before the work, so a bad path fails at once.
+    std::optional<OutputFile> png_file;
+    std::optional<OutputFile> gif_file;
+    std::optional<FrameFolder> frame_folder;
+    if (options.png_file) png_file.emplace(*options.png_file);
+    if (options.gif_file) gif_file.emplace(*options.gif_file);
+    if (options.png_dir) frame_folder.emplace(*options.png_dir);
+
+    SpriteSheets sheets;
+    try {
+      sheets = load_sheets();
+    } catch (const std::exception& error) {
+      throw RenderFailure(std::string("the built-in sprite sheets: ") + error.what());
+    }
+    if (options.preview) {
+      PictureScreen screen(desktop);
+      write_preview(options, sheets, screen, *png_file);
+    } else {
+      animate(options, sheets, desktop, streams, gif_file, frame_folder);
+    }
+    return 0;
+  } catch (const BadInput& error) {
+    streams.err << "nagiroo-render: " << error.what() << '\n';
+    return 2;
+  } catch (const Interrupted&) {
+    streams.err << "\nnagiroo-render: interrupted; nothing written\n";
+    return 130;
+  } catch (const std::bad_alloc&) {
+    streams.err << "nagiroo-render: not enough memory for a " << size_text << " screen\n";
+    return 1;
+  } catch (const std::exception& error) {
+    streams.err << "nagiroo-render: " << error.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace nagiroo

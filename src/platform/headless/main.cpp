@@ -1,0 +1,30 @@
+// nagiroo-render: the animation without a display.
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "assets/embedded_assets.h"
+#include "platform/headless/headless_render.h"
+
+namespace {
+
+extern "C" void stop_render(int) {
+  nagiroo::render_interrupted.store(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGINT, stop_render);
+  std::signal(SIGTERM, stop_render);
+  std::signal(SIGPIPE, SIG_IGN);  // a closed trace reader is reported as a write error
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
+  return nagiroo::render_main(
+      args, &nagiroo::load_embedded_sprite_sheets,
+      {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1});
+}

@@ -1,0 +1,24 @@
+// Reading the desktop picture and writing PNG frames.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "engine/surface.h"
+
+namespace nagiroo {
+
+// Decodes a PNG or BMP picture from memory, told apart by their signatures. A picture with an
+// alpha channel is laid over black. Throws BadInput when the bytes are neither, are corrupt or
+// truncated, or the picture is larger than 16384 x 16384.
+Surface decode_picture(std::span<const std::uint8_t> bytes, const std::string& name);
+
+// Reads and decodes a picture file; throws BadInput when it cannot be read or decoded.
+Surface read_picture_file(const std::string& path);
+
+// Writes `picture` as an 8-bit RGB PNG; throws RenderFailure when writing fails.
+void write_png(std::FILE* stream, const Surface& picture, const std::string& name);
+
+}  // namespace nagiroo

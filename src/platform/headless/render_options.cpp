@@ -1,0 +1,168 @@
+#include "platform/headless/render_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace nagiroo {
+namespace {
+
+template <typename Number>
+Number parse_number(std::string_view option, std::string_view text, Number min, Number max) {
+  Number value{};
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  // Plain decimal digits only: no sign, no spaces, nothing after the number.
+  const bool digits_only =
+      !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (!digits_only || error != std::errc{} || end != last || value < min || value > max) {
+    throw BadInput(std::string(option) + " wants a whole number from " + std::to_string(min) +
+                   " to " + std::to_string(max) + ", not '" + std::string(text) + "'");
+  }
+  return value;
+}
+
+void parse_size(std::string_view text, RenderOptions& options) {
+  const auto fail = [&] {
+    throw BadInput("--size wants WIDTHxHEIGHT, each from " + std::to_string(kMinScreenSide) +
+                   " to " + std::to_string(kMaxScreenSide) + ", not '" + std::string(text) + "'");
+  };
+  const std::size_t cross = text.find('x');
+  if (cross == std::string_view::npos) fail();
+  try {
+    options.width = parse_number("--size", text.substr(0, cross), kMinScreenSide, kMaxScreenSide);
+    options.height = parse_number("--size", text.substr(cross + 1), kMinScreenSide, kMaxScreenSide);
+  } catch (const BadInput&) {
+    fail();
+  }
+}
+
+std::string non_empty_path(std::string_view option, std::string_view text) {
+  if (text.empty()) throw BadInput(std::string(option) + " wants a file name");
+  return std::string(text);
+}
+
+}  // namespace
+
+RenderOptions parse_render_options(std::span<const std::string_view> args) {
+  RenderOptions options;
+  // Help is shown whatever else the line holds.
+  for (std::string_view arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    }
+  }
+  std::set<std::string, std::less<>> seen;
+  bool animation_option = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string_view name = arg;
+    std::optional<std::string_view> inline_value;
+    if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      name = arg.substr(0, equals);
+      inline_value = arg.substr(equals + 1);
+    }
+    const auto flag = [&] {
+      if (inline_value) throw BadInput(std::string(name) + " takes no value");
+    };
+    const auto value = [&]() -> std::string_view {
+      if (inline_value) return *inline_value;
+      if (i + 1 >= args.size()) throw BadInput(std::string(name) + " wants a value");
+      return args[++i];
+    };
+    if (!seen.insert(std::string(name)).second) {
+      throw BadInput(std::string(name) + " is given more than once");
+    }
+    if (name == "--size") {
+      parse_size(value(), options);
+    } else if (name == "--mode") {
+      options.shadow_mode = parse_number<std::int16_t>("--mode", value(), 0, 2);
+    } else if (name == "--ticks") {
+      options.ticks = parse_number<std::uint32_t>("--ticks", value(), 0, 100'000'000);
+      animation_option = true;
+    } else if (name == "--seed") {
+      options.seed = parse_number<std::uint64_t>("--seed", value(), 0,
+                                                 std::numeric_limits<std::uint64_t>::max());
+      animation_option = true;
+    } else if (name == "--speed") {
+      options.speed_ms = parse_number("--speed", value(), 1, 32767);
+      animation_option = true;
+    } else if (name == "--desktop") {
+      options.desktop_file = non_empty_path(name, value());
+    } else if (name == "--png-dir") {
+      options.png_dir = non_empty_path(name, value());
+      animation_option = true;
+    } else if (name == "--gif") {
+      options.gif_file = non_empty_path(name, value());
+      animation_option = true;
+    } else if (name == "--png") {
+      options.png_file = non_empty_path(name, value());
+    } else if (name == "--preview") {
+      flag();
+      options.preview = true;
+    } else if (name == "--trace") {
+      flag();
+      options.trace = true;
+      animation_option = true;
+    } else if (arg.starts_with("-")) {
+      throw BadInput("unknown option '" + std::string(arg) + "'");
+    } else {
+      throw BadInput("unexpected argument '" + std::string(arg) + "'");
+    }
+  }
+  if (options.preview) {
+    if (animation_option) {
+      throw BadInput(
+          "--preview draws one still picture: --ticks, --seed, --speed, --gif, "
+          "--png-dir and --trace do not apply");
+    }
+    if (!options.png_file) throw BadInput("--preview wants --png FILE");
+  } else {
+    if (options.png_file) throw BadInput("--png is the output of --preview; use --png-dir");
+    if (!options.gif_file && !options.png_dir && !options.trace) {
+      throw BadInput("nothing to write: give --gif FILE, --png-dir DIR or --trace");
+    }
+  }
+  return options;
+}
+
+int gif_delay_centiseconds(int speed_ms) {
+  // Nearest hundredth, halves to even; viewers play delays under 2 as 10, so 2 is the least.
+  const long rounded = std::lrint(static_cast<double>(speed_ms) / 10.0);
+  return static_cast<int>(std::max(2L, rounded));
+}
+
+std::string render_usage() {
+  return R"(usage: nagiroo-render [options]
+Runs the Nagiroo animation on a virtual screen, without a display, and writes its frames.
+
+  --size WxH      screen size in pixels, 1x1 to 16384x16384 (default 640x480)
+  --mode 0|1|2    background: 0 black, 1 desktop, 2 desktop wiped out by the bear (default 0)
+  --ticks N       ticks after the first frame; frames 0 to N are rendered, N+1 in all
+                  (default 500)
+  --seed N        seed of the random draws, 0 to 2^64-1 (default 1, so every run without
+                  --seed gives the same frames)
+  --speed MS      timer interval in milliseconds, 1 to 32767 (default 20); each GIF frame
+                  shows for MS rounded to the nearest 10 ms, and for at least 20 ms
+  --desktop FILE  the screen picture that modes 1 and 2 capture (PNG, or BMP with 1, 4, 8 or
+                  24 bits per pixel); its top-left corner is used, and a picture smaller than
+                  the screen leaves the rest black. Without it a built-in desktop is drawn.
+  --gif FILE      write the frames as a looping animated GIF
+  --png-dir DIR   write one PNG per frame, DIR/frame_000000.png on (DIR is created if needed)
+  --trace         print one line per frame on standard output:
+                  tick= sheet= frame= x= y= scene= phase= step= drift= drift_tick=
+                  seq_tick= pos_x= pos_y= draws=
+  --preview       compose the still preview picture at --size instead of animating
+  --png FILE      where --preview writes its picture
+  --help          show this text
+
+Exit status: 0 done; 2 bad options, unreadable or corrupt input, or an output that cannot be
+created; 1 a failure while rendering or writing (nothing partial is left behind); 130
+interrupted.
+)";
+}
+
+}  // namespace nagiroo

@@ -1,0 +1,48 @@
+// The command line of nagiroo-render.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace nagiroo {
+
+// A fault in what the user asked for: a bad option, a file that cannot be read or written, a
+// corrupt picture. The program reports it in one line and exits with code 2.
+class BadInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kMinScreenSide = 1;
+inline constexpr int kMaxScreenSide = 16384;
+
+struct RenderOptions {
+  int width = 640;
+  int height = 480;
+  std::int16_t shadow_mode = 0;
+  std::uint32_t ticks = 500;  // ticks after the first frame: frames 0 to ticks are rendered
+  std::uint64_t seed = 1;
+  int speed_ms = 20;
+  std::optional<std::string> desktop_file;
+  std::optional<std::string> png_dir;
+  std::optional<std::string> gif_file;
+  std::optional<std::string> png_file;
+  bool preview = false;
+  bool trace = false;
+  bool help = false;
+};
+
+// Parses the arguments after the program name. Options take their value as the next argument
+// or after '=' (`--size 800x600`, `--size=800x600`). Throws BadInput naming the fault.
+RenderOptions parse_render_options(std::span<const std::string_view> args);
+
+// The GIF delay of one frame in hundredths of a second for a timer interval in milliseconds.
+int gif_delay_centiseconds(int speed_ms);
+
+std::string render_usage();
+
+}  // namespace nagiroo

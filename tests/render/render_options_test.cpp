@@ -1,0 +1,136 @@
+#include "platform/headless/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nagiroo {
+namespace {
+
+std::vector<std::string_view> split(const std::string& line, std::vector<std::string>& store) {
+  std::istringstream in(line);
+  store.clear();
+  for (std::string word; in >> word;) store.push_back(word);
+  return {store.begin(), store.end()};
+}
+
+RenderOptions parse(const std::string& line) {
+  std::vector<std::string> store;
+  const auto args = split(line, store);
+  return parse_render_options(args);
+}
+
+TEST(RenderOptions, DefaultsNeedOnlyAnOutput) {
+  const RenderOptions o = parse("--trace");
+  EXPECT_EQ(o.width, 640);
+  EXPECT_EQ(o.height, 480);
+  EXPECT_EQ(o.shadow_mode, 0);
+  EXPECT_EQ(o.ticks, 500u);
+  EXPECT_EQ(o.seed, 1u);
+  EXPECT_EQ(o.speed_ms, 20);
+  EXPECT_FALSE(o.desktop_file || o.gif_file || o.png_dir || o.png_file || o.preview);
+}
+
+TEST(RenderOptions, GoodLines) {
+  struct Case {
+    std::string line;
+    int width, height, mode;
+    std::uint32_t ticks;
+    std::uint64_t seed;
+    int speed;
+  };
+  const std::vector<Case> cases = {
+      {"--size 800x600 --gif a.gif", 800, 600, 0, 500, 1, 20},
+      {"--size=1x1 --mode=2 --trace", 1, 1, 2, 500, 1, 20},
+      {"--size 16384x16384 --trace", 16384, 16384, 0, 500, 1, 20},
+      {"--ticks 0 --seed 0 --trace", 640, 480, 0, 0, 0, 20},
+      {"--seed 18446744073709551615 --trace", 640, 480, 0, 500, 18446744073709551615u, 20},
+      {"--mode 1 --speed 1 --png-dir d", 640, 480, 1, 500, 1, 1},
+      {"--speed 32767 --ticks 100000000 --trace", 640, 480, 0, 100000000, 1, 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const RenderOptions o = parse(c.line);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+    EXPECT_EQ(o.shadow_mode, c.mode);
+    EXPECT_EQ(o.ticks, c.ticks);
+    EXPECT_EQ(o.seed, c.seed);
+    EXPECT_EQ(o.speed_ms, c.speed);
+  }
+}
+
+TEST(RenderOptions, FilesAndPreview) {
+  const RenderOptions a = parse("--desktop d.png --gif out.gif --png-dir frames --trace");
+  EXPECT_EQ(a.desktop_file, "d.png");
+  EXPECT_EQ(a.gif_file, "out.gif");
+  EXPECT_EQ(a.png_dir, "frames");
+  EXPECT_TRUE(a.trace);
+  const RenderOptions p = parse("--preview --size 152x112 --mode 2 --png p.png");
+  EXPECT_TRUE(p.preview);
+  EXPECT_EQ(p.png_file, "p.png");
+  EXPECT_TRUE(parse("--help --size 0x0").help);  // help wins over anything else
+}
+
+TEST(RenderOptions, BadLinesNameTheFault) {
+  struct Case {
+    std::string line;
+    std::string message_part;
+  };
+  const std::vector<Case> cases = {
+      {"--size 0x480 --trace", "--size"},
+      {"--size 640x0 --trace", "--size"},
+      {"--size 16385x480 --trace", "--size"},
+      {"--size 640x16385 --trace", "--size"},
+      {"--size 640 --trace", "--size"},
+      {"--size 640x480x2 --trace", "--size"},
+      {"--size -640x480 --trace", "--size"},
+      {"--size x --trace", "--size"},
+      {"--size 99999999999999999999x1 --trace", "--size"},
+      {"--mode 3 --trace", "--mode"},
+      {"--mode -1 --trace", "--mode"},
+      {"--mode 1.0 --trace", "--mode"},
+      {"--ticks -1 --trace", "--ticks"},
+      {"--ticks 100000001 --trace", "--ticks"},
+      {"--ticks 1e3 --trace", "--ticks"},
+      {"--seed 18446744073709551616 --trace", "--seed"},
+      {"--seed +5 --trace", "--seed"},
+      {"--speed 0 --trace", "--speed"},
+      {"--speed 32768 --trace", "--speed"},
+      {"--trace --ticks", "--ticks wants a value"},
+      {"--trace=yes", "takes no value"},
+      {"--trace --trace", "more than once"},
+      {"--size 10x10 --size 20x20 --trace", "more than once"},
+      {"--frobnicate --trace", "unknown option"},
+      {"-x --trace", "unknown option"},
+      {"stray --trace", "unexpected argument"},
+      {"", "nothing to write"},
+      {"--mode 2", "nothing to write"},
+      {"--png p.png", "--png"},
+      {"--preview", "--png FILE"},
+      {"--preview --png p.png --gif a.gif", "--preview"},
+      {"--preview --png p.png --ticks 5", "--preview"},
+      {"--preview --png p.png --trace", "--preview"},
+      {"--gif= --trace", "--gif wants a file name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    try {
+      parse(c.line);
+      ADD_FAILURE() << "accepted";
+    } catch (const BadInput& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(RenderOptions, GifDelayIsTheSpeedInHundredths) {
+  const std::vector<std::pair<int, int>> cases = {{1, 2},  {14, 2}, {20, 2},   {25, 2},
+                                                  {35, 4}, {50, 5}, {100, 10}, {32767, 3277}};
+  for (const auto& [ms, cs] : cases) EXPECT_EQ(gif_delay_centiseconds(ms), cs) << ms << " ms";
+}
+
+}  // namespace
+}  // namespace nagiroo
