@@ -1,0 +1,106 @@
+#include "platform/x11/event_loop.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace nagiroo::x11 {
+
+EventLoop::EventLoop(Display* display) : display_(display) {}
+
+EventLoop::~EventLoop() {
+  if (signal_fd_ >= 0) close(signal_fd_);
+}
+
+EventLoop::TimerId EventLoop::add_timer(int interval_ms, std::function<void()> tick) {
+  const TimerId id = next_id_++;
+  timers_[id] = Timer{0, {}, std::move(tick)};
+  set_interval(id, interval_ms);
+  return id;
+}
+
+void EventLoop::set_interval(TimerId id, int interval_ms) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  it->second.interval_ms = interval_ms;
+  it->second.due = Clock::now() + std::chrono::milliseconds(std::max(interval_ms, 0));
+}
+
+void EventLoop::remove_timer(TimerId id) {
+  timers_.erase(id);
+}
+
+void EventLoop::catch_termination(std::function<void(int)> on_signal) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  if (signal_fd_ < 0) signal_fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  on_signal_ = std::move(on_signal);
+}
+
+void EventLoop::run_due_timers() {
+  const auto now = Clock::now();
+  std::vector<TimerId> due;
+  for (const auto& [id, timer] : timers_) {
+    if (timer.interval_ms > 0 && timer.due <= now) due.push_back(id);
+  }
+  for (const TimerId id : due) {
+    if (!running_) return;
+    const auto it = timers_.find(id);
+    if (it == timers_.end() || it->second.interval_ms <= 0) continue;
+    it->second.due = Clock::now() + std::chrono::milliseconds(it->second.interval_ms);
+    // The handler may change or remove its own timer, so it runs from a copy.
+    const auto tick = it->second.tick;
+    tick();
+  }
+}
+
+int EventLoop::poll_timeout_ms() const {
+  auto next = Clock::time_point::max();
+  for (const auto& [id, timer] : timers_) {
+    if (timer.interval_ms > 0) next = std::min(next, timer.due);
+  }
+  if (next == Clock::time_point::max()) return -1;
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(wait, 0, std::numeric_limits<int>::max()));
+}
+
+void EventLoop::run(const std::function<void(XEvent&)>& on_event) {
+  running_ = true;
+  const int x_fd = ConnectionNumber(display_);
+  while (running_) {
+    while (running_ && XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      on_event(event);
+    }
+    if (!running_) break;
+    run_due_timers();
+    if (!running_) break;
+    if (XPending(display_) > 0) continue;
+    XFlush(display_);
+
+    pollfd fds[2] = {{x_fd, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+    const nfds_t count = signal_fd_ >= 0 ? 2 : 1;
+    const int ready = poll(fds, count, poll_timeout_ms());
+    if (ready < 0 && errno != EINTR) break;
+    if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) break;  // the server went away
+    if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+      signalfd_siginfo info{};
+      while (read(signal_fd_, &info, sizeof info) == sizeof info) {
+        if (on_signal_) on_signal_(static_cast<int>(info.ssi_signo));
+      }
+    }
+  }
+  running_ = false;
+}
+
+}  // namespace nagiroo::x11

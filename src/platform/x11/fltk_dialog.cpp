@@ -1,0 +1,526 @@
+#include "platform/x11/fltk_dialog.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scrollbar.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+
+#include "app/program.h"
+#include "assets/embedded_assets.h"
+#include "engine/bmp_decoder.h"
+#include "platform/x11/x11_display.h"
+
+namespace nagiroo::x11 {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr double kDefaultFontPoints = 9;  // the dialog's own font, where a control sets none
+
+int pixels(int twips) {
+  return static_cast<int>(std::lround(twips / double{kTwipsPerPixel}));
+}
+
+Fl_Color fl_colour(std::uint32_t rgb) {
+  return fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8),
+                      static_cast<uchar>(rgb));
+}
+
+bool fontconfig_has_family(const char* family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  const bool found = fonts != nullptr && fonts->nfont > 0;
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// The FLTK fonts of the Japanese face: plain, bold, italic, bold italic.
+struct JapaneseFonts {
+  std::array<Fl_Font, 4> font{FL_HELVETICA, FL_HELVETICA_BOLD, FL_HELVETICA_ITALIC,
+                              FL_HELVETICA_BOLD_ITALIC};
+  std::array<std::string, 4> names;  // FLTK keeps pointers to these
+
+  JapaneseFonts() {
+    const std::string face = japanese_face_available();
+    if (face.empty()) return;
+    // FLTK reads the first character of the name as the style: ' ' plain, 'B' bold,
+    // 'I' italic, 'P' bold italic.
+    constexpr std::array<char, 4> styles{' ', 'B', 'I', 'P'};
+    for (std::size_t i = 0; i < 4; ++i) {
+      names[i] = styles[i] + face;
+      font[i] = static_cast<Fl_Font>(FL_FREE_FONT + static_cast<int>(i));
+      Fl::set_font(font[i], names[i].c_str());
+    }
+  }
+  Fl_Font pick(const FontSpec& spec) const {
+    return font[(spec.bold ? 1U : 0U) + (spec.italic ? 2U : 0U)];
+  }
+};
+
+const JapaneseFonts& japanese_fonts() {
+  static const JapaneseFonts fonts;
+  return fonts;
+}
+
+void apply_font(Fl_Widget& widget, const ControlSpec& spec) {
+  const FontSpec& font = spec.font;
+  // Every face the table names is the Japanese one; the default font is the same face, at the
+  // dialog's size, so the half-width kana of Check1 show too.
+  widget.labelfont(japanese_fonts().pick(font));
+  widget.labelsize(font_pixels(font.is_default() ? kDefaultFontPoints : font.size_pt));
+  if (spec.text_colour) widget.labelcolor(fl_colour(*spec.text_colour));
+}
+
+// A group box as drawn on Windows: an etched rectangle whose top edge runs through the middle
+// of the caption, the caption on a patch of the dialog's colour.
+class FrameBox final : public Fl_Widget {
+ public:
+  FrameBox(int x, int y, int w, int h, const char* caption) : Fl_Widget(x, y, w, h, caption) {
+    box(FL_NO_BOX);
+    align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
+  }
+
+ protected:
+  void draw() override {
+    fl_font(labelfont(), labelsize());
+    const int caption_height = fl_height();
+    const int line = y() + caption_height / 2;
+    const int bottom = y() + h() - 2;
+    const int right = x() + w() - 2;
+    fl_color(FL_DARK3);
+    fl_rect(x(), line, w() - 1, bottom - line + 1);
+    fl_color(FL_WHITE);
+    fl_line(x() + 1, line + 1, right, line + 1);
+    fl_line(x() + 1, line + 1, x() + 1, bottom);
+    fl_line(x(), bottom + 1, right + 1, bottom + 1);
+    fl_line(right + 1, line, right + 1, bottom + 1);
+    const char* text = label();
+    if (text == nullptr || *text == '\0') return;
+    const int text_x = x() + 8;
+    const int text_width = static_cast<int>(fl_width(text));
+    fl_color(parent() != nullptr ? parent()->color() : color());
+    fl_rectf(text_x - 1, y(), text_width + 2, caption_height);
+    fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+    fl_draw(text, text_x, y() + caption_height - fl_descent());
+  }
+};
+
+// A check box or option button whose state the program sets: a click or the space bar only
+// reports itself, and the program pushes the new state back.
+template <typename Base>
+class ReportingButton final : public Base {
+ public:
+  ReportingButton(int x, int y, int w, int h, const char* caption, std::function<void()> on_click)
+      : Base(x, y, w, h, caption), on_click_(std::move(on_click)) {}
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_PUSH:
+        if (Fl::visible_focus() && this->visible_focus()) Fl::focus(this);
+        pressed_ = true;
+        return 1;
+      case FL_DRAG:
+        return 1;
+      case FL_RELEASE:
+        if (pressed_ && Fl::event_inside(this)) on_click_();
+        pressed_ = false;
+        return 1;
+      case FL_KEYBOARD:
+        if (Fl::focus() == this && Fl::event_key() == ' ') {
+          on_click_();
+          return 1;
+        }
+        return 0;
+      case FL_SHORTCUT:
+        return 0;
+      default:
+        return Base::handle(event);
+    }
+  }
+
+ private:
+  std::function<void()> on_click_;
+  bool pressed_ = false;
+};
+
+// HScroll2: the arrows, the trough and the keys report a move, the thumb reports its value;
+// the program decides the value.
+class ReportingScrollBar final : public Fl_Scrollbar {
+ public:
+  ReportingScrollBar(int x, int y, int w, int h, std::function<void(ScrollMove)> on_move,
+                     std::function<void(int)> on_thumb)
+      : Fl_Scrollbar(x, y, w, h), on_move_(std::move(on_move)), on_thumb_(std::move(on_thumb)) {
+    type(FL_HORIZONTAL);
+    bounds(kScrollLimits.min, kScrollLimits.max);
+    step(1);
+    // A square thumb, as large as an arrow button.
+    slider_size(std::min(1.0, h / static_cast<double>(std::max(1, w - 2 * h))));
+    callback([](Fl_Widget* widget, void*) {
+      auto* bar = static_cast<ReportingScrollBar*>(widget);
+      if (bar->dragging_) bar->on_thumb_(static_cast<int>(bar->value()));
+    });
+  }
+
+  int handle(int event) override {
+    switch (event) {
+      case FL_PUSH: {
+        if (Fl::visible_focus()) Fl::focus(this);
+        const int at = Fl::event_x() - x();
+        const int arrow = w() >= 3 * h() ? h() : 0;
+        if (at < arrow) return report(ScrollMove::line_left);
+        if (at >= w() - arrow) return report(ScrollMove::line_right);
+        const int track = w() - 2 * arrow;
+        int thumb = static_cast<int>(double{slider_size()} * track + .5);
+        thumb = std::max(thumb, h() / 2 + 1);
+        const double span = maximum() - minimum();
+        const double fraction = span != 0 ? (value() - minimum()) / span : 0.5;
+        const int thumb_left = arrow + static_cast<int>(fraction * (track - thumb) + .5);
+        if (at < thumb_left) return report(ScrollMove::page_left);
+        if (at >= thumb_left + thumb) return report(ScrollMove::page_right);
+        dragging_ = true;
+        return Fl_Scrollbar::handle(event);
+      }
+      case FL_DRAG:
+        return dragging_ ? Fl_Scrollbar::handle(event) : 1;
+      case FL_RELEASE: {
+        const int result = dragging_ ? Fl_Scrollbar::handle(event) : 1;
+        dragging_ = false;
+        return result;
+      }
+      case FL_KEYBOARD:
+        if (Fl::focus() != this) return 0;
+        switch (Fl::event_key()) {
+          case FL_Left:
+            return report(ScrollMove::line_left);
+          case FL_Right:
+            return report(ScrollMove::line_right);
+          case FL_Page_Up:
+            return report(ScrollMove::page_left);
+          case FL_Page_Down:
+            return report(ScrollMove::page_right);
+          default:
+            return 0;
+        }
+      case FL_MOUSEWHEEL:
+        if (Fl::event_dy() == 0 && Fl::event_dx() == 0) return 0;
+        return report(Fl::event_dy() + Fl::event_dx() > 0 ? ScrollMove::line_right
+                                                          : ScrollMove::line_left);
+      default:
+        return Fl_Scrollbar::handle(event);
+    }
+  }
+
+ private:
+  int report(ScrollMove move) {
+    on_move_(move);
+    return 1;
+  }
+
+  std::function<void(ScrollMove)> on_move_;
+  std::function<void(int)> on_thumb_;
+  bool dragging_ = false;
+};
+
+// Stops the window manager's close box, menu and resize handles where it honours the Motif
+// hints, leaving the border and the title bar.
+void remove_close_box(Fl_Window& window) {
+  struct MotifHints {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+  };
+  constexpr unsigned long kFunctions = 1UL << 0;
+  constexpr unsigned long kDecorations = 1UL << 1;
+  constexpr unsigned long kFunctionMove = 1UL << 2;
+  constexpr unsigned long kDecorBorder = 1UL << 1;
+  constexpr unsigned long kDecorTitle = 1UL << 3;
+  MotifHints hints{kFunctions | kDecorations, kFunctionMove, kDecorBorder | kDecorTitle, 0, 0};
+  const Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, fl_xid(&window), atom, atom, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+// Controls that take no focus go first, from the bottom of the stacking order up, each frame
+// followed by what lies in it; then the controls that take the focus, in tab order, which is
+// the order FLTK moves the focus in.
+std::vector<const ControlSpec*> creation_order() {
+  const auto focus_in_fltk = [](const ControlSpec& spec) {
+    return spec.takes_focus && spec.kind != ControlKind::picture_box;
+  };
+  std::vector<const ControlSpec*> order;
+  for (auto it = kDialogControls.rbegin(); it != kDialogControls.rend(); ++it) {
+    if (it->kind == ControlKind::timer || focus_in_fltk(*it) || it->parent) continue;
+    order.push_back(&*it);
+    for (auto child = kDialogControls.rbegin(); child != kDialogControls.rend(); ++child) {
+      if (child->parent == it->id && !focus_in_fltk(*child)) order.push_back(&*child);
+    }
+  }
+  std::vector<const ControlSpec*> focusable;
+  for (const ControlSpec& spec : kDialogControls) {
+    if (spec.kind != ControlKind::timer && focus_in_fltk(spec)) focusable.push_back(&spec);
+  }
+  std::ranges::sort(focusable, {}, &ControlSpec::tab_index);
+  order.insert(order.end(), focusable.begin(), focusable.end());
+  return order;
+}
+
+}  // namespace
+
+std::string japanese_face_available() {
+  for (const char* face : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "Noto Sans CJK JP"}) {
+    if (fontconfig_has_family(face)) return face;
+  }
+  return {};
+}
+
+int font_pixels(double points) {
+  return static_cast<int>(std::lround(points * 96.0 / 72.0));
+}
+
+template <typename Call>
+void FltkDialogView::deliver(Call&& call) {
+  if (!loaded_ || program_.ended) return;
+  try {
+    call();
+  } catch (const std::exception& error) {
+    failure_ = error.what();
+    unload();
+  }
+}
+
+FltkDialogView::FltkDialogView(Program& program, Display* display) : program_(program) {
+  fl_open_display(display);
+  install_error_handlers();  // FLTK's own handler would end the program on a stray error
+  Fl::visible_focus(1);
+  build();
+  loaded_ = true;
+  Fl::add_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, this);
+}
+
+FltkDialogView::~FltkDialogView() {
+  Fl::remove_timeout(&FltkDialogView::tick, this);
+  delete window_;
+}
+
+void FltkDialogView::tick(void* data) {
+  auto* view = static_cast<FltkDialogView*>(data);
+  if (!view->loaded_) return;
+  Fl::repeat_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, data);
+  view->deliver([view] { frmSet::Timer1_Timer(view->program_); });
+}
+
+void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
+  auto* view = static_cast<FltkDialogView*>(data);
+  const auto index = static_cast<std::int16_t>(button->argument());
+  view->deliver([view, index] { frmSet::Command_Click(view->program_, index); });
+}
+
+void FltkDialogView::build() {
+  window_ = new Fl_Double_Window(pixels(kDialogClientWidth), pixels(kDialogClientHeight));
+  window_->label(kDialogCaption.data());
+  window_->color(fl_colour(kDialogBackColour));
+  window_->xclass("Nagiroo");
+  // Neither the close box nor Escape closes the dialog: only its two buttons do.
+  window_->callback([](Fl_Widget*, void*) {});
+  for (const ControlSpec* spec : creation_order()) {
+    widgets_[static_cast<std::size_t>(spec->id)] = make_control(*spec);
+  }
+  window_->end();
+}
+
+Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
+  int left = pixels(spec.left);
+  int top = pixels(spec.top);
+  if (spec.parent) {
+    const ControlSpec& parent = dialog_control(*spec.parent);
+    left += pixels(parent.left);
+    top += pixels(parent.top);
+  }
+  const int width = pixels(spec.width);
+  const int height = pixels(spec.height);
+  const char* caption = spec.caption.empty() ? nullptr : spec.caption.data();
+  Program& program = program_;
+  const DialogControl id = spec.id;
+  Fl_Widget* widget = nullptr;
+
+  switch (spec.kind) {
+    case ControlKind::frame:
+      widget = new FrameBox(left, top, width, height, caption);
+      break;
+    case ControlKind::check_box: {
+      auto* box = new ReportingButton<Fl_Check_Button>(
+          left, top, width, height, caption,
+          [this, &program, id] { deliver([&] { frmSet::user_clicks_check(program, id); }); });
+      box->value(spec.initial_value != 0);
+      widget = box;
+      break;
+    }
+    case ControlKind::option_button: {
+      auto* option = new ReportingButton<Fl_Round_Button>(
+          left, top, width, height, caption,
+          [this, &program, id] { deliver([&] { frmSet::user_clicks_option(program, id); }); });
+      option->value(spec.initial_value != 0);
+      widget = option;
+      break;
+    }
+    case ControlKind::scroll_bar: {
+      auto* bar = new ReportingScrollBar(
+          left, top, width, height,
+          [this, &program](ScrollMove move) {
+            deliver([&] { frmSet::user_scrolls(program, move); });
+          },
+          [this, &program](int value) {
+            deliver([&] { frmSet::user_drags_thumb(program, value); });
+          });
+      bar->value(spec.initial_value);
+      widget = bar;
+      break;
+    }
+    case ControlKind::push_button: {
+      auto* button = new Fl_Button(left, top, width, height, caption);
+      button->callback(&FltkDialogView::command_clicked, this);
+      button->argument(spec.command_index);
+      widget = button;
+      break;
+    }
+    case ControlKind::label: {
+      auto* label = new Fl_Box(FL_FLAT_BOX, left, top, width, height, caption);
+      label->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+      widget = label;
+      break;
+    }
+    case ControlKind::picture_box: {
+      auto* picture = new Fl_Box(FL_NO_BOX, left, top, width, height, nullptr);
+      picture->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+      try {
+        const BmpPicture bmp = decode_bmp(embedded_asset(spec.picture));
+        const Surface& s = bmp.surface;
+        std::vector<unsigned char> rgb(static_cast<std::size_t>(s.width() * s.height()) * 3);
+        std::size_t i = 0;
+        for (const std::uint32_t p : s.pixels()) {
+          rgb[i++] = static_cast<unsigned char>(p >> 16);
+          rgb[i++] = static_cast<unsigned char>(p >> 8);
+          rgb[i++] = static_cast<unsigned char>(p);
+        }
+        picture_pixels_.push_back(std::move(rgb));
+        pictures_.push_back(
+            std::make_unique<Fl_RGB_Image>(picture_pixels_.back().data(), s.width(), s.height()));
+        picture->image(pictures_.back().get());
+      } catch (const PictureError&) {
+        // Without its picture the box stays empty.
+      }
+      widget = picture;
+      break;
+    }
+    case ControlKind::timer:
+      return nullptr;
+  }
+  widget->color(fl_colour(spec.back_colour.value_or(kDialogBackColour)));
+  apply_font(*widget, spec);
+  if (!spec.initially_visible) widget->hide();
+  if (!spec.initially_enabled) widget->deactivate();
+  if (spec.kind == ControlKind::label || spec.kind == ControlKind::frame ||
+      spec.kind == ControlKind::picture_box) {
+    widget->clear_visible_focus();
+  }
+  return widget;
+}
+
+void FltkDialogView::wait() {
+  Fl::wait(1.0);
+  if (!failure_.empty()) {
+    const std::string failure = failure_;
+    failure_.clear();
+    throw std::runtime_error(failure);
+  }
+}
+
+double FltkDialogView::outer_width_twips() {
+  const int width = window_->shown() ? window_->decorated_w() : window_->w();
+  return width * double{kTwipsPerPixel};
+}
+
+double FltkDialogView::outer_height_twips() {
+  const int height = window_->shown() ? window_->decorated_h() : window_->h();
+  return height * double{kTwipsPerPixel};
+}
+
+void FltkDialogView::set_position_twips(double left, double top) {
+  window_->position(static_cast<int>(std::lround(left / kTwipsPerPixel)),
+                    static_cast<int>(std::lround(top / kTwipsPerPixel)));
+}
+
+void FltkDialogView::show_check_state(DialogControl check_box, std::int16_t state) {
+  if (auto* button = dynamic_cast<Fl_Button*>(widgets_[static_cast<std::size_t>(check_box)])) {
+    button->value(state != 0);
+  }
+}
+
+void FltkDialogView::show_option_value(DialogControl option_button, bool selected) {
+  if (auto* button = dynamic_cast<Fl_Button*>(widgets_[static_cast<std::size_t>(option_button)])) {
+    button->value(selected);
+  }
+}
+
+void FltkDialogView::show_scroll_value(std::int16_t value) {
+  if (auto* bar = dynamic_cast<Fl_Scrollbar*>(
+          widgets_[static_cast<std::size_t>(DialogControl::HScroll2)])) {
+    bar->value(value);
+  }
+}
+
+void FltkDialogView::set_enabled(DialogControl control, bool enabled) {
+  Fl_Widget* widget = widgets_[static_cast<std::size_t>(control)];
+  if (widget == nullptr) return;
+  if (enabled) {
+    widget->activate();
+  } else {
+    widget->deactivate();
+  }
+}
+
+void FltkDialogView::set_visible(DialogControl control, bool visible) {
+  Fl_Widget* widget = widgets_[static_cast<std::size_t>(control)];
+  if (widget == nullptr) return;
+  if (visible) {
+    widget->show();
+  } else {
+    widget->hide();
+  }
+  window_->redraw();
+}
+
+void FltkDialogView::show_modeless() {
+  window_->show();
+  remove_close_box(*window_);
+  if (Fl_Widget* first = widgets_[static_cast<std::size_t>(DialogControl::Check1)]) {
+    first->take_focus();
+  }
+  Fl::flush();
+}
+
+void FltkDialogView::unload() {
+  if (!loaded_) return;
+  loaded_ = false;
+  Fl::remove_timeout(&FltkDialogView::tick, this);
+  window_->hide();
+  Fl::flush();
+}
+
+}  // namespace nagiroo::x11

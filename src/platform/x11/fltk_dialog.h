@@ -1,0 +1,70 @@
+// The settings dialog frmSet with FLTK, built from the shared control table.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings_ui/settings_dialog.h"
+
+class Fl_Window;
+class Fl_Widget;
+class Fl_RGB_Image;
+
+namespace nagiroo {
+struct Program;
+}
+
+namespace nagiroo::x11 {
+
+// The face standing in for "ＭＳ Ｐゴシック": the face itself where fontconfig has it, else IPA P
+// Gothic, else Noto Sans CJK JP; empty when none is installed.
+std::string japanese_face_available();
+
+// FLTK font size in pixels for a size in points on a 96 dpi screen.
+int font_pixels(double points);
+
+class FltkDialogView final : public SettingsDialogView {
+ public:
+  FltkDialogView(Program& program, Display* display);
+  ~FltkDialogView() override;
+
+  bool loaded() const { return loaded_; }
+  // Waits for and serves the next events of the dialog.
+  void wait();
+
+  double outer_width_twips() override;
+  double outer_height_twips() override;
+  void set_position_twips(double left, double top) override;
+  void show_check_state(DialogControl check_box, std::int16_t state) override;
+  void show_option_value(DialogControl option_button, bool selected) override;
+  void show_scroll_value(std::int16_t value) override;
+  void set_enabled(DialogControl control, bool enabled) override;
+  void set_visible(DialogControl control, bool visible) override;
+  void show_modeless() override;
+  void unload() override;
+
+  // Calls into the program from a widget; an error ends the dialog and is reported by wait().
+  template <typename Call>
+  void deliver(Call&& call);
+
+ private:
+  void build();
+  Fl_Widget* make_control(const ControlSpec& spec);
+  static void tick(void* view);
+  static void command_clicked(Fl_Widget* button, void* view);
+
+  Program& program_;
+  Fl_Window* window_ = nullptr;
+  std::array<Fl_Widget*, kDialogControlCount> widgets_{};
+  std::vector<std::unique_ptr<Fl_RGB_Image>> pictures_;
+  std::vector<std::vector<unsigned char>> picture_pixels_;
+  bool loaded_ = false;
+  std::string failure_;
+};
+
+}  // namespace nagiroo::x11

@@ -1,0 +1,64 @@
+// Taking the keyboard and the pointer for the full-screen saver, and the invisible pointer.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <span>
+
+namespace nagiroo::x11 {
+
+// A pointer shape from a Windows cursor file (.cur) with its AND mask and colour bitmap:
+// pixels whose mask bit is 1 are transparent. A file this code cannot read gives a pointer
+// with no visible pixel at all.
+Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file);
+
+// The pointer confined to a rectangle of the screen, with a pointer grab on the root window
+// whose confine_to window is an input-only window covering exactly that rectangle. X has no
+// other way to keep the pointer inside a rectangle.
+class PointerConfinement {
+ public:
+  explicit PointerConfinement(Display* display) : display_(display) {}
+  ~PointerConfinement() { release(); }
+  PointerConfinement(const PointerConfinement&) = delete;
+  PointerConfinement& operator=(const PointerConfinement&) = delete;
+
+  // Grabs the pointer inside (x, y, width, height); the grab also delivers every click and
+  // motion to this client. Retries for a short while when another client holds a grab.
+  bool confine(int x, int y, int width, int height, Cursor cursor);
+  // The pointer shape while the grab lasts (None: the root's default).
+  void set_cursor(Cursor cursor);
+  void release();
+  bool active() const { return grabbed_; }
+
+ private:
+  Display* display_;
+  Window area_ = None;
+  bool grabbed_ = false;
+};
+
+// Every key press goes to this client while it lives.
+class KeyboardGrab {
+ public:
+  explicit KeyboardGrab(Display* display) : display_(display) {}
+  ~KeyboardGrab() { release(); }
+  KeyboardGrab(const KeyboardGrab&) = delete;
+  KeyboardGrab& operator=(const KeyboardGrab&) = delete;
+
+  bool grab(Window window);
+  void release();
+
+ private:
+  Display* display_;
+  bool grabbed_ = false;
+};
+
+// The pointer position on the screen.
+struct PointerPosition {
+  int x = 0;
+  int y = 0;
+};
+PointerPosition pointer_position(Display* display);
+void warp_pointer(Display* display, int x, int y);
+
+}  // namespace nagiroo::x11

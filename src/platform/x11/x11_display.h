@@ -1,0 +1,79 @@
+// The X connection and the small window queries the backend needs.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nagiroo::x11 {
+
+// Opens the display named by $DISPLAY and installs error handlers that keep the program
+// running when a request fails (a window that went away, a refused grab).
+class Connection {
+ public:
+  Connection();
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // False when no display could be opened.
+  explicit operator bool() const { return display_ != nullptr; }
+  Display* display() const { return display_; }
+  int screen() const { return DefaultScreen(display_); }
+  Window root() const { return RootWindow(display_, screen()); }
+  int screen_width() const { return DisplayWidth(display_, screen()); }
+  int screen_height() const { return DisplayHeight(display_, screen()); }
+
+ private:
+  Display* display_ = nullptr;
+};
+
+// Installs the forgiving error handler on a display opened by someone else (FLTK).
+void install_error_handlers();
+
+// Notes the protocol errors of the requests made while it lives (the handler of
+// install_error_handlers must be in place); its destructor waits for the server's
+// answers so that no error of its requests arrives later.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(Display* display);
+  ~ErrorTrap();
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // Waits for the server and tells whether any request failed.
+  bool failed();
+  // Called by the error handler for each failed request.
+  void note_error(unsigned long serial);
+
+ private:
+  Display* display_;
+  unsigned long first_request_;
+  bool failed_ = false;
+};
+
+// The title of a window from _NET_WM_NAME (UTF-8) or else WM_NAME; nullopt when it has none or
+// the window does not exist.
+std::optional<std::string> window_title(Display* display, Window window);
+
+// Sets WM_NAME and _NET_WM_NAME.
+void set_window_title(Display* display, Window window, std::string_view title);
+
+// Whether a top-level window with exactly this title exists: a window of the window
+// manager's client list (_NET_CLIENT_LIST) or a child of the root window (which covers
+// override-redirect windows and displays without a window manager).
+bool top_level_window_exists(Display* display, std::string_view title);
+
+struct WindowGeometry {
+  int x = 0;  // relative to the root window
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The window's outer rectangle on the screen; nullopt when no such window exists.
+std::optional<WindowGeometry> window_geometry(Display* display, Window window);
+
+}  // namespace nagiroo::x11

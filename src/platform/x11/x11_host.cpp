@@ -1,0 +1,357 @@
+#include "platform/x11/x11_host.h"
+
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "app/main_entry.h"
+#include "app/program.h"
+#include "assets/embedded_assets.h"
+#include "engine/bmp_decoder.h"
+#include "platform/x11/fltk_dialog.h"
+#include "saver/saver.h"
+
+namespace nagiroo::x11 {
+namespace {
+
+constexpr long kForm1Events =
+    ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+
+int twips_to_pixels(double twips) {
+  const double pixels = std::nearbyint(twips / kTwipsPerPixel);
+  if (!(pixels > std::numeric_limits<int>::min() / 2 &&
+        pixels < std::numeric_limits<int>::max() / 2)) {
+    return 0;
+  }
+  return static_cast<int>(pixels);
+}
+
+unsigned int window_side(int pixels) {
+  return static_cast<unsigned int>(std::clamp(pixels, 1, 32767));
+}
+
+bool is_click_button(unsigned int button) {
+  return button >= Button1 && button <= Button3;
+}
+
+}  // namespace
+
+void Form1Image::present(const Surface& frame, const Rect& changed) {
+  if (window_ == None || frame.empty()) return;
+  if (!image_ || image_->width() != frame.width() || image_->height() != frame.height()) {
+    image_ = std::make_unique<WindowImage>(display_, window_, frame.width(), frame.height());
+  }
+  image_->present(frame, changed);
+}
+
+void Form1Image::repaint(const Rect& area) {
+  if (image_) image_->repaint(area);
+}
+
+std::string argument_text_from(const std::vector<std::string>& arguments) {
+  std::string text;
+  bool root_switch = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "-root" || argument == "--root") {
+      root_switch = true;
+      continue;
+    }
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
+  if (root_switch && text.empty()) text = "/s";
+  return text;
+}
+
+std::optional<Window> xscreensaver_window(Display* display) {
+  const char* text = std::getenv("XSCREENSAVER_WINDOW");
+  if (text == nullptr || text[0] == '\0') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long id = std::strtoul(text, &end, 0);
+  if (end == text || *end != '\0' || id == 0) return std::nullopt;
+  if (!window_geometry(display, id)) return std::nullopt;
+  return static_cast<Window>(id);
+}
+
+X11Host::X11Host(Connection& connection, std::vector<std::string> arguments)
+    : connection_(connection),
+      display_(connection.display()),
+      argument_text_(argument_text_from(arguments)),
+      capture_(display_),
+      image_(display_),
+      loop_(display_),
+      confinement_(display_),
+      keyboard_(display_) {
+  if (start_mode(command_switch(argument_text_)) == StartMode::saver) {
+    hosted_in_ = xscreensaver_window(display_).value_or(None);
+  }
+}
+
+X11Host::~X11Host() {
+  dialog_.reset();
+  image_.drop();
+  keyboard_.release();
+  confinement_.release();
+  if (form1_ != None && !form1_gone_) {
+    ErrorTrap trap(display_);
+    XDestroyWindow(display_, form1_);
+  }
+  if (invisible_cursor_ != None) XFreeCursor(display_, invisible_cursor_);
+  XSync(display_, False);
+}
+
+bool X11Host::finished() const {
+  return ended_ || form1_gone_ || (program_ != nullptr && program_->ended);
+}
+
+bool X11Host::top_level_window_exists(std::string_view title) {
+  return x11::top_level_window_exists(display_, title);
+}
+
+double X11Host::screen_width_twips() {
+  if (hosted()) {
+    if (const auto host = window_geometry(display_, hosted_in_))
+      return host->width * kTwipsPerPixel;
+  }
+  return connection_.screen_width() * kTwipsPerPixel;
+}
+
+double X11Host::screen_height_twips() {
+  if (hosted()) {
+    if (const auto host = window_geometry(display_, hosted_in_))
+      return host->height * kTwipsPerPixel;
+  }
+  return connection_.screen_height() * kTwipsPerPixel;
+}
+
+bool X11Host::get_window_rect(std::int32_t window, ScreenRect& rect) {
+  if (window <= 0) return false;
+  const auto geometry = window_geometry(display_, static_cast<Window>(window));
+  if (!geometry) return false;
+  rect = ScreenRect{geometry->x, geometry->y, geometry->x + geometry->width,
+                    geometry->y + geometry->height};
+  return true;
+}
+
+// X11 has no screen-saver password of its own; a locker such as XScreenSaver keeps it.
+void X11Host::change_password(std::int32_t /*owner*/) {}
+
+void X11Host::yield_once() {
+  XSync(display_, False);
+}
+
+void X11Host::end_program() {
+  ended_ = true;
+  keyboard_.release();
+  loop_.quit();
+}
+
+void X11Host::confine_cursor(const ScreenRect& rect) {
+  if (hosted()) return;  // the host window's owner looks after the pointer
+  confinement_.confine(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, None);
+}
+
+void X11Host::release_cursor() {
+  confinement_.release();
+}
+
+void X11Host::set_cursor_position(std::int32_t x, std::int32_t y) {
+  if (hosted()) return;
+  warp_pointer(display_, x, y);
+}
+
+Point32 X11Host::cursor_position() {
+  // Inside a host window the pointer is the host's business: it never ends the show.
+  if (hosted()) return {0, 0};
+  const PointerPosition at = pointer_position(display_);
+  return {at.x, at.y};
+}
+
+Cursor X11Host::invisible_cursor() {
+  if (invisible_cursor_ == None) {
+    std::span<const std::uint8_t> file;
+    try {
+      file = embedded_asset("cursor_invisible.cur");
+    } catch (const PictureError&) {
+      // An empty span gives a pointer without a visible pixel as well.
+    }
+    invisible_cursor_ = cursor_from_cur(display_, file);
+  }
+  return invisible_cursor_;
+}
+
+void X11Host::load_form1() {
+  if (form1_ != None) return;
+  Window parent = DefaultRootWindow(display_);
+  int width = connection_.screen_width();
+  int height = connection_.screen_height();
+  if (hosted()) {
+    parent = hosted_in_;
+    if (const auto host = window_geometry(display_, hosted_in_)) {
+      width = host->width;
+      height = host->height;
+    }
+    XSelectInput(display_, hosted_in_, StructureNotifyMask);
+  }
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+  attributes.event_mask = kForm1Events;
+  form1_width_ = width;
+  form1_height_ = height;
+  form1_ = XCreateWindow(display_, parent, 0, 0, window_side(width), window_side(height), 0,
+                         CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+  set_window_title(display_, form1_, kSaverCaption);
+  XClassHint class_hint{const_cast<char*>("nagiroo"), const_cast<char*>("Nagiroo")};
+  XSetClassHint(display_, form1_, &class_hint);
+  image_.attach(form1_);
+  XSync(display_, False);
+  timer1_ = loop_.add_timer(kForm1TimerInterval, [this] {
+    if (program_ == nullptr || finished()) return;
+    Form1::Timer1_Timer(*program_);
+    if (finished()) loop_.quit();
+  });
+}
+
+void X11Host::make_form1_child_of(std::int32_t parent) {
+  if (form1_ == None) return;
+  const auto parent_window = static_cast<Window>(parent);
+  ErrorTrap trap(display_);
+  XReparentWindow(display_, form1_, parent_window, 0, 0);
+  XSelectInput(display_, parent_window, StructureNotifyMask);
+  if (parent <= 0 || trap.failed()) {
+    // The window is gone or never was: nothing could ever show or end this preview.
+    std::fprintf(stderr, "nagiroo: no window %d to show the preview in\n", parent);
+    form1_gone_ = true;
+    exit_code_ = 1;
+    loop_.quit();
+    return;
+  }
+  form1_parent_ = parent_window;
+}
+
+void X11Host::set_form1_size(double width_twips, double height_twips) {
+  if (form1_ == None) return;
+  form1_width_ = twips_to_pixels(width_twips);
+  form1_height_ = twips_to_pixels(height_twips);
+  XResizeWindow(display_, form1_, window_side(form1_width_), window_side(form1_height_));
+}
+
+void X11Host::set_form1_position(double left_twips, double top_twips) {
+  if (form1_ == None) return;
+  XMoveWindow(display_, form1_, std::clamp(twips_to_pixels(left_twips), -32768, 32767),
+              std::clamp(twips_to_pixels(top_twips), -32768, 32767));
+}
+
+void X11Host::show_form1() {
+  if (form1_ == None || form1_gone_) return;
+  XMapRaised(display_, form1_);
+  XSync(display_, False);
+}
+
+void X11Host::hide_form1() {
+  if (form1_ == None || form1_gone_) return;
+  XUnmapWindow(display_, form1_);
+  // The capture that may follow must see the screen without this window.
+  XSync(display_, False);
+}
+
+void X11Host::set_form1_mouse_pointer(MousePointer pointer) {
+  if (form1_ == None) return;
+  if (pointer == MousePointer::custom) {
+    XDefineCursor(display_, form1_, invisible_cursor());
+    confinement_.set_cursor(invisible_cursor());
+  } else {
+    XUndefineCursor(display_, form1_);
+    confinement_.set_cursor(None);
+  }
+  XFlush(display_);
+}
+
+void X11Host::focus_picfocus() {
+  if (hosted()) return;  // the host keeps the keyboard
+  // On the root window: a grab on Form1 would end when it is hidden.
+  keyboard_.grab(DefaultRootWindow(display_));
+}
+
+void X11Host::set_timer1_interval(std::int16_t milliseconds) {
+  loop_.set_interval(timer1_, milliseconds);
+}
+
+void X11Host::show_form1_topmost() {
+  if (form1_ == None || form1_gone_) return;
+  XMapRaised(display_, form1_);
+  XRaiseWindow(display_, form1_);
+  XSync(display_, False);
+  image_.repaint(Rect{0, 0, form1_width_, form1_height_});
+}
+
+void X11Host::present_still_picture(const Surface& picture) {
+  image_.present(picture, picture.bounds());
+}
+
+SettingsDialogView& X11Host::load_frmSet() {
+  if (!dialog_) dialog_ = std::make_unique<FltkDialogView>(*program_, display_);
+  return *dialog_;
+}
+
+void X11Host::handle_event(XEvent& event) {
+  if (program_ == nullptr || finished()) return;
+  switch (event.type) {
+    case Expose:
+      if (event.xexpose.window == form1_) {
+        image_.repaint(
+            Rect{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+      }
+      break;
+    case KeyPress: {
+      const auto key_code = static_cast<std::int16_t>(event.xkey.keycode);
+      const auto shift =
+          static_cast<std::int16_t>(event.xkey.state & (ShiftMask | ControlMask | Mod1Mask));
+      Form1::picfocus_KeyDown(*program_, key_code, shift);
+      break;
+    }
+    case ButtonRelease:
+      // A click is a press and release of a button; the wheel's buttons do not click.
+      if (is_click_button(event.xbutton.button)) Form1::Form_Click(*program_);
+      break;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == form1_ || event.xdestroywindow.window == form1_parent_ ||
+          (hosted() && event.xdestroywindow.window == hosted_in_)) {
+        form1_gone_ = true;
+      }
+      break;
+    case MappingNotify:
+      XRefreshKeyboardMapping(&event.xmapping);
+      break;
+    default:
+      break;
+  }
+  if (finished()) loop_.quit();
+}
+
+int X11Host::run() {
+  if (dialog_ && dialog_->loaded()) return run_dialog();
+  if (form1_ != None && !finished()) return run_form1();
+  return exit_code_.value_or(0);
+}
+
+int X11Host::run_form1() {
+  loop_.catch_termination([this](int /*signal*/) {
+    ended_ = true;
+    loop_.quit();
+  });
+  loop_.run([this](XEvent& event) { handle_event(event); });
+  return exit_code_.value_or(0);
+}
+
+int X11Host::run_dialog() {
+  while (dialog_->loaded() && !finished()) dialog_->wait();
+  return exit_code_.value_or(0);
+}
+
+}  // namespace nagiroo::x11

@@ -1,0 +1,130 @@
+// The program's Host on X11: Form1 as an X window, the dialog with FLTK, the settings in an
+// INI file, and the event loop that drives both.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/host.h"
+#include "platform/x11/event_loop.h"
+#include "platform/x11/ini_settings_store.h"
+#include "platform/x11/input_grab.h"
+#include "platform/x11/window_image.h"
+#include "platform/x11/x11_display.h"
+
+namespace nagiroo {
+struct Program;
+}
+
+namespace nagiroo::x11 {
+
+class FltkDialogView;
+
+// The twips per pixel of a 96 dpi screen, as Windows reports them.
+inline constexpr double kTwipsPerPixel = 15;
+
+// Form1's persistent image, reachable before Form1 exists: the program holds on to it from
+// its construction on.
+class Form1Image final : public FrameSink {
+ public:
+  explicit Form1Image(Display* display) : display_(display) {}
+  void attach(Window window) { window_ = window; }
+  void present(const Surface& frame, const Rect& changed) override;
+  void repaint(const Rect& area);
+  void drop() { image_.reset(); }
+
+ private:
+  Display* display_;
+  Window window_ = None;
+  std::unique_ptr<WindowImage> image_;
+};
+
+// The argument text from the process arguments: joined by single spaces. XScreenSaver's
+// "-root" and "--root" stand for the full-screen switch.
+std::string argument_text_from(const std::vector<std::string>& arguments);
+
+// The window named by $XSCREENSAVER_WINDOW (decimal or 0x-hex), if it names one.
+std::optional<Window> xscreensaver_window(Display* display);
+
+class X11Host final : public Host {
+ public:
+  X11Host(Connection& connection, std::vector<std::string> arguments);
+  ~X11Host() override;
+
+  void attach(Program& program) { program_ = &program; }
+  // Serves events after Main returned, until the program ends. Returns the exit code.
+  int run();
+  bool hosted() const { return hosted_in_ != None; }
+
+  bool top_level_window_exists(std::string_view title) override;
+  std::string argument_text() override { return argument_text_; }
+  double screen_width_twips() override;
+  double screen_height_twips() override;
+  double twips_per_pixel_x() override { return kTwipsPerPixel; }
+  double twips_per_pixel_y() override { return kTwipsPerPixel; }
+  bool get_window_rect(std::int32_t window, ScreenRect& rect) override;
+  void change_password(std::int32_t owner) override;
+  void yield_once() override;
+  void end_program() override;
+  SettingsStore& settings_store() override { return settings_; }
+
+  void confine_cursor(const ScreenRect& rect) override;
+  void release_cursor() override;
+  void set_cursor_position(std::int32_t x, std::int32_t y) override;
+  Point32 caret_position() override { return {0, 0}; }  // X has no system caret
+  Point32 cursor_position() override;
+
+  void load_form1() override;
+  void make_form1_child_of(std::int32_t parent) override;
+  void set_form1_size(double width_twips, double height_twips) override;
+  void set_form1_position(double left_twips, double top_twips) override;
+  void place_control(Form1Control, std::int16_t, std::int16_t, std::int16_t,
+                     std::int16_t) override {}
+  void show_form1() override;
+  void hide_form1() override;
+  void set_form1_mouse_pointer(MousePointer pointer) override;
+  void focus_picfocus() override;
+  void set_timer1_interval(std::int16_t milliseconds) override;
+  void show_form1_topmost() override;
+  ScreenCapture& screen() override { return capture_; }
+  FrameSink& window() override { return image_; }
+  void present_still_picture(const Surface& picture) override;
+  bool verify_password() override { return true; }  // no screen-saver password on X11
+
+  SettingsDialogView& load_frmSet() override;
+
+ private:
+  void handle_event(XEvent& event);
+  int run_form1();
+  int run_dialog();
+  Cursor invisible_cursor();
+  bool finished() const;
+
+  Connection& connection_;
+  Display* display_;
+  std::string argument_text_;
+  Window hosted_in_ = None;  // the XScreenSaver window /s draws into
+  Program* program_ = nullptr;
+  IniSettingsStore settings_;
+  RootCapture capture_;
+  Form1Image image_;
+  EventLoop loop_;
+  PointerConfinement confinement_;
+  KeyboardGrab keyboard_;
+  Cursor invisible_cursor_ = None;
+  Window form1_ = None;
+  Window form1_parent_ = None;  // the preview's host window
+  int form1_width_ = 1;
+  int form1_height_ = 1;
+  bool form1_gone_ = false;
+  bool ended_ = false;
+  std::optional<int> exit_code_;
+  EventLoop::TimerId timer1_ = 0;
+  std::unique_ptr<FltkDialogView> dialog_;
+};
+
+}  // namespace nagiroo::x11
