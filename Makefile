@@ -15,9 +15,11 @@ build: deps-build
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
+# 900 ticks of the default seed: the walk-in, two paddle-outs and rides with turns, and a
+# wipe-out to the right from tick 606 on.
 run: build
 	@mkdir -p out
-	@$(BUILD)/src/platform/headless/nagiroo-render --size 640x480 --mode 2 --ticks 600 --gif out/nagiroo.gif
+	@$(BUILD)/src/platform/headless/nagiroo-render --size 640x480 --mode 2 --ticks 900 --gif out/nagiroo.gif
 	@echo "wrote $(CURDIR)/out/nagiroo.gif"
 
 test: deps-test
