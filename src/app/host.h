@@ -9,7 +9,10 @@
 //    (settings_ui/dialog_controls.h).
 // 2. Make one `Program{host, sheets, random}` (app/program.h): the sprite sheets (on Linux
 //    `load_embedded_sprite_sheets()`, on Windows from the resources) and a `ClockRandom`.
+//    The Program asks for `screen()` and `window()` once, when it is made.
 // 3. Call `Main(program)` (app/main_entry.h). It sets up one mode and returns; it never waits.
+//    It may call `end_program()` itself (another copy is running; a preview's host window
+//    does not exist).
 // 4. Run the event loop, delivering, one at a time:
 //    - Form1, from `load_form1()` on: each tick of its timer (50 ms from loading, then the
 //      interval given to `set_timer1_interval`) -> `Form1::Timer1_Timer`; a mouse click on the
