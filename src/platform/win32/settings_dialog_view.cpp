@@ -1,0 +1,519 @@
+#include "platform/win32/settings_dialog_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/program.h"
+#include "platform/win32/resource_ids.h"
+#include "platform/win32/resource_pictures.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_host.h"
+
+namespace nagiroo::win32 {
+namespace {
+
+constexpr wchar_t kDialogClass[] = L"NagirooSettingsDialog";
+constexpr wchar_t kPictureClass[] = L"NagirooPictureBox";
+constexpr UINT_PTR kTimer1 = 1;
+constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
+// Fixed single border and a title bar; no system menu, so no close, minimise or maximise box.
+constexpr DWORD kDialogStyle = WS_OVERLAPPED | WS_CAPTION;
+constexpr DWORD kDialogExStyle = WS_EX_APPWINDOW;
+
+COLORREF colour_ref(std::uint32_t rgb) {
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+// Proportional Japanese faces that stand in for "ＭＳ Ｐゴシック" where it is not installed,
+// the nearest look first.
+constexpr const wchar_t* kJapaneseStandIns[] = {L"MS PGothic",       L"MS UI Gothic", L"Meiryo UI",
+                                                L"Yu Gothic UI",     L"IPAPGothic",   L"VL PGothic",
+                                                L"Noto Sans CJK JP", L"TakaoPGothic"};
+
+int CALLBACK note_font_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool font_installed(const std::wstring& face, BYTE charset) {
+  LOGFONTW query{};
+  query.lfCharSet = charset;
+  face.copy(query.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &query, note_font_found, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+// The face asked for, or the first stand-in the system has; the font mapper has the last
+// word when none is there.
+std::wstring installed_face(const std::wstring& face, BYTE charset) {
+  if (font_installed(face, charset)) return face;
+  if (charset == SHIFTJIS_CHARSET) {
+    for (const wchar_t* stand_in : kJapaneseStandIns) {
+      if (font_installed(stand_in, charset)) return stand_in;
+    }
+  }
+  return face;
+}
+
+int control_id(DialogControl id) {
+  return kFirstControlId + static_cast<int>(id);
+}
+
+// A frame's controls sit on the dialog itself, at the frame's place plus their own.
+POINT dialog_position(const ControlSpec& spec) {
+  POINT at{spec.left, spec.top};
+  if (spec.parent) {
+    const ControlSpec& frame = dialog_control(*spec.parent);
+    at.x += frame.left;
+    at.y += frame.top;
+  }
+  return at;
+}
+
+}  // namespace
+
+Win32SettingsDialog::Win32SettingsDialog(Win32Host& host)
+    : host_(host),
+      twips_per_pixel_x_(host.twips_per_pixel_x()),
+      twips_per_pixel_y_(host.twips_per_pixel_y()) {
+  register_classes();
+  back_brush_ = CreateSolidBrush(colour_ref(kDialogBackColour));
+  RECT outer{0, 0, pixels_x(kDialogClientWidth), pixels_y(kDialogClientHeight)};
+  AdjustWindowRectEx(&outer, kDialogStyle, FALSE, kDialogExStyle);
+  const std::wstring caption = widen(kDialogCaption);
+  window_ = CreateWindowExW(kDialogExStyle, kDialogClass, caption.c_str(), kDialogStyle, 0, 0,
+                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                            host_.instance(), this);
+  create_controls();
+  SetTimer(window_, kTimer1, static_cast<UINT>(dialog_control(DialogControl::Timer1).interval_ms),
+           nullptr);
+}
+
+Win32SettingsDialog::~Win32SettingsDialog() {
+  unload();
+  for (HFONT font : fonts_) {
+    if (font != nullptr) DeleteObject(font);
+  }
+  for (HBRUSH brush : brushes_) {
+    if (brush != nullptr) DeleteObject(brush);
+  }
+  for (HBITMAP picture : pictures_) {
+    if (picture != nullptr) DeleteObject(picture);
+  }
+  if (back_brush_ != nullptr) DeleteObject(back_brush_);
+}
+
+void Win32SettingsDialog::register_classes() {
+  WNDCLASSEXW dialog{};
+  dialog.cbSize = sizeof dialog;
+  dialog.lpfnWndProc = dialog_proc;
+  dialog.hInstance = host_.instance();
+  dialog.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  dialog.hIcon = LoadIconW(host_.instance(), MAKEINTRESOURCEW(IDI_NAGIROO));
+  dialog.hIconSm = dialog.hIcon;
+  dialog.hbrBackground = nullptr;  // painted with the dialog's own grey
+  dialog.lpszClassName = kDialogClass;
+  RegisterClassExW(&dialog);
+
+  WNDCLASSEXW picture{};
+  picture.cbSize = sizeof picture;
+  picture.lpfnWndProc = picture_proc;
+  picture.hInstance = host_.instance();
+  picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  picture.lpszClassName = kPictureClass;
+  RegisterClassExW(&picture);
+}
+
+int Win32SettingsDialog::pixels_x(double twips) const {
+  return static_cast<int>(std::lround(twips / twips_per_pixel_x_));
+}
+
+int Win32SettingsDialog::pixels_y(double twips) const {
+  return static_cast<int>(std::lround(twips / twips_per_pixel_y_));
+}
+
+HFONT Win32SettingsDialog::font_for(const FontSpec& font) {
+  const double dpi = host_.dpi_y();
+  if (font.is_default()) {
+    // The platform's dialog font, asked for with the Japanese character set so that the
+    // font mapper picks a face that has the captions' characters.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    LOGFONTW face = metrics.lfMessageFont;
+    const std::wstring name = installed_face(face.lfFaceName, SHIFTJIS_CHARSET);
+    name.copy(face.lfFaceName, LF_FACESIZE - 1);
+    face.lfFaceName[std::min<std::size_t>(name.size(), LF_FACESIZE - 1)] = L'\0';
+    face.lfHeight = -static_cast<LONG>(std::lround(9.0 * dpi / 72.0));
+    face.lfWidth = 0;
+    face.lfWeight = FW_NORMAL;
+    face.lfItalic = FALSE;
+    face.lfCharSet = SHIFTJIS_CHARSET;
+    return CreateFontIndirectW(&face);
+  }
+  const auto charset = static_cast<BYTE>(font.charset);
+  const std::wstring face = installed_face(widen(font.face), charset);
+  return CreateFontW(-static_cast<int>(std::lround(font.size_pt * dpi / 72.0)), 0, 0, 0,
+                     font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE, FALSE, FALSE,
+                     static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+}
+
+void Win32SettingsDialog::create_controls() {
+  // The stacking order of the table, with a frame's own controls lying above the frame.
+  std::vector<const ControlSpec*> order;
+  for (const ControlSpec& spec : kDialogControls) {
+    if (spec.kind == ControlKind::timer || spec.parent) continue;
+    for (const ControlSpec& inner : kDialogControls) {
+      if (inner.parent == spec.id) order.push_back(&inner);
+    }
+    order.push_back(&spec);
+  }
+  HWND above = HWND_TOP;
+  for (const ControlSpec* spec : order) {
+    HWND created = create_control(*spec);
+    controls_[static_cast<std::size_t>(spec->id)] = created;
+    SetWindowPos(created, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    above = created;
+  }
+}
+
+HWND Win32SettingsDialog::create_control(const ControlSpec& spec) {
+  const wchar_t* window_class = L"STATIC";
+  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (spec.initially_visible) style |= WS_VISIBLE;
+  if (!spec.initially_enabled) style |= WS_DISABLED;
+  if (spec.takes_focus) style |= WS_TABSTOP;
+  switch (spec.kind) {
+    case ControlKind::picture_box:
+      window_class = kPictureClass;
+      break;
+    case ControlKind::check_box:
+      window_class = L"BUTTON";
+      style |= BS_CHECKBOX;
+      break;
+    case ControlKind::frame:
+      window_class = L"BUTTON";
+      style |= BS_GROUPBOX;
+      break;
+    case ControlKind::option_button:
+      window_class = L"BUTTON";
+      style |= BS_RADIOBUTTON;
+      break;
+    case ControlKind::scroll_bar:
+      window_class = L"SCROLLBAR";
+      style |= SBS_HORZ;
+      break;
+    case ControlKind::label:
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;  // clipped at its width, not wrapped
+      break;
+    case ControlKind::push_button:
+      window_class = L"BUTTON";
+      style |= BS_PUSHBUTTON;
+      break;
+    case ControlKind::timer:
+      return nullptr;
+  }
+  const POINT at = dialog_position(spec);
+  const std::wstring caption = widen(spec.caption);
+  HWND created = CreateWindowExW(
+      0, window_class, caption.c_str(), style, pixels_x(at.x), pixels_y(at.y), pixels_x(spec.width),
+      pixels_y(spec.height), window_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(spec.id))), host_.instance(), this);
+  const auto index = static_cast<std::size_t>(spec.id);
+  fonts_[index] = font_for(spec.font);
+  SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[index]), FALSE);
+  if (spec.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*spec.back_colour));
+  switch (spec.kind) {
+    case ControlKind::check_box:
+    case ControlKind::option_button:
+      SendMessageW(created, BM_SETCHECK, spec.initial_value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+      break;
+    case ControlKind::scroll_bar: {
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+      info.nMin = kScrollLimits.min;
+      info.nMax = kScrollLimits.max;
+      info.nPage = 0;
+      info.nPos = spec.initial_value;
+      SetScrollInfo(created, SB_CTL, &info, FALSE);
+      break;
+    }
+    case ControlKind::picture_box: {
+      const std::vector<std::uint8_t> file = bitmap_resource_file(host_.instance(), spec.picture);
+      if (!file.empty()) {
+        const auto* header = reinterpret_cast<const BITMAPFILEHEADER*>(file.data());
+        const auto* info =
+            reinterpret_cast<const BITMAPINFO*>(file.data() + sizeof(BITMAPFILEHEADER));
+        HDC screen = GetDC(nullptr);
+        pictures_[index] = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT,
+                                          file.data() + header->bfOffBits, info, DIB_RGB_COLORS);
+        ReleaseDC(nullptr, screen);
+      }
+      SetWindowLongPtrW(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pictures_[index]));
+      break;
+    }
+    default:
+      break;
+  }
+  return created;
+}
+
+const ControlSpec* Win32SettingsDialog::spec_of(HWND window) const {
+  for (const ControlSpec& spec : kDialogControls) {
+    if (control(spec.id) == window && window != nullptr) return &spec;
+  }
+  return nullptr;
+}
+
+double Win32SettingsDialog::outer_width_twips() {
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  return (outer.right - outer.left) * twips_per_pixel_x_;
+}
+
+double Win32SettingsDialog::outer_height_twips() {
+  RECT outer{};
+  GetWindowRect(window_, &outer);
+  return (outer.bottom - outer.top) * twips_per_pixel_y_;
+}
+
+void Win32SettingsDialog::set_position_twips(double left, double top) {
+  SetWindowPos(window_, nullptr, pixels_x(left), pixels_y(top), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32SettingsDialog::show_check_state(DialogControl check_box, std::int16_t state) {
+  SendMessageW(control(check_box), BM_SETCHECK, state != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32SettingsDialog::show_option_value(DialogControl option_button, bool selected) {
+  SendMessageW(control(option_button), BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Win32SettingsDialog::show_scroll_value(std::int16_t value) {
+  SetScrollPos(control(DialogControl::HScroll2), SB_CTL, value, TRUE);
+}
+
+void Win32SettingsDialog::set_enabled(DialogControl id, bool enabled) {
+  EnableWindow(control(id), enabled ? TRUE : FALSE);
+}
+
+void Win32SettingsDialog::set_visible(DialogControl id, bool visible) {
+  ShowWindow(control(id), visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Win32SettingsDialog::can_take_focus(const ControlSpec& spec) const {
+  HWND window = control(spec.id);
+  return spec.takes_focus && window != nullptr && IsWindowVisible(window) &&
+         IsWindowEnabled(window);
+}
+
+void Win32SettingsDialog::show_modeless() {
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  const ControlSpec* first = nullptr;
+  for (const ControlSpec& spec : kDialogControls) {
+    if (can_take_focus(spec) && (first == nullptr || spec.tab_index < first->tab_index)) {
+      first = &spec;
+    }
+  }
+  if (first != nullptr) SetFocus(control(first->id));
+  UpdateWindow(window_);
+}
+
+void Win32SettingsDialog::unload() {
+  if (window_ == nullptr) return;
+  HWND window = window_;
+  window_ = nullptr;
+  KillTimer(window, kTimer1);
+  DestroyWindow(window);
+  controls_.fill(nullptr);
+}
+
+void Win32SettingsDialog::move_focus(bool backwards) {
+  const ControlSpec* current = spec_of(GetFocus());
+  const int from = current != nullptr ? current->tab_index : -1;
+  const ControlSpec* next = nullptr;
+  // The nearest tab index after (or before) the current one, wrapping round.
+  auto distance = [&](const ControlSpec& spec) {
+    const int count = static_cast<int>(kDialogControlCount);
+    const int step = backwards ? from - spec.tab_index : spec.tab_index - from;
+    return ((step % count) + count) % count;
+  };
+  for (const ControlSpec& spec : kDialogControls) {
+    if (!can_take_focus(spec) || &spec == current) continue;
+    if (next == nullptr || distance(spec) < distance(*next)) next = &spec;
+  }
+  if (next != nullptr) SetFocus(control(next->id));
+}
+
+bool Win32SettingsDialog::translate(const MSG& msg) {
+  if (window_ == nullptr || msg.message != WM_KEYDOWN) return false;
+  if (msg.hwnd != window_ && !IsChild(window_, msg.hwnd)) return false;
+  if (msg.wParam == VK_TAB) {
+    move_focus(GetKeyState(VK_SHIFT) < 0);
+    return true;
+  }
+  if (msg.wParam == VK_RETURN) {
+    const ControlSpec* focused = spec_of(GetFocus());
+    if (focused != nullptr && focused->kind == ControlKind::push_button) {
+      const std::int16_t index = focused->command_index;
+      host_.deliver([index](Program& p) { frmSet::Command_Click(p, index); });
+      return true;
+    }
+  }
+  return false;
+}
+
+void Win32SettingsDialog::scrolled(WPARAM wparam) {
+  switch (LOWORD(wparam)) {
+    case SB_LINELEFT:
+      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::line_left); });
+      break;
+    case SB_LINERIGHT:
+      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::line_right); });
+      break;
+    case SB_PAGELEFT:
+      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::page_left); });
+      break;
+    case SB_PAGERIGHT:
+      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::page_right); });
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_TRACKPOS;
+      GetScrollInfo(control(DialogControl::HScroll2), SB_CTL, &info);
+      const int value = info.nTrackPos;
+      host_.deliver([value](Program& p) { frmSet::user_drags_thumb(p, value); });
+      break;
+    }
+    case SB_LEFT:
+      host_.deliver([](Program& p) { frmSet::user_drags_thumb(p, kScrollLimits.min); });
+      break;
+    case SB_RIGHT:
+      host_.deliver([](Program& p) { frmSet::user_drags_thumb(p, kScrollLimits.max); });
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT Win32SettingsDialog::colour_control(HDC dc, HWND window) {
+  const ControlSpec* spec = spec_of(window);
+  if (spec == nullptr) return 0;
+  const auto index = static_cast<std::size_t>(spec->id);
+  SetTextColor(dc, spec->text_colour ? colour_ref(*spec->text_colour) : GetSysColor(COLOR_BTNTEXT));
+  if (brushes_[index] != nullptr) {
+    SetBkColor(dc, colour_ref(*spec->back_colour));
+    return reinterpret_cast<LRESULT>(brushes_[index]);
+  }
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT CALLBACK Win32SettingsDialog::dialog_proc(HWND window, UINT msg, WPARAM wparam,
+                                                  LPARAM lparam) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* dialog = reinterpret_cast<Win32SettingsDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (dialog == nullptr) return DefWindowProcW(window, msg, wparam, lparam);
+  return dialog->message(window, msg, wparam, lparam);
+}
+
+LRESULT CALLBACK Win32SettingsDialog::picture_proc(HWND window, UINT msg, WPARAM wparam,
+                                                   LPARAM lparam) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    auto* picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (picture != nullptr) {
+      BITMAP size{};
+      GetObjectW(picture, sizeof size, &size);
+      HDC source = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(source, picture);
+      BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, gdi_rop(Rop::SRCCOPY));
+      SelectObject(source, old);
+      DeleteDC(source);
+    }
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return DefWindowProcW(window, msg, wparam, lparam);
+}
+
+LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_ERASEBKGND: {
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      RECT client;
+      GetClientRect(window, &client);
+      FillRect(dc, &client, back_brush_);
+      // A frame is a container with the button-face colour inside; the group box draws only
+      // its edge and caption.
+      for (const ControlSpec& spec : kDialogControls) {
+        if (spec.kind != ControlKind::frame) continue;
+        RECT frame;
+        GetWindowRect(control(spec.id), &frame);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&frame), 2);
+        FillRect(dc, &frame, GetSysColorBrush(COLOR_BTNFACE));
+      }
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (LRESULT brush =
+              colour_control(reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+          brush != 0) {
+        return brush;
+      }
+      break;
+    case WM_COMMAND: {
+      if (HIWORD(wparam) != BN_CLICKED) break;
+      const int id = LOWORD(wparam) - kFirstControlId;
+      if (id < 0 || id >= static_cast<int>(kDialogControlCount)) break;
+      const ControlSpec& spec = kDialogControls[static_cast<std::size_t>(id)];
+      const DialogControl which = spec.id;
+      switch (spec.kind) {
+        case ControlKind::push_button: {
+          const std::int16_t index = spec.command_index;
+          host_.deliver([index](Program& p) { frmSet::Command_Click(p, index); });
+          break;
+        }
+        case ControlKind::check_box:
+          host_.deliver([which](Program& p) { frmSet::user_clicks_check(p, which); });
+          break;
+        case ControlKind::option_button:
+          host_.deliver([which](Program& p) { frmSet::user_clicks_option(p, which); });
+          break;
+        default:
+          break;
+      }
+      return 0;
+    }
+    case WM_HSCROLL:
+      if (reinterpret_cast<HWND>(lparam) == control(DialogControl::HScroll2)) scrolled(wparam);
+      return 0;
+    case WM_TIMER:
+      if (wparam == kTimer1) host_.deliver([](Program& p) { frmSet::Timer1_Timer(p); });
+      return 0;
+    case WM_CLOSE:
+      // Closed by the system (there is no close box): as CANCEL, nothing is written.
+      host_.deliver([](Program& p) { close_settings(p, 0); });
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, msg, wparam, lparam);
+}
+
+}  // namespace nagiroo::win32

@@ -1,0 +1,67 @@
+// frmSet as a native Windows dialog, built from the shared control table.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include <array>
+
+#include "settings_ui/dialog_controls.h"
+#include "settings_ui/settings_dialog.h"
+
+namespace nagiroo::win32 {
+
+class Win32Host;
+
+class Win32SettingsDialog final : public SettingsDialogView {
+ public:
+  // Creates the dialog hidden, every control with its initial state; its timer starts.
+  explicit Win32SettingsDialog(Win32Host& host);
+  Win32SettingsDialog(const Win32SettingsDialog&) = delete;
+  Win32SettingsDialog& operator=(const Win32SettingsDialog&) = delete;
+  ~Win32SettingsDialog() override;
+
+  bool loaded() const { return window_ != nullptr; }
+  // Keyboard handling of the dialog (the focus order by tab index, Enter on a button). True
+  // when the message was used up.
+  bool translate(const MSG& message);
+
+  double outer_width_twips() override;
+  double outer_height_twips() override;
+  void set_position_twips(double left, double top) override;
+  void show_check_state(DialogControl check_box, std::int16_t state) override;
+  void show_option_value(DialogControl option_button, bool selected) override;
+  void show_scroll_value(std::int16_t value) override;
+  void set_enabled(DialogControl control, bool enabled) override;
+  void set_visible(DialogControl control, bool visible) override;
+  void show_modeless() override;
+  void unload() override;
+
+ private:
+  static LRESULT CALLBACK dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK picture_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void register_classes();
+  void create_controls();
+  HWND create_control(const ControlSpec& spec);
+  HFONT font_for(const FontSpec& font);
+  int pixels_x(double twips) const;
+  int pixels_y(double twips) const;
+  HWND control(DialogControl id) const { return controls_[static_cast<std::size_t>(id)]; }
+  const ControlSpec* spec_of(HWND window) const;
+  LRESULT colour_control(HDC dc, HWND window);
+  void scrolled(WPARAM wparam);
+  void move_focus(bool backwards);
+  bool can_take_focus(const ControlSpec& spec) const;
+
+  Win32Host& host_;
+  HWND window_ = nullptr;
+  std::array<HWND, kDialogControlCount> controls_{};
+  std::array<HFONT, kDialogControlCount> fonts_{};
+  std::array<HBRUSH, kDialogControlCount> brushes_{};
+  std::array<HBITMAP, kDialogControlCount> pictures_{};
+  HBRUSH back_brush_ = nullptr;
+  double twips_per_pixel_x_;
+  double twips_per_pixel_y_;
+};
+
+}  // namespace nagiroo::win32

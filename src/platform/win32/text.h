@@ -1,0 +1,16 @@
+// UTF-8 and UTF-16 text at the edge to the wide Windows calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nagiroo::win32 {
+
+std::wstring widen(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+// The argument text of a command line: what follows the program's name and the blanks after
+// it, as WinMain's lpCmdLine has it.
+std::wstring argument_text(std::wstring_view command_line);
+
+}  // namespace nagiroo::win32
