@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run test build deps-build deps-test
+.PHONY: run test build deps-build deps-test art
 
 deps-build:
 	@scripts/install-deps build
@@ -26,3 +26,10 @@ test: deps-test
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 	@ctest --preset default -j $(JOBS)
+
+# Redraws every picture in assets/ and the enlarged views in docs/art/.
+art: deps-build
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target nagiroo-art-generator -j $(JOBS)
+	@$(BUILD)/tools/art_generator/nagiroo-art-generator --assets assets --docs docs/art
+	@echo "wrote $(CURDIR)/assets and $(CURDIR)/docs/art"
