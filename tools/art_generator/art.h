@@ -1,0 +1,41 @@
+// Every picture of the saver, drawn and encoded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "file_formats.h"
+#include "raster.h"
+#include "sheets.h"
+
+namespace art {
+
+struct ArtFile {
+  std::string name;  // under assets/
+  Bytes bytes;
+};
+
+struct Art {
+  RenderedSheet rider, wipeout_r, wipeout_l, walker;
+  std::vector<Rgb> mascot_1, mascot_2;  // 49 x 49
+  IconImage icon;
+  std::vector<ArtFile> files;
+};
+
+inline constexpr int kMascotSize = 49;
+inline constexpr Rgb kMascotGround{214, 247, 165};
+
+std::vector<Rgb> sheet_palette();   // rider and wipe-out images
+std::vector<Rgb> walker_palette();  // entry 5 white
+std::vector<Rgb> icon_palette();    // the standard 16 colours
+
+// The two mascots differ only in rows 11 to 28.
+std::vector<Rgb> mascot_picture(bool right_arm_raised);
+IconImage program_icon();
+IconImage invisible_cursor();
+
+// Draws and encodes everything; throws when a picture misses its layout, or, with
+// `problems`, lists the frames that do (for working on the drawing).
+Art generate_art(std::vector<std::string>* problems = nullptr);
+
+}  // namespace art
