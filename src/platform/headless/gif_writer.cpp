@@ -64,7 +64,10 @@ GifPalette::GifPalette(std::span<const Surface* const> kept,
   const auto collect = [&](std::span<const Surface* const> pictures,
                            std::vector<std::uint32_t>& into) {
     for (const Surface* p : pictures) {
+      std::uint32_t last = kBlack;
       for (std::uint32_t colour : p->pixels()) {
+        if (colour == last) continue;  // runs of one colour are the rule
+        last = colour;
         if (seen.insert(colour).second) into.push_back(colour);
       }
     }

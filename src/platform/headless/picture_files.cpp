@@ -114,6 +114,7 @@ void write_png(std::FILE* stream, const Surface& picture, const std::string& nam
   png.image.width = static_cast<png_uint_32>(width);
   png.image.height = static_cast<png_uint_32>(height);
   png.image.format = PNG_FORMAT_RGB;
+  png.image.flags = PNG_IMAGE_FLAG_FAST;  // frames are many: speed over the last few bytes
   if (png_image_write_to_stdio(&png.image, stream, 0, rgb.data(), 0, nullptr) == 0) {
     throw RenderFailure("cannot write " + name + ": " + png.image.message);
   }
