@@ -78,24 +78,32 @@ class CopyingWindow final : public FrameSink {
   Surface image_;
 };
 
-// Nanoseconds of one memcpy of a width x height frame, the best of several rounds.
-double memcpy_frame_ns(int width, int height) {
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4U;
-  std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
-  double best = 1e300;
-  for (int round = 0; round < 5; ++round) {
-    const int copies = std::max(3, static_cast<int>((std::size_t{64} << 20) / bytes));
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < copies; ++i) {
-      std::memcpy(to.data(), from.data(), bytes);
+// Copies one width x height frame with memcpy; `ns()` is the fastest copy seen, so that other
+// work on the machine disturbs the reference as little as possible.
+class MemcpyReference {
+ public:
+  MemcpyReference(int width, int height)
+      : from_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x123456),
+        to_(from_.size(), 0) {}
+
+  void measure(int rounds) {
+    for (int round = 0; round < rounds; ++round) {
+      const auto start = std::chrono::steady_clock::now();
+      std::memcpy(to_.data(), from_.data(), from_.size() * sizeof(std::uint32_t));
       benchmark::ClobberMemory();
+      const std::chrono::duration<double, std::nano> took =
+          std::chrono::steady_clock::now() - start;
+      best_ = std::min(best_, took.count());
     }
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / copies);
+    benchmark::DoNotOptimize(to_.data());
   }
-  benchmark::DoNotOptimize(to.data());
-  return best;
-}
+  double ns() const { return best_; }
+
+ private:
+  std::vector<std::uint32_t> from_;
+  std::vector<std::uint32_t> to_;
+  double best_ = 1e300;
+};
 
 void BM_render_frame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
@@ -111,7 +119,8 @@ void BM_render_frame(benchmark::State& state) {
   show.pipeline = state.range(3) == 0 ? Pipeline::full : Pipeline::damage;
   show.size_buffers();
   start_show(show);
-  const double memcpy_ns = memcpy_frame_ns(width, height);
+  MemcpyReference reference(width, height);
+  reference.measure(30);
 
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -120,6 +129,8 @@ void BM_render_frame(benchmark::State& state) {
   }
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
   const double frame_ns = took.count() / static_cast<double>(state.iterations());
+  reference.measure(30);
+  const double memcpy_ns = reference.ns();
   state.counters["memcpy_us"] = memcpy_ns / 1000.0;
   state.counters["frame_us"] = frame_ns / 1000.0;
   state.counters["x_memcpy"] = frame_ns / memcpy_ns;
