@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run test build deps-build deps-test art
+.PHONY: run test build deps-build deps-test art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
@@ -26,6 +26,8 @@ test: deps-test
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 	@ctest --preset default -j $(JOBS)
+	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 # Redraws every picture in assets/ and the enlarged views in docs/art/.
 art: deps-build
@@ -33,3 +35,32 @@ art: deps-build
 	@cmake --build --preset default --target nagiroo-art-generator -j $(JOBS)
 	@$(BUILD)/tools/art_generator/nagiroo-art-generator --assets assets --docs docs/art
 	@echo "wrote $(CURDIR)/assets and $(CURDIR)/docs/art"
+
+# Every unit test again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps-test
+	@cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+	@ctest --preset sanitize -j $(JOBS)
+
+# The libFuzzer targets (clang). `make fuzz` runs each for FUZZ_SECONDS, all at once, and
+# lists executions and findings; `make test` runs each for a short smoke time.
+FUZZ_SECONDS ?= 60
+FUZZ_WORK := build-fuzz/fuzz/work
+
+fuzz-build: deps-test
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+
+fuzz-smoke: fuzz-build
+	@ctest --preset fuzz -j $(JOBS)
+
+fuzz: fuzz-build
+	@NAGIROO_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j $(JOBS) --timeout $$(($(FUZZ_SECONDS) + 300)); \
+	status=$$?; \
+	for log in $(FUZZ_WORK)/*/last_run.log; do \
+	  target=$$(basename $$(dirname $$log)); \
+	  runs=$$(grep -o 'number_of_executed_units: *[0-9]*' $$log | grep -o '[0-9]*$$'); \
+	  found=$$(ls $(FUZZ_WORK)/$$target/crashes | wc -l); \
+	  printf '%-16s %12s executions, %s findings\n' $$target "$$runs" $$found; \
+	done; \
+	exit $$status

@@ -1,0 +1,110 @@
+// Any command line, with any stored settings and host window, through the start-up and a few
+// events of the mode it picks. The input is lines: the argument text; the stored mouse mode,
+// speed and background mode (a missing line leaves the key absent); then flags, any of
+// w (the handle names a window), r (the first password check refuses), c (the caret is
+// elsewhere), followed by numbers: the window's left, top, right, bottom and the caret's x.
+// Start-up never fails; a mode that shows nothing loads no form; every way out leaves the cursor
+// free.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/fake_host.h"
+#include "app/main_entry.h"
+#include "app/program.h"
+#include "engine/checked_narrow.h"
+#include "engine/random_source.h"
+#include "saver/saver.h"
+
+namespace {
+
+using nagiroo::testing::FakeHost;
+
+bool fits16(std::int32_t v) {
+  return v >= std::numeric_limits<std::int16_t>::min() &&
+         v <= std::numeric_limits<std::int16_t>::max();
+}
+
+// The calls in the log of one name, whatever their arguments.
+int calls(const FakeHost& host, std::string_view name) {
+  int n = 0;
+  for (const std::string& entry : host.log)
+    if (entry == name || (entry.starts_with(name) && entry[name.size()] == ' ')) ++n;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const nagiroo::SpriteSheets sheets = nagiroo::testing::make_test_sheets();
+  std::vector<std::string> lines;
+  {
+    std::string line;
+    std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));
+    while (lines.size() < 5 && std::getline(text, line)) lines.push_back(line);
+  }
+  if (lines.empty()) lines.emplace_back();
+
+  FakeHost host;
+  host.screen_width_px = 160;
+  host.screen_height_px = 120;
+  host.arguments = lines[0];
+  const std::string_view keys[] = {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed,
+                                   nagiroo::kKeyShadowMode};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (i + 1 < lines.size())
+      host.store.memory.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, keys[i],
+                                     lines[i + 1]);
+  }
+  const std::string flags = lines.size() > 4 ? lines[4] : "";
+  std::istringstream numbers(flags.substr(std::min(flags.find(' '), flags.size())));
+  long long n[5] = {0, 0, 152, 112, 0};
+  for (long long& v : n)
+    if (!(numbers >> v)) break;
+  auto as32 = [](long long v) { return static_cast<std::int32_t>(v); };
+  const std::int32_t handle = nagiroo::host_window_handle(host.arguments);
+  if (flags.find('w') != std::string::npos)
+    host.windows[handle] = {as32(n[0]), as32(n[1]), as32(n[2]), as32(n[3])};
+  const bool odd_caret = flags.find('c') != std::string::npos;
+  if (odd_caret) host.caret = {as32(n[4]), 0};
+  const bool refuse_first_check = flags.find('r') != std::string::npos;
+
+  if (nagiroo::command_switch(host.arguments).size() > 2) std::abort();
+  const nagiroo::StartMode mode = nagiroo::start_mode(nagiroo::command_switch(host.arguments));
+
+  nagiroo::SeededRandom random(1);
+  nagiroo::Program program(host, sheets, random);
+  try {
+    nagiroo::Main(program);
+    if (mode == nagiroo::StartMode::saver) {
+      if (!program.cursor_confined) std::abort();
+      host.check_answers = {!refuse_first_check};
+      for (int tick = 0; tick < 3; ++tick) nagiroo::Form1::Timer1_Timer(program);
+      nagiroo::Form1::Form_Click(program);
+      nagiroo::Form1::picfocus_KeyDown(program, 13, 0);
+      if (!program.ended || program.cursor_confined) std::abort();  // the second check lets go
+    } else {
+      nagiroo::Form1::Timer1_Timer(program);  // does nothing outside the full-screen run
+      nagiroo::Form1::Form_Click(program);
+      if (calls(host, "verify_password") != 0) std::abort();
+    }
+  } catch (const nagiroo::NarrowingError&) {
+    // Only a caret outside 16 bits may stop the saver, and then only through the way out.
+    if (!(odd_caret && !fits16(host.caret.x) && mode == nagiroo::StartMode::saver)) std::abort();
+  } catch (const std::exception&) {
+    std::abort();
+  }
+  nagiroo::shutdown(program);
+  if (program.cursor_confined) std::abort();
+  if (calls(host, "confine_cursor") != 0 && calls(host, "release_cursor") == 0) std::abort();
+  if (mode == nagiroo::StartMode::none &&
+      (calls(host, "load_form1") != 0 || calls(host, "load_frmSet") != 0))
+    std::abort();
+  if (calls(host, "save_setting") != 0) std::abort();  // starting never writes the settings
+  return 0;
+}
