@@ -57,6 +57,7 @@ BmpPicture decode_bmp(std::span<const std::uint8_t> bytes) {
   if (header_size < kInfoHeaderSize) {
     throw PictureError("unsupported BMP header of " + std::to_string(header_size) + " bytes");
   }
+  in.need(kFileHeaderSize, header_size);
   const std::int64_t width = in.i32(18);
   const std::int64_t raw_height = in.i32(22);
   const std::uint32_t planes = in.u16(26);
