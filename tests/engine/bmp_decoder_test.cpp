@@ -333,6 +333,15 @@ INSTANTIATE_TEST_SUITE_P(
                 [](auto& b) { poke32(b, kOffsetAt, 0xFFFFFFF0u); }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(BmpRejects, TrueColourHeaderLongerThanTheFile) {
+  BmpSpec s;
+  s.bits = 24;
+  s.pixel = rgb_pattern;
+  auto bytes = write_bmp(s);
+  poke32(bytes, kHeaderSizeAt, 0x7FFFFFF0);
+  EXPECT_THROW(decode(bytes), PictureError);
+}
+
 TEST(BmpRejects, OneBitIndexBeyondAOneColourTable) {
   BmpSpec s;
   s.bits = 1;
