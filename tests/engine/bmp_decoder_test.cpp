@@ -10,7 +10,7 @@ namespace nagiroo {
 namespace {
 
 // Writes BMP files field by field, so each test can bend one field.
-struct BmpSpec {
+struct BmpLayout {
   int width = 5;
   int height = 3;
   bool top_down = false;
@@ -39,7 +39,7 @@ void poke32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-std::vector<std::uint8_t> write_bmp(const BmpSpec& s) {
+std::vector<std::uint8_t> write_bmp(const BmpLayout& s) {
   std::vector<std::uint8_t> b;
   const std::uint32_t table_bytes = static_cast<std::uint32_t>(s.palette.size() * 4);
   const std::uint32_t offset = s.pixel_offset >= 0
@@ -157,7 +157,7 @@ class BmpDecodes : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(BmpDecodes, PixelsPaletteAndIndicesComeOutTopRowFirst) {
   const GoodCase& c = GetParam();
-  BmpSpec s;
+  BmpLayout s;
   s.bits = c.bits;
   s.palette = colours(c.colours);
   s.colours_used = c.used;
@@ -212,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"one_pixel", 24, 0, -1, 1, 1, false, 40, 0, rgb_pattern}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-BmpSpec small_4bit() {
-  BmpSpec s;
+BmpLayout small_4bit() {
+  BmpLayout s;
   s.bits = 4;
   s.palette = colours(16);
   s.pixel = index_pattern16;
@@ -221,12 +221,12 @@ BmpSpec small_4bit() {
 }
 
 TEST(BmpRejects, EveryTruncationOfAGoodFile) {
-  for (const BmpSpec& s : {small_4bit(), [] {
-                             BmpSpec t;
-                             t.bits = 24;
-                             t.pixel = rgb_pattern;
-                             return t;
-                           }()}) {
+  for (const BmpLayout& s : {small_4bit(), [] {
+                               BmpLayout t;
+                               t.bits = 24;
+                               t.pixel = rgb_pattern;
+                               return t;
+                             }()}) {
     const auto good = write_bmp(s);
     ASSERT_NO_THROW(decode(good));
     for (std::size_t n = 0; n < good.size(); ++n) {
@@ -239,14 +239,14 @@ TEST(BmpRejects, EveryTruncationOfAGoodFile) {
 
 struct BadCase {
   const char* name;
-  void (*bend)(BmpSpec&);
+  void (*bend)(BmpLayout&);
   void (*patch)(std::vector<std::uint8_t>&);
 };
 
 class BmpRejectsBad : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BmpRejectsBad, WithPictureError) {
-  BmpSpec s = small_4bit();
+  BmpLayout s = small_4bit();
   if (GetParam().bend) GetParam().bend(s);
   auto bytes = write_bmp(s);
   if (GetParam().patch) GetParam().patch(bytes);
@@ -265,37 +265,37 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BmpRejectsBad,
     ::testing::Values(
         BadCase{"empty", nullptr, [](auto& b) { b.clear(); }},
-        BadCase{"magic_BA", [](BmpSpec& s) { s.magic[1] = 'A'; }, nullptr},
+        BadCase{"magic_BA", [](BmpLayout& s) { s.magic[1] = 'A'; }, nullptr},
         BadCase{"magic_MB",
-                [](BmpSpec& s) {
+                [](BmpLayout& s) {
                   s.magic[0] = 'M';
                   s.magic[1] = 'B';
                 },
                 nullptr},
         BadCase{"rle8",
-                [](BmpSpec& s) {
+                [](BmpLayout& s) {
                   s.bits = 8;
                   s.palette = colours(256);
                   s.compression = 1;
                 },
                 nullptr},
-        BadCase{"rle4", [](BmpSpec& s) { s.compression = 2; }, nullptr},
-        BadCase{"bitfields", [](BmpSpec& s) { s.compression = 3; }, nullptr},
-        BadCase{"jpeg", [](BmpSpec& s) { s.compression = 4; }, nullptr},
+        BadCase{"rle4", [](BmpLayout& s) { s.compression = 2; }, nullptr},
+        BadCase{"bitfields", [](BmpLayout& s) { s.compression = 3; }, nullptr},
+        BadCase{"jpeg", [](BmpLayout& s) { s.compression = 4; }, nullptr},
         BadCase{"bits16",
-                [](BmpSpec& s) {
+                [](BmpLayout& s) {
                   s.bits = 16;
                   s.palette.clear();
                 },
                 nullptr},
         BadCase{"bits32",
-                [](BmpSpec& s) {
+                [](BmpLayout& s) {
                   s.bits = 32;
                   s.palette.clear();
                 },
                 nullptr},
         BadCase{"bits2",
-                [](BmpSpec& s) {
+                [](BmpLayout& s) {
                   s.bits = 2;
                   s.palette = colours(4);
                 },
@@ -321,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
                   poke32(b, kHeightAt, static_cast<std::uint32_t>(-0x10000));
                 }},
         BadCase{"index_beyond_short_table",
-                [](BmpSpec& s) {
+                [](BmpLayout& s) {
                   s.palette = colours(6);
                   s.pixel = index_pattern16;
                 },
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(BmpRejects, TrueColourHeaderLongerThanTheFile) {
-  BmpSpec s;
+  BmpLayout s;
   s.bits = 24;
   s.pixel = rgb_pattern;
   auto bytes = write_bmp(s);
@@ -343,7 +343,7 @@ TEST(BmpRejects, TrueColourHeaderLongerThanTheFile) {
 }
 
 TEST(BmpRejects, OneBitIndexBeyondAOneColourTable) {
-  BmpSpec s;
+  BmpLayout s;
   s.bits = 1;
   s.palette = colours(1);
   s.pixel = index_pattern2;
@@ -351,7 +351,7 @@ TEST(BmpRejects, OneBitIndexBeyondAOneColourTable) {
 }
 
 TEST(BmpRejects, EightBitIndexBeyondTheTable) {
-  BmpSpec s;
+  BmpLayout s;
   s.bits = 8;
   s.palette = colours(200);
   s.pixel = index_pattern256;

@@ -158,7 +158,7 @@ TEST(Ride, FrameFollowsTheDriftBands) {
 }
 
 TEST(Ride, BandEdgesAsListed) {
-  // The edge cases exactly as they are usually quoted.
+  // Both limits of every band, each belonging to the band nearer zero.
   const std::pair<int, int> kEdges[] = {{2, 5},  {3, 4},  {5, 4},  {6, 3},  {8, 3},   {9, 2},
                                         {15, 2}, {16, 1}, {18, 1}, {19, 0}, {-2, 5},  {-3, 6},
                                         {-5, 6}, {-6, 7}, {-8, 7}, {-9, 8}, {-15, 8}, {-16, 9}};
