@@ -35,6 +35,14 @@ constexpr int kPreviewScreenWidth = 800;
 constexpr int kPreviewScreenHeight = 600;
 
 struct Interrupted {};
+struct TraceReaderGone {};
+
+void check_trace(std::ostream& out) {
+  if (out) return;
+  // A reader that stopped early (`| head`) ends the run quietly, as it would any filter.
+  if (errno == EPIPE) throw TraceReaderGone{};
+  throw RenderFailure("cannot write the trace to standard output");
+}
 
 // "\r"-redrawn line on a terminal, shown once a render has run for half a second.
 class ProgressLine {
@@ -160,7 +168,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
     }
     if (options.trace) {
       streams.out << trace_line(tick, show) << '\n';
-      if (!streams.out) throw RenderFailure("cannot write the trace to standard output");
+      check_trace(streams.out);
     }
     if (frame_folder) frame_folder->write(tick, *frame);
     if (gif) gif->add_frame(*frame);
@@ -178,10 +186,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
     emit(tick);
   }
   progress.clear();
-  if (options.trace) {
-    streams.out.flush();
-    if (!streams.out) throw RenderFailure("cannot write the trace to standard output");
-  }
+  if (options.trace) check_trace(streams.out.flush());
   if (gif) {
     gif->finish();
     gif_file->commit();
@@ -263,8 +268,10 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
   } catch (const BadInput& error) {
     streams.err << "nagiroo-render: " << error.what() << '\n';
     return 2;
+  } catch (const TraceReaderGone&) {
+    return 141;
   } catch (const Interrupted&) {
-    streams.err << "\nnagiroo-render: interrupted; nothing written\n";
+    streams.err << "nagiroo-render: interrupted; nothing written\n";
     return 130;
   } catch (const std::bad_alloc&) {
     streams.err << "nagiroo-render: not enough memory for a " << size_text << " screen\n";

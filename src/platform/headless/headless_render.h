@@ -58,7 +58,7 @@ using SheetLoader = std::function<SpriteSheets()>;
 // Set from a signal handler to stop a render; the outputs are then removed.
 extern std::atomic<bool> render_interrupted;
 
-// The whole program after the program name: returns the exit status (0, 1, 2 or 130).
+// The whole program after the program name: returns the exit status (0, 1, 2, 130 or 141).
 // `load_sheets` is called only once the options are known to be good.
 int render_main(std::span<const std::string_view> args, const SheetLoader& load_sheets,
                 RenderStreams streams);

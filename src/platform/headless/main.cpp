@@ -12,8 +12,11 @@
 
 namespace {
 
-extern "C" void stop_render(int) {
+// The first Ctrl-C stops the render at the end of its frame and removes the outputs; a second
+// one ends the program at once.
+extern "C" void stop_render(int signal_number) {
   nagiroo::render_interrupted.store(true);
+  std::signal(signal_number, SIG_DFL);
 }
 
 }  // namespace
@@ -21,7 +24,7 @@ extern "C" void stop_render(int) {
 int main(int argc, char** argv) {
   std::signal(SIGINT, stop_render);
   std::signal(SIGTERM, stop_render);
-  std::signal(SIGPIPE, SIG_IGN);  // a closed trace reader is reported as a write error
+  std::signal(SIGPIPE, SIG_IGN);  // a closed trace reader ends the run after the clean-up
   std::ios::sync_with_stdio(false);
   const std::vector<std::string_view> args(argv + std::min(argc, 1), argv + argc);
   return nagiroo::render_main(

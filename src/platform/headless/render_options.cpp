@@ -160,8 +160,9 @@ Runs the Nagiroo animation on a virtual screen, without a display, and writes it
   --help          show this text
 
 Exit status: 0 done; 2 bad options, unreadable or corrupt input, or an output that cannot be
-created; 1 a failure while rendering or writing (nothing partial is left behind); 130
-interrupted.
+created; 1 a failure while rendering or writing; 130 interrupted; 141 the reader of the
+trace went away. On any failure no output is left behind, and a file of the same name is
+kept as it was.
 )";
 }
 
