@@ -210,6 +210,22 @@ TEST(RenderOutputs, ManyColouredDesktopIsReducedButSheetsStayExact) {
   }
 }
 
+TEST(RenderOutputs, DesktopSmallerThanTheScreenFillsItsTopLeftOnly) {
+  ScratchFolder scratch;
+  const Surface desktop = corner_picture(50, 40);
+  scratch.write("d.bmp", bmp24_bytes(desktop));
+  const RunResult r = run_render({"--size", "120x90", "--mode", "1", "--ticks", "0", "--desktop",
+                                  scratch.file("d.bmp"), "--png-dir", scratch.file("f")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Surface frame = read_png(scratch.file("f/" + frame_name(0)));
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 110; ++x) {  // right of x 115 the walker's first frame shows
+      ASSERT_EQ(frame.pixel(x, y), x < 50 && y < 40 ? desktop.pixel(x, y) : kBlack)
+          << x << "," << y;
+    }
+  }
+}
+
 TEST(RenderOutputs, PreviewIsTheComposedStillPicture) {
   ScratchFolder scratch;
   const Surface desktop = corner_picture(300, 200);
