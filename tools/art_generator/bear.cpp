@@ -39,20 +39,29 @@ int head(Pen& pen, Vec c, const HeadView& v) {
     if (v.back) return;
 
     const double sm = std::sin(turn * kDegree);
-    const Vec muzzle_c{c.x + sm * r * (0.5 + 0.32 * std::abs(sm)), c.y + r * 0.34};
+    const Vec muzzle_c{c.x + sm * r * (0.5 + 0.45 * std::abs(sm)), c.y + r * 0.34};
     const int muzzle_group = pen.begin_part();
-    pen.ellipse(muzzle_c, 5.8 - 0.6 * std::abs(sm), 4.4, 0, v.light);
+    pen.ellipse(muzzle_c, 5.8 - 0.3 * std::abs(sm), 4.4, 0, v.light);
 
     for (int side = 0; side < 2; ++side) {
       const double lon = (side == 0 ? -28.0 : 28.0) + turn;
       if (std::cos(lon * kDegree) < 0.25) continue;
       const Vec eye{c.x + std::sin(lon * kDegree) * r * 0.72, c.y - r * 0.12};
-      const double squash = 0.55 + 0.45 * std::cos(lon * kDegree);
-      pen.decal_ellipse(eye, 1.45 * squash, 1.95, 0, kBlack, head_group);
+      if (std::cos(lon * kDegree) > 0.75) {
+        pen.decal_dot(eye, {".x.", "xxx", "xxx", ".x."}, kBlack, head_group);
+      } else {
+        pen.decal_dot(eye, {"x", "x", "x"}, kBlack, head_group);
+      }
     }
-    const Vec nose{muzzle_c.x + sm * 2.6, muzzle_c.y - 1.6};
-    pen.decal_ellipse(nose, 2.4, 1.6, 0, kBlack, muzzle_group);
-    const Vec chin{nose.x, nose.y + 3.6};
+    const bool side = std::abs(sm) > 0.7;
+    const Vec nose = side ? Vec{muzzle_c.x + sm * 4.2, muzzle_c.y - 1.8}
+                          : Vec{muzzle_c.x + sm * 2.6, muzzle_c.y - 1.6};
+    if (side) {
+      pen.decal_dot(nose, {"xxx", "xxx"}, kBlack, muzzle_group);
+    } else {
+      pen.decal_dot(nose, {"xxxx", ".xx."}, kBlack, muzzle_group);
+    }
+    const Vec chin = side ? Vec{nose.x - sm * 1.5, nose.y + 3.6} : Vec{nose.x, nose.y + 3.6};
     if (v.open_mouth) {
       pen.decal_ellipse({chin.x, chin.y - 0.4}, 1.6, 1.3, 0, kBlack, muzzle_group);
     } else {
@@ -150,11 +159,14 @@ int body(Pen& pen, const Body& b) {
   if (b.head.back) tail(pen, at(b.pelvis, 0, 1));
   if (b.leg_l_front) leg_to(pen, hip_l, b.foot_l, b.knee_l, b.foot_l_deg, b.soles);
   if (b.leg_r_front) leg_to(pen, hip_r, b.foot_r, b.knee_r, b.foot_r_deg, b.soles);
-  if (!b.arm_l_behind) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l);
-  if (!b.arm_r_behind) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r);
+  if (!b.arm_l_behind && !b.arms_over_head) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l);
+  if (!b.arm_r_behind && !b.arms_over_head) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r);
   HeadView view = b.head;
   view.tilt += b.lean;
-  return head(pen, head_c, view);
+  const int g = head(pen, head_c, view);
+  if (!b.arm_l_behind && b.arms_over_head) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l);
+  if (!b.arm_r_behind && b.arms_over_head) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r);
+  return g;
 }
 
 void tail(Pen& pen, Vec c) {
@@ -167,9 +179,8 @@ int board(Pen& pen, Vec c, double degrees, double length, double width, BoardSty
   std::vector<Vec> outline;
   constexpr int kSteps = 36;
   auto half_width = [&](double u) {
-    // Blunt round tail at u = -1, drawn-out nose at u = 1; peaks at 1 near u = -0.2.
-    const double t = std::pow(std::max(0.0, 1 + u), 0.42) * std::pow(std::max(0.0, 1 - u), 0.7);
-    return 0.5 * width * t / 1.2;
+    // Blunt round tail at u = -1, pointed nose at u = 1, widest a little behind the middle.
+    return std::pow(std::max(0.0, 1 + u), 0.3) * std::pow(std::max(0.0, 1 - u), 0.58);
   };
   double peak = 0;
   for (int i = 0; i <= 200; ++i) peak = std::max(peak, half_width(-1 + i / 100.0));
@@ -189,7 +200,7 @@ int board(Pen& pen, Vec c, double degrees, double length, double width, BoardSty
   place.angle = degrees * kDegree;
   pen.xform = saved.then(place);
   pen.polygon(outline, kDeck);
-  if (style.stringer && width >= 7) {
+  if (style.stringer && width >= 12) {
     pen.decal_line({-length * 0.44, 0}, {length * 0.44, 0}, kRim, g);
   }
   if (style.highlight) {

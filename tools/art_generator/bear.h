@@ -83,6 +83,7 @@ struct Body {
   int soles = kNoColour;
   bool arm_l_behind = false, arm_r_behind = false;
   bool leg_l_front = false, leg_r_front = false;  // drawn over the torso
+  bool arms_over_head = false;
   double torso_rx = 10.5, torso_ry = 13.5;
 };
 

@@ -177,6 +177,16 @@ void Pen::decal_line(Vec a, Vec b, int colour, int only_group) {
   figure_.decals.push_back(d);
 }
 
+void Pen::decal_dot(Vec centre, std::vector<std::string> pattern, int colour, int only_group) {
+  Decal d;
+  d.kind = Decal::Kind::Dot;
+  d.a = xform.apply(centre);
+  d.pattern = std::move(pattern);
+  d.colour = colour;
+  d.only_group = only_group;
+  figure_.decals.push_back(d);
+}
+
 std::optional<Extent> opaque_extent(const Cell& cell) {
   std::optional<Extent> e;
   for (int y = 0; y < cell.height; ++y) {
@@ -278,6 +288,17 @@ Cell render(const Figure& figure, const Mapping& m, int width, int height) {
           if (paintable(x, y, d.only_group) && d.shape.contains(to_figure(x + 0.5, y + 0.5))) {
             cell.at(x, y) = d.colour;
           }
+        }
+      }
+    } else if (d.kind == Decal::Kind::Dot) {
+      const int rows = static_cast<int>(d.pattern.size());
+      const int cols = rows > 0 ? static_cast<int>(d.pattern[0].size()) : 0;
+      const int left = static_cast<int>(std::lround(d.a.x * m.sx + m.ox - cols / 2.0));
+      const int top = static_cast<int>(std::lround(d.a.y * m.sy + m.oy - rows / 2.0));
+      for (int j = 0; j < rows; ++j) {
+        for (int i = 0; i < cols; ++i) {
+          if (d.pattern[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)] != 'x') continue;
+          if (paintable(left + i, top + j, d.only_group)) cell.at(left + i, top + j) = d.colour;
         }
       }
     } else {

@@ -62,9 +62,10 @@ struct Group {
 
 // Painted onto opaque pixels after the contours; never changes which pixels are opaque.
 struct Decal {
-  enum class Kind { Shape, Line } kind = Kind::Shape;
-  Shape shape;  // for Kind::Shape
-  Vec a, b;     // for Kind::Line (one pixel wide)
+  enum class Kind { Shape, Line, Dot } kind = Kind::Shape;
+  Shape shape;                       // for Kind::Shape
+  Vec a, b;                          // for Kind::Line (one pixel wide); a is the centre of a Dot
+  std::vector<std::string> pattern;  // for Kind::Dot: rows of 'x' and '.', centred on a
   int colour = kBlack;
   int only_group = -1;  // paint only pixels owned by this group; -1: any opaque pixel
 };
@@ -106,6 +107,8 @@ class Pen {
   void decal_ellipse(Vec c, double rx, double ry, double degrees, int colour, int only_group);
   void decal_polygon(const std::vector<Vec>& points, int colour, int only_group);
   void decal_line(Vec a, Vec b, int colour, int only_group);
+  // A fixed pixel pattern, the same at every scale (eyes, noses).
+  void decal_dot(Vec centre, std::vector<std::string> pattern, int colour, int only_group);
 
  private:
   Shape transformed_ellipse(Vec c, double rx, double ry, double degrees) const;

@@ -42,7 +42,7 @@ Figure ride_figure(const Ride& r, bool mirror) {
       [&] {
         const double s = std::abs(std::sin(r.board_deg * kDegree));
         const double length = 80 - 28 * s;
-        const double width = 9 + 12 * s;
+        const double width = 9 + 15 * s;
         const Vec board_c = pelvis + Vec{0, 21 + 2 * s} + dir(r.board_deg) * (length * 0.14);
         bear::board(pen, board_c, r.board_deg, length, width, {true, r.highlight});
         Body b;
@@ -71,8 +71,8 @@ Figure paddle_figure(bool left_arm_up) {
   Body b;
   b.pelvis = pelvis;
   b.head.back = true;
-  const Vec up{-6, -52};
-  const Vec down{17, -8};
+  const Vec up{-18, -44};
+  const Vec down{17, -4};
   b.hand_l = pelvis + (left_arm_up ? up : Vec{-down.x, down.y});
   b.hand_r = pelvis + (left_arm_up ? down : Vec{-up.x, up.y});
   b.elbow_l = left_arm_up ? -1 : 1;
@@ -87,8 +87,9 @@ Figure paddle_figure(bool left_arm_up) {
   struct Dot {
     double x, y, radius;
   };
-  const Dot dots[] = {{2, 52, 1.2},  {6, 60, 1.0},  {4, 45, 0.9},  {58, 52, 1.2}, {54, 60, 1.0},
-                      {56, 44, 0.9}, {24, 93, 1.1}, {31, 97, 1.2}, {37, 92, 1.0}};
+  const Dot dots[] = {{3, 50, 1.3},  {7, 58, 1.5},  {5, 42, 1.1},  {9, 66, 1.1},  {57, 52, 1.3},
+                      {53, 60, 1.5}, {55, 44, 1.1}, {51, 68, 1.1}, {22, 92, 1.3}, {30, 97, 1.5},
+                      {38, 92, 1.3}, {26, 99, 1.0}, {35, 99, 1.0}};
   for (const auto& [x, y, radius] : dots) {
     bear::spray(pen, {side > 0 ? x : 60 - x, y}, radius);
   }
@@ -99,12 +100,12 @@ Figure paddle_figure(bool left_arm_up) {
 
 SheetPlan rider_plan() {
   SheetPlan plan{"rider", 100, {}};
-  const Ride hard_right{-4, 0.55, 6, {-26, -30}, {27, -15}, {-11, 20}, {13, 19}};
-  const Ride right{18, 0.45, 4, {-23, -25}, {24, -17}, {-9, 20}, {10, 21}};
+  const Ride hard_right{-4, 0.55, 6, {-26, -30}, {27, -15}, {-13, 16}, {14, 15}};
+  const Ride right{18, 0.45, 4, {-23, -25}, {24, -17}, {-11, 17}, {11, 18}};
   const Ride diagonal{40, 0.1, 2, {-21, -20}, {22, -12}, {-7, 21}, {9, 13}};
-  const Ride steep{62, 0.15, 0, {-17, -10}, {18, -21}, {-5, 21}, {6, 19}, 9.0};
-  const Ride almost{80, 0.1, 0, {-17, -8}, {15, -15}, {-4, 21}, {5, 20}, 9.0};
-  const Ride straight{90, 0, 0, {-16, -10}, {16, -10}, {-4, 21}, {4, 21}, 9.0};
+  const Ride steep{62, 0.15, 3, {-18, -8}, {18, -22}, {-8, 15}, {6, 20}, 9.0};
+  const Ride almost{80, 0.1, 2, {-18, -6}, {16, -16}, {-7, 15}, {5, 20}, 9.0};
+  const Ride straight{90, 0, 0, {-17, -9}, {17, -12}, {-7, 16}, {6, 19}, 9.0};
   Ride diagonal_left = diagonal;
   diagonal_left.highlight = true;
   struct Entry {
@@ -173,17 +174,23 @@ Figure wipe_flying() {
 Figure wipe_dive() {
   Figure f;
   Pen pen(f);
-  bear::board(pen, {74, 18}, -35, 80, 15);
+  bear::board(pen, {72, 16}, -32, 84, 15);
+  // Upside down, head first into the water, legs still up at the board's tail.
   Body b;
-  b.pelvis = {34, 64};
-  b.lean = 160;
-  b.head.back = true;
-  b.hand_l = {-4, 92};
-  b.hand_r = {30, 104};
-  b.foot_l = {42, 44};
-  b.foot_r = {50, 48};
-  b.foot_l_deg = -60;
-  b.foot_r_deg = -60;
+  b.pelvis = {30, 58};
+  b.lean = 200;
+  b.head.yaw = -0.2;
+  b.head.open_mouth = true;
+  b.hand_l = {48, 98};
+  b.hand_r = {-6, 80};
+  b.elbow_l = 1;
+  b.elbow_r = -1;
+  b.foot_l = {36, 40};
+  b.foot_r = {24, 38};
+  b.knee_l = -1;
+  b.knee_r = 1;
+  b.foot_l_deg = -40;
+  b.foot_r_deg = -120;
   b.soles = kPad;
   bear::body(pen, b);
   return f;
@@ -216,7 +223,7 @@ Figure wipe_climb(int stage) {
   const double board_top[] = {50, 30, 14, 14, 14, 14};
   const double top = board_top[stage];
   const Vec board_c{84, top + 46};
-  bear::board(pen, board_c, -90, 92, 23);
+  bear::board(pen, board_c, -90, 92, 26);
   HeadView back;
   back.back = true;
   switch (stage) {
@@ -238,29 +245,40 @@ Figure wipe_climb(int stage) {
     }
     case 2:    // the arms grab the board's left side
     case 3: {  // pulling up, arms round the edge
-      const double lift = stage == 2 ? 0 : 14;
+      const bool up = stage == 3;
       Body b;
-      b.pelvis = {48, 118 - lift};
+      b.pelvis = up ? Vec{46, 100} : Vec{44, 112};
+      b.lean = up ? 10 : 4;
       b.head.back = true;
-      b.hand_l = {72, 50 - lift};
-      b.hand_r = {74, 66 - lift};
+      b.hand_l = up ? Vec{74, 76} : Vec{70, 90};
+      b.hand_r = up ? Vec{78, 88} : Vec{74, 100};
       b.elbow_l = 1;
       b.elbow_r = 1;
-      b.foot_l = {44, 140};
-      b.foot_r = {54, 140};
+      b.foot_l = {40, 140};
+      b.foot_r = {50, 140};
       bear::body(pen, b);
       break;
     }
-    case 4:    // hanging on, hugging the board
+    case 4: {  // hanging on, hugging the board
+      Body b;
+      b.pelvis = {80, 88};
+      b.head.back = true;
+      b.hand_l = {58, 58};
+      b.hand_r = {101, 54};
+      b.elbow_l = 1;
+      b.elbow_r = -1;
+      b.foot_l = {74, 118};
+      b.foot_r = {86, 118};
+      bear::body(pen, b);
+      break;
+    }
     case 5: {  // sprawled across it, face to the viewer
       Body b;
-      const bool sprawl = stage == 5;
-      b.pelvis = sprawl ? Vec{74, 88} : Vec{76, 92};
-      b.lean = sprawl ? 40 : 20;
-      b.head.back = !sprawl;
+      b.pelvis = {70, 90};
+      b.lean = 30;
       b.head.yaw = -0.3;
-      b.hand_l = sprawl ? Vec{56, 36} : Vec{58, 48};
-      b.hand_r = sprawl ? Vec{104, 40} : Vec{104, 50};
+      b.hand_l = {52, 44};
+      b.hand_r = {104, 44};
       b.elbow_l = -1;
       b.elbow_r = 1;
       b.foot_l = {66, 118};
@@ -279,22 +297,22 @@ Figure wipe_climb(int stage) {
 Figure wipe_back_on_board(bool raised) {
   Figure f;
   Pen pen(f);
-  const double x = raised ? 48 : 52;
-  bear::board(pen, {x, 56}, -90, 84, 23);
+  const double x = 48;
+  bear::board(pen, {x, 58}, -90, 88, 24);
   Body b;
-  b.pelvis = {x, 62};
+  b.pelvis = {x, 66};
   b.head.back = true;
   if (raised) {
-    b.hand_l = {x - 18, 10};
-    b.hand_r = {x + 18, 10};
+    b.hand_l = {x - 30, 16};
+    b.hand_r = {x + 30, 16};
   } else {
-    b.hand_l = {x - 14, 24};
-    b.hand_r = {x + 14, 24};
+    b.hand_l = {x - 16, 26};
+    b.hand_r = {x + 16, 26};
   }
   b.elbow_l = 1;
   b.elbow_r = -1;
-  b.foot_l = {x - 6, 84};
-  b.foot_r = {x + 6, 84};
+  b.foot_l = {x - 7, 86};
+  b.foot_r = {x + 7, 86};
   b.foot_l_deg = 100;
   b.foot_r_deg = 80;
   b.soles = kPad;
@@ -314,8 +332,8 @@ SheetPlan wipeout_right_plan() {
   plan.frames.push_back({wipe_dive(), {0, 99, 0, 99}, all});
   plan.frames.push_back({wipe_board_high(), {0, 98, 0, 99}, {true, false, true, true}});
   plan.frames.push_back({wipe_board({80, 60}, -60), {55, 99, 22, 98}, {false, true, false, false}});
-  plan.frames.push_back({wipe_board({90, 98}, -62), {62, 99, 59, 99}, right_bottom});
-  plan.frames.push_back({wipe_board({97, 108}, -62), {67, 99, 70, 99}, right_bottom});
+  plan.frames.push_back({wipe_board({78, 93}, -58), {62, 99, 59, 99}, bottom});
+  plan.frames.push_back({wipe_board({78, 104}, -58), {67, 99, 70, 99}, bottom});
   plan.frames.push_back({wipe_climb(0), {58, 97, 52, 99}, bottom});
   plan.frames.push_back({wipe_climb(1), {36, 98, 24, 99}, bottom});
   plan.frames.push_back({wipe_climb(2), {31, 98, 14, 99}, bottom});
@@ -342,9 +360,9 @@ Figure walker_figure(const Stride& s) {
   Figure f;
   Pen pen(f);
   pen.xform.scale = 1.2;
-  const Vec pelvis{36, 45 + s.drop};
-  const Vec chest = pelvis + Vec{-1, -12};
-  const Vec head_c = chest + Vec{-3, -22};
+  const Vec pelvis{36, 44 + s.drop};
+  const Vec chest = pelvis + Vec{-1, -11};
+  const Vec head_c = chest + Vec{-3, -21};
   const Vec shoulder = chest + Vec{1, -6};
   const Vec hip = pelvis + Vec{1, -1};
 
@@ -352,8 +370,8 @@ Figure walker_figure(const Stride& s) {
   pen.begin_part();
   pen.capsule(shoulder + Vec{2, 0}, shoulder + Vec{6, 11}, 3.6, 3.3);
   bear::leg(pen, hip + Vec{2, 0}, s.far_thigh, s.far_shin, 180);
-  bear::board(pen, {35, pelvis.y - 3}, 180, 74, 7);
-  bear::torso(pen, chest, 10, 13.5, -6);
+  bear::board(pen, {35, pelvis.y - 3}, 180, 74, 8);
+  bear::torso(pen, chest, 9.5, 12.5, -6);
   pen.begin_part();
   pen.circle(pelvis + Vec{11, -1}, 3.0);  // tail
   bear::leg(pen, hip, s.near_thigh, s.near_shin, 180);
@@ -369,11 +387,11 @@ Figure walker_figure(const Stride& s) {
 
 SheetPlan walker_plan() {
   SheetPlan plan{"walker", 84, {}};
-  const Stride short_fwd{70, 115, 110, 80, 120, 150, 0.5};
-  const Stride short_back{110, 95, 75, 100, 65, 95, 0.5};
-  const Stride long_back{120, 100, 60, 85, 60, 85, 1.5};
-  const Stride long_fwd{60, 110, 122, 85, 125, 160, 1.5};
-  const Stride together{92, 90, 88, 90, 88, 80, -0.5};
+  const Stride short_fwd{70, 95, 112, 90, 125, 150, 0.8};
+  const Stride short_back{112, 90, 70, 95, 58, 80, 0.8};
+  const Stride long_back{128, 100, 52, 80, 52, 75, 2.0};
+  const Stride long_fwd{52, 80, 128, 100, 132, 160, 2.0};
+  const Stride together{92, 90, 88, 90, 95, 72, -0.5};
   const Overflow sides{true, true, false, false};
   plan.frames.push_back({walker_figure(short_fwd), {0, 83, 1, 83}, sides});
   plan.frames.push_back({walker_figure(short_back), {0, 83, 1, 83}, sides});
