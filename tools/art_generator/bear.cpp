@@ -128,9 +128,9 @@ double direction_deg(Vec from, Vec to) {
 
 }  // namespace
 
-Vec arm_to(Pen& pen, Vec shoulder, Vec hand, int bend) {
-  const Vec elbow = joint(shoulder, hand, kUpperArm, kForearm, bend);
-  return arm(pen, shoulder, direction_deg(shoulder, elbow), direction_deg(elbow, hand));
+Vec arm_to(Pen& pen, Vec shoulder, Vec hand, int bend, double scale) {
+  const Vec elbow = joint(shoulder, hand, kUpperArm * scale, kForearm * scale, bend);
+  return arm(pen, shoulder, direction_deg(shoulder, elbow), direction_deg(elbow, hand), scale);
 }
 
 Vec leg_to(Pen& pen, Vec hip, Vec foot, int bend, double foot_deg, int sole) {
@@ -151,21 +151,25 @@ int body(Pen& pen, const Body& b) {
   const Vec hip_r = at(b.pelvis, 5.4, -1);
   const Vec head_c = at(chest, 0, -23.5);
 
-  if (b.arm_l_behind) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l);
-  if (b.arm_r_behind) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r);
+  if (b.arm_l_behind) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l, b.arm_scale);
+  if (b.arm_r_behind) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r, b.arm_scale);
   if (!b.leg_l_front) leg_to(pen, hip_l, b.foot_l, b.knee_l, b.foot_l_deg, b.soles);
   if (!b.leg_r_front) leg_to(pen, hip_r, b.foot_r, b.knee_r, b.foot_r_deg, b.soles);
   torso(pen, chest, b.torso_rx, b.torso_ry, b.lean, b.head.back ? kNoColour : b.belly);
   if (b.head.back) tail(pen, at(b.pelvis, 0, 1));
   if (b.leg_l_front) leg_to(pen, hip_l, b.foot_l, b.knee_l, b.foot_l_deg, b.soles);
   if (b.leg_r_front) leg_to(pen, hip_r, b.foot_r, b.knee_r, b.foot_r_deg, b.soles);
-  if (!b.arm_l_behind && !b.arms_over_head) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l);
-  if (!b.arm_r_behind && !b.arms_over_head) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r);
+  if (!b.arm_l_behind && !b.arms_over_head)
+    arm_to(pen, shoulder_l, b.hand_l, b.elbow_l, b.arm_scale);
+  if (!b.arm_r_behind && !b.arms_over_head)
+    arm_to(pen, shoulder_r, b.hand_r, b.elbow_r, b.arm_scale);
   HeadView view = b.head;
   view.tilt += b.lean;
   const int g = head(pen, head_c, view);
-  if (!b.arm_l_behind && b.arms_over_head) arm_to(pen, shoulder_l, b.hand_l, b.elbow_l);
-  if (!b.arm_r_behind && b.arms_over_head) arm_to(pen, shoulder_r, b.hand_r, b.elbow_r);
+  if (!b.arm_l_behind && b.arms_over_head)
+    arm_to(pen, shoulder_l, b.hand_l, b.elbow_l, b.arm_scale);
+  if (!b.arm_r_behind && b.arms_over_head)
+    arm_to(pen, shoulder_r, b.hand_r, b.elbow_r, b.arm_scale);
   return g;
 }
 

@@ -36,7 +36,7 @@ Vec leg(Pen& pen, Vec hip, double thigh_deg, double shin_deg, double foot_deg, i
 
 // Limbs that reach a target point; `bend` +1 puts the joint clockwise of the straight line
 // from root to target, -1 anticlockwise.
-Vec arm_to(Pen& pen, Vec shoulder, Vec hand, int bend);
+Vec arm_to(Pen& pen, Vec shoulder, Vec hand, int bend, double scale = 1.0);
 Vec leg_to(Pen& pen, Vec hip, Vec foot, int bend, double foot_deg, int sole = kNoColour);
 
 // A short round tail.
@@ -84,6 +84,7 @@ struct Body {
   bool arm_l_behind = false, arm_r_behind = false;
   bool leg_l_front = false, leg_r_front = false;  // drawn over the torso
   bool arms_over_head = false;
+  double arm_scale = 1.0;
   double torso_rx = 10.5, torso_ry = 13.5;
 };
 

@@ -21,14 +21,15 @@ Figure mascot_figure(bool right_arm_raised) {
   b.pelvis = {49, 60};
   b.head.back = true;  // no face
   b.belly = kNoColour;
-  const Vec raised{17, -37};
-  const Vec hanging{20, 0};
+  b.arm_scale = 0.78;
+  const Vec raised{16, -34};
+  const Vec hanging{13, -10};
   b.hand_r = b.pelvis + (right_arm_raised ? raised : hanging);
   b.hand_l = b.pelvis + (right_arm_raised ? Vec{-hanging.x, hanging.y} : Vec{-raised.x, raised.y});
   b.elbow_r = right_arm_raised ? 1 : -1;
   b.elbow_l = right_arm_raised ? 1 : -1;
-  b.foot_l = b.pelvis + Vec{-9, 22};
-  b.foot_r = b.pelvis + Vec{9, 22};
+  b.foot_l = b.pelvis + Vec{-11, 21};
+  b.foot_r = b.pelvis + Vec{11, 21};
   bear::body(pen, b);
   return f;
 }
@@ -78,7 +79,9 @@ std::vector<Rgb> mascot_picture(bool right_arm_raised) {
     m.sx *= stretch;
     const Cell one = composite_of(first, waving, m, true);
     const Cell two = composite_of(first, waving, m, false);
-    if (opaque_extent(one) == target && opaque_extent(two) == target) {
+    // The waving pose drawn whole must be the composite: its arms stay inside the arm rows.
+    const bool arms_inside = render(waving, m, kMascotSize, kMascotSize).pixels == two.pixels;
+    if (arms_inside && opaque_extent(one) == target && opaque_extent(two) == target) {
       return to_rgb(right_arm_raised ? one : two);
     }
   }
@@ -118,10 +121,12 @@ IconImage program_icon() {
   pen.decal_ellipse({16, 24.4}, 3.9, 3.3, 0, kIconBlack, muzzle);
   pen.decal_ellipse({16, 24.2}, 2.9, 2.4, 0, kDarkRed, muzzle);
   pen.decal_ellipse({16, 25.9}, 2.4, 1.3, 0, kRed, muzzle);
-  pen.decal_line({9.5, 21.5}, {4.0, 20.0}, kIconBlack, -1);
-  pen.decal_line({9.5, 23.5}, {4.0, 24.5}, kIconBlack, -1);
-  pen.decal_line({22.5, 21.5}, {28.0, 20.0}, kIconBlack, -1);
-  pen.decal_line({22.5, 23.5}, {28.0, 24.5}, kIconBlack, -1);
+  // Whisker dots on the muzzle, a short whisker from each cheek.
+  for (double x : {11.0, 13.0, 19.0, 21.0}) {
+    pen.decal_dot({x, 21.0}, {"x"}, kIconBlack, muzzle);
+  }
+  pen.decal_line({9.2, 22.8}, {6.0, 22.2}, kIconBlack, -1);
+  pen.decal_line({22.8, 22.8}, {26.0, 22.2}, kIconBlack, -1);
 
   const Cell cell = render(f, Mapping{}, 32, 32);
   IconImage icon;
