@@ -237,6 +237,44 @@ class ReportingScrollBar final : public Fl_Scrollbar {
   bool dragging_ = false;
 };
 
+// A picture box without a border: its picture at its top-left corner, cut at its edges.
+class PictureBox final : public Fl_Widget {
+ public:
+  PictureBox(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) { box(FL_NO_BOX); }
+
+ protected:
+  void draw() override {
+    if (image() == nullptr) return;
+    fl_push_clip(x(), y(), w(), h());
+    image()->draw(x(), y());
+    fl_pop_clip();
+  }
+};
+
+// The dialog window: Enter does nothing, as neither button is the default button (FLTK would
+// move the focus on).
+class DialogWindow final : public Fl_Double_Window {
+ public:
+  DialogWindow(int w, int h) : Fl_Double_Window(w, h) {}
+  int handle(int event) override {
+    if ((event == FL_KEYBOARD || event == FL_SHORTCUT) &&
+        (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+      return 1;
+    }
+    return Fl_Double_Window::handle(event);
+  }
+};
+
+// A caption as FLTK draws it literally: '@' starts a symbol there unless doubled.
+std::string literal_caption(std::string_view caption) {
+  std::string text;
+  for (const char c : caption) {
+    text += c;
+    if (c == '@') text += '@';
+  }
+  return text;
+}
+
 // Stops the window manager's close box, menu and resize handles where it honours the Motif
 // hints, leaving the border and the title bar.
 void remove_close_box(Fl_Window& window) {
@@ -327,12 +365,15 @@ void FltkDialogView::tick(void* data) {
 
 void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
   auto* view = static_cast<FltkDialogView*>(data);
-  const auto index = static_cast<std::int16_t>(button->argument());
+  std::int16_t index = -1;
+  for (const ControlSpec& spec : kDialogControls) {
+    if (view->widgets_[static_cast<std::size_t>(spec.id)] == button) index = spec.command_index;
+  }
   view->deliver([view, index] { frmSet::Command_Click(view->program_, index); });
 }
 
 void FltkDialogView::build() {
-  window_ = new Fl_Double_Window(pixels(kDialogClientWidth), pixels(kDialogClientHeight));
+  window_ = new DialogWindow(pixels(kDialogClientWidth), pixels(kDialogClientHeight));
   window_->label(kDialogCaption.data());
   window_->color(fl_colour(kDialogBackColour));
   window_->xclass("Nagiroo");
@@ -354,7 +395,9 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
   }
   const int width = pixels(spec.width);
   const int height = pixels(spec.height);
-  const char* caption = spec.caption.empty() ? nullptr : spec.caption.data();
+  std::string& text = captions_[static_cast<std::size_t>(spec.id)];
+  text = literal_caption(spec.caption);
+  const char* caption = text.empty() ? nullptr : text.c_str();
   Program& program = program_;
   const DialogControl id = spec.id;
   Fl_Widget* widget = nullptr;
@@ -395,19 +438,19 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
     case ControlKind::push_button: {
       auto* button = new Fl_Button(left, top, width, height, caption);
       button->callback(&FltkDialogView::command_clicked, this);
-      button->argument(spec.command_index);
       widget = button;
       break;
     }
     case ControlKind::label: {
       auto* label = new Fl_Box(FL_FLAT_BOX, left, top, width, height, caption);
-      label->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
+      // One line, not clipped: the substitute face runs a little wider than the original, and
+      // a caption cut at its label's edge would lose its last characters.
+      label->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
       widget = label;
       break;
     }
     case ControlKind::picture_box: {
-      auto* picture = new Fl_Box(FL_NO_BOX, left, top, width, height, nullptr);
-      picture->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+      auto* picture = new PictureBox(left, top, width, height);
       try {
         const BmpPicture bmp = decode_bmp(embedded_asset(spec.picture));
         const Surface& s = bmp.surface;

@@ -61,6 +61,7 @@ class FltkDialogView final : public SettingsDialogView {
   Program& program_;
   Fl_Window* window_ = nullptr;
   std::array<Fl_Widget*, kDialogControlCount> widgets_{};
+  std::array<std::string, kDialogControlCount> captions_;  // the widgets' labels
   std::vector<std::unique_ptr<Fl_RGB_Image>> pictures_;
   std::vector<std::vector<unsigned char>> picture_pixels_;
   bool loaded_ = false;

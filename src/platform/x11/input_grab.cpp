@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kGrabAttempts = 40;  // 40 x 25 ms: a second for another grab to end
 constexpr long kGrabRetryNanoseconds = 25'000'000;
+constexpr unsigned int kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
 void pause_before_retry() {
   const timespec pause{0, kGrabRetryNanoseconds};
@@ -130,6 +131,8 @@ Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file) {
 
 bool PointerConfinement::confine(int x, int y, int width, int height, Cursor cursor) {
   release();
+  area_rect_ = {x, y, width, height};
+  cursor_ = cursor;
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   area_ = XCreateWindow(display_, DefaultRootWindow(display_), x, y,
@@ -137,10 +140,8 @@ bool PointerConfinement::confine(int x, int y, int width, int height, Cursor cur
                         InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
   XMapRaised(display_, area_);
   XSync(display_, False);
-  constexpr unsigned int kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
-    if (XGrabPointer(display_, DefaultRootWindow(display_), False, kPointerEvents, GrabModeAsync,
-                     GrabModeAsync, area_, cursor, CurrentTime) == GrabSuccess) {
+    if (grab_pointer()) {
       grabbed_ = true;
       return true;
     }
@@ -149,10 +150,25 @@ bool PointerConfinement::confine(int x, int y, int width, int height, Cursor cur
   return false;
 }
 
-void PointerConfinement::set_cursor(Cursor cursor) {
+bool PointerConfinement::grab_pointer() {
+  return XGrabPointer(display_, DefaultRootWindow(display_), False, kPointerEvents, GrabModeAsync,
+                      GrabModeAsync, area_, cursor_, CurrentTime) == GrabSuccess;
+}
+
+void PointerConfinement::keep(int x, int y) {
   if (!grabbed_) return;
-  XChangeActivePointerGrab(display_, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                           cursor, CurrentTime);
+  const bool inside = x >= area_rect_[0] && y >= area_rect_[1] &&
+                      x < area_rect_[0] + area_rect_[2] && y < area_rect_[1] + area_rect_[3];
+  if (inside) return;
+  // Grabbing again while holding the grab renews it and brings the pointer back in.
+  grab_pointer();
+  XFlush(display_);
+}
+
+void PointerConfinement::set_cursor(Cursor cursor) {
+  cursor_ = cursor;
+  if (!grabbed_) return;
+  XChangeActivePointerGrab(display_, kPointerEvents, cursor, CurrentTime);
   XFlush(display_);
 }
 

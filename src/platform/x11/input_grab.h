@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -30,10 +31,18 @@ class PointerConfinement {
   void set_cursor(Cursor cursor);
   void release();
   bool active() const { return grabbed_; }
+  // Called with the pointer's position on each motion: brings it back when it got out. The X
+  // server drops the confinement of a grab when another client merely asks for a grab of its
+  // own, even though that request fails.
+  void keep(int x, int y);
 
  private:
+  bool grab_pointer();
+
   Display* display_;
   Window area_ = None;
+  std::array<int, 4> area_rect_{};
+  Cursor cursor_ = None;
   bool grabbed_ = false;
 };
 

@@ -128,9 +128,14 @@ double X11Host::screen_height_twips() {
 }
 
 bool X11Host::get_window_rect(std::int32_t window, ScreenRect& rect) {
-  if (window <= 0) return false;
-  const auto geometry = window_geometry(display_, static_cast<Window>(window));
-  if (!geometry) return false;
+  const auto geometry =
+      window > 0 ? window_geometry(display_, static_cast<Window>(window)) : std::nullopt;
+  if (!geometry) {
+    // Only the preview asks, and without its host window it has nowhere to show.
+    std::fprintf(stderr, "nagiroo: no window %d to show the preview in\n", window);
+    exit_code_ = 1;
+    return false;
+  }
   rect = ScreenRect{geometry->x, geometry->y, geometry->x + geometry->width,
                     geometry->y + geometry->height};
   return true;
@@ -318,6 +323,9 @@ void X11Host::handle_event(XEvent& event) {
     case ButtonRelease:
       // A click is a press and release of a button; the wheel's buttons do not click.
       if (is_click_button(event.xbutton.button)) Form1::Form_Click(*program_);
+      break;
+    case MotionNotify:
+      confinement_.keep(event.xmotion.x_root, event.xmotion.y_root);
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == form1_ || event.xdestroywindow.window == form1_parent_ ||

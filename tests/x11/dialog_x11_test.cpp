@@ -1,0 +1,217 @@
+// The settings dialog with FLTK on a real X server.
+
+// gtest first: Xlib defines None and Bool as macros.
+#include "x11_fixture.h"
+
+#include <X11/Xlib.h>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/x11/ini_settings_store.h"
+#include "settings_ui/dialog_controls.h"
+
+namespace nagiroo::x11test {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+struct Box {
+  int x, y, w, h;
+  bool contains(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// A control's rectangle in the dialog's client area, pixels.
+Box control_box(DialogControl id) {
+  const ControlSpec& spec = dialog_control(id);
+  int left = spec.left;
+  int top = spec.top;
+  if (spec.parent) {
+    left += dialog_control(*spec.parent).left;
+    top += dialog_control(*spec.parent).top;
+  }
+  return {left / kTwipsPerPixel, top / kTwipsPerPixel, spec.width / kTwipsPerPixel,
+          spec.height / kTwipsPerPixel};
+}
+
+bool near_colour(std::uint32_t pixel, std::uint32_t colour, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    const int a = static_cast<int>((pixel >> shift) & 0xFF);
+    const int b = static_cast<int>((colour >> shift) & 0xFF);
+    if (std::abs(a - b) > tolerance) return false;
+  }
+  return true;
+}
+
+const std::string kStored =
+    "; kept as it is\n"
+    "[Option]\n"
+    "mouse mode=0\n"
+    "tiko speed=25\n"
+    "kage mode=0\n"
+    "\n"
+    "[Other]\n"
+    "colour=blue\n";
+
+class Dialog : public X11Test {
+ protected:
+  void open() {
+    write_settings(config_home(), kStored);
+    dialog_ = start_nagiroo({"/c"});
+    std::optional<Window> window;
+    ASSERT_TRUE(wait_until([&] {
+      window = find_window(display(), "Nagiroo");
+      return window && viewable(display(), *window);
+    }));
+    window_ = *window;
+    origin_ = window_origin(display(), window_);
+    // The first paint is done once the mascot shows.
+    const Box mascot = control_box(DialogControl::Picture1);
+    ASSERT_TRUE(wait_until([&] {
+      const Surface shot = screenshot(display(), origin_.first + mascot.x,
+                                      origin_.second + mascot.y, mascot.w, mascot.h);
+      return std::any_of(shot.pixels().begin(), shot.pixels().end(),
+                         [](std::uint32_t p) { return p == 0xD6F7A5; });
+    }));
+  }
+
+  // Clicks `dx`, `dy` pixels from the top-left corner of a control (negative: from the right).
+  void click(DialogControl id, int dx, int dy) {
+    const Box box = control_box(id);
+    const int x = origin_.first + box.x + (dx >= 0 ? dx : box.w + dx);
+    const int y = origin_.second + box.y + dy;
+    xdotool(display_name(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+  }
+
+  void change_everything() {
+    click(DialogControl::HScroll2, -8, 8);  // the right arrow: 25 + 10
+    click(DialogControl::Check1, 6, 8);     // ticked: moving the mouse does not end the saver
+    click(DialogControl::Check2, 6, 8);     // ticked: the wiping background, preselected
+  }
+
+  std::unique_ptr<Process> dialog_;
+  Window window_ = None;
+  std::pair<int, int> origin_;
+};
+
+TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const int width = kDialogClientWidth / kTwipsPerPixel;
+  const int height = kDialogClientHeight / kTwipsPerPixel;
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display(), window_, &attributes);
+  EXPECT_EQ(attributes.width, width);
+  EXPECT_EQ(attributes.height, height);
+  // Centred on the screen.
+  EXPECT_EQ(origin_.first, (640 - width) / 2);
+  EXPECT_EQ(origin_.second, (480 - height) / 2);
+
+  const Surface shot = screenshot(display(), origin_.first, origin_.second, width, height);
+  save_picture(shot, "dialog");
+  // Brown text lies inside the controls that have a brown caption, and each of them has some.
+  std::vector<std::pair<DialogControl, Box>> brown;
+  for (const ControlSpec& spec : kDialogControls) {
+    if (spec.text_colour && !spec.caption.empty()) {
+      brown.emplace_back(spec.id, control_box(spec.id));
+    }
+  }
+  for (const auto& [id, box] : brown) {
+    const std::uint32_t colour = *dialog_control(id).text_colour;
+    int ink = 0;
+    for (int y = box.y; y < box.y + box.h; ++y) {
+      for (int x = box.x; x < std::min(box.x + box.w, width); ++x) {
+        // The disabled options draw their captions grey.
+        if (near_colour(shot.pixel(x, y), colour, 24)) ++ink;
+      }
+    }
+    const bool disabled = id == DialogControl::Option1 || id == DialogControl::Option2;
+    if (!disabled) {
+      EXPECT_GT(ink, 20) << dialog_control(id).name << " shows no caption";
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (!near_colour(shot.pixel(x, y), kBrown, 12)) continue;
+      // The substitute face runs a few pixels wider than the original in places.
+      const bool inside = std::any_of(brown.begin(), brown.end(), [&](const auto& entry) {
+        const Box& b = entry.second;
+        return Box{b.x - 6, b.y - 2, b.w + 12, b.h + 4}.contains(x, y);
+      });
+      ASSERT_TRUE(inside) << "brown text outside every control at " << x << ", " << y;
+    }
+  }
+  // The push buttons: dark text within, raised edges at their borders.
+  for (DialogControl id : {DialogControl::Command0, DialogControl::Command1}) {
+    const Box box = control_box(id);
+    int dark = 0;
+    for (int y = box.y + 3; y < box.y + box.h - 3; ++y) {
+      for (int x = box.x + 3; x < box.x + box.w - 3; ++x) dark += shot.pixel(x, y) < 0x404040;
+    }
+    EXPECT_GT(dark, 15) << dialog_control(id).name;
+    EXPECT_NE(shot.pixel(box.x + box.w / 2, box.y), shot.pixel(box.x + box.w / 2, box.y - 2))
+        << dialog_control(id).name << " has no edge at its top";
+  }
+  // The mascot fills its 49 x 49 box: its pale green ground reaches the corners.
+  const Box mascot = control_box(DialogControl::Picture1);
+  EXPECT_EQ(shot.pixel(mascot.x, mascot.y), 0xD6F7A5U);
+  EXPECT_EQ(shot.pixel(mascot.x + mascot.w - 1, mascot.y + mascot.h - 1), 0xD6F7A5U);
+  // The dialog's grey.
+  EXPECT_EQ(shot.pixel(width - 2, height - 2), kDialogGrey);
+}
+
+TEST_F(Dialog, TheMascotWaves) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const Box box = control_box(DialogControl::Picture1);
+  const Surface first =
+      screenshot(display(), origin_.first + box.x, origin_.second + box.y, box.w, box.h);
+  EXPECT_TRUE(wait_until([&] {
+    return count_differences(first, screenshot(display(), origin_.first + box.x,
+                                               origin_.second + box.y, box.w, box.h)) > 0;
+  }));
+}
+
+TEST_F(Dialog, OkStoresTheChangedSettingsAndKeepsTheRestOfTheFile) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  change_everything();
+  click(DialogControl::Command1, 20, 10);
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+
+  const std::string text = read_text(settings_file(config_home()));
+  EXPECT_EQ(x11::ini_lookup(text, "Option", "tiko speed"), "35");
+  EXPECT_EQ(x11::ini_lookup(text, "Option", "mouse mode"), "1");
+  EXPECT_EQ(x11::ini_lookup(text, "Option", "kage mode"), "2");
+  EXPECT_EQ(x11::ini_lookup(text, "Other", "colour"), "blue");
+  EXPECT_EQ(text.rfind("; kept as it is\n", 0), 0U) << text;
+}
+
+TEST_F(Dialog, CancelLeavesTheFileUntouched) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const auto before = std::filesystem::last_write_time(settings_file(config_home()));
+  change_everything();
+  click(DialogControl::Command0, 20, 10);
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+  EXPECT_EQ(read_text(settings_file(config_home())), kStored);
+  EXPECT_EQ(std::filesystem::last_write_time(settings_file(config_home())), before);
+}
+
+TEST_F(Dialog, NeitherEscapeNorEnterClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  xdotool(display_name(), {"key", "Escape", "key", "Return"});
+  EXPECT_FALSE(dialog_->wait_for_exit(300ms).has_value());
+  // The space bar presses the focused control: Check1 first, then Tab twice to OK.
+  xdotool(display_name(), {"key", "space", "key", "Tab", "key", "Tab", "key", "space"});
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+  EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "mouse mode"), "1");
+}
+
+TEST_F(Dialog, ASecondStartWhileItIsOpenEndsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (const char* arguments : {"/c", "/s"}) {
+    auto second = start_nagiroo({arguments});
+    EXPECT_EQ(second->wait_for_exit(3000ms), 0) << arguments;
+  }
+  EXPECT_TRUE(dialog_->running());
+  EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+}
+
+}  // namespace
+}  // namespace nagiroo::x11test

@@ -1,0 +1,189 @@
+// The full-screen saver on a real X server.
+// gtest first: Xlib defines None and Bool as macros.
+#include "x11_fixture.h"
+
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <set>
+#include <unordered_map>
+
+#include "platform/headless/picture_files.h"
+
+namespace nagiroo::x11test {
+namespace {
+
+// A speed so slow that no tick comes during a test: the screen keeps the first frame.
+constexpr const char* kFrozen = "30000";
+
+std::string options(int mouse_mode, const char* speed, int mode) {
+  return "[Option]\nmouse mode=" + std::to_string(mouse_mode) + "\ntiko speed=" + speed +
+         "\nkage mode=" + std::to_string(mode) + "\n";
+}
+
+class SaverFirstFrame : public X11Test, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaverFirstFrame, IsTheRenderersFrameZeroOverTheBackground) {
+  const int mode = GetParam();
+  write_settings(config_home(), options(1, kFrozen, mode));
+  if (mode != 0) show_desktop(640, 480);
+  const Surface expected = rendered_frame(640, 480, mode, mode != 0);
+
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver_window());
+  EXPECT_TRUE(screen_shows(expected, 0, 0));
+
+  xdotool(display_name(), {"key", "space"});
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BackgroundModes, SaverFirstFrame, ::testing::Values(0, 1, 2));
+
+std::uint64_t fingerprint(const Surface& picture) {
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (const std::uint32_t pixel : picture.pixels()) hash = (hash ^ pixel) * 1099511628211ULL;
+  return hash;
+}
+
+class SmallScreen : public X11Test {
+ protected:
+  SmallScreen() : X11Test(320, 240) {}
+};
+
+// Over the wiped-out desktop each screenshot is one of the renderer's frames, later ones show
+// later frames, and the trail the bear leaves behind is there.
+TEST_F(SmallScreen, TheBearMovesFrameForFrameAsRendered) {
+  write_settings(config_home(), options(1, "20", 2));
+  const auto desktop = show_desktop(320, 240);
+  const auto folder = scratch() / "frames";
+  render({"--size", "320x240", "--mode", "2", "--seed", kSeed, "--ticks", "600", "--png-dir",
+          folder.string(), "--desktop", desktop.string()});
+  std::unordered_map<std::uint64_t, int> tick_of;
+  for (int tick = 600; tick >= 0; --tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", tick);
+    tick_of[fingerprint(read_picture_file((folder / name).string()))] = tick;
+  }
+
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver_window());
+  std::vector<int> seen;
+  // Until the bear has paddled out for a while (past tick 130), which takes some seconds.
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const auto found = tick_of.find(fingerprint(screenshot(display(), 0, 0, 320, 240)));
+        if (found != tick_of.end() && (seen.empty() || found->second != seen.back())) {
+          seen.push_back(found->second);
+        }
+        return !seen.empty() && seen.back() > 130;
+      },
+      20s))
+      << "frames seen: " << seen.size();
+  EXPECT_GE(seen.size(), 5U);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  xdotool(display_name(), {"key", "Escape"});
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+enum class Trigger { key, click, move, terminate };
+
+struct EndCase {
+  const char* name;
+  Trigger trigger;
+  int mouse_mode;
+  bool ends;
+};
+
+class SaverEnds : public X11Test, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
+  const EndCase& c = GetParam();
+  write_settings(config_home(), options(c.mouse_mode, "20", 0));
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver_window());
+  EXPECT_FALSE(input_is_free());
+  int x = 0;
+  int y = 0;
+  {
+    Window root = None;
+    Window child = None;
+    int wx = 0;
+    int wy = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &x, &y, &wx, &wy,
+                  &buttons);
+  }
+  EXPECT_EQ(x, 275);
+  EXPECT_EQ(y, 275);
+
+  switch (c.trigger) {
+    case Trigger::key:
+      xdotool(display_name(), {"key", "a"});
+      break;
+    case Trigger::click:
+      xdotool(display_name(), {"click", "1"});
+      break;
+    case Trigger::move:
+      // Far outside the square the pointer is kept in: it stops at the square's corner.
+      xdotool(display_name(), {"mousemove", "10", "10"});
+      break;
+    case Trigger::terminate:
+      saver->send_signal(SIGTERM);
+      break;
+  }
+  if (c.ends) {
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  } else {
+    EXPECT_FALSE(saver->wait_for_exit(1000ms).has_value()) << "ended on " << c.name;
+    EXPECT_TRUE(wait_until([&] {
+      Window root = None;
+      Window child = None;
+      int wx = 0;
+      int wy = 0;
+      unsigned buttons = 0;
+      XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &x, &y, &wx, &wy,
+                    &buttons);
+      return x == 250 && y == 250;
+    })) << "the pointer left its square, to "
+        << x << ", " << y;
+    xdotool(display_name(), {"key", "a"});
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  }
+  EXPECT_TRUE(input_is_free());
+  EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SaverEnds,
+                         ::testing::Values(EndCase{"key", Trigger::key, 1, true},
+                                           EndCase{"click", Trigger::click, 1, true},
+                                           EndCase{"move_in_mode_0", Trigger::move, 0, true},
+                                           EndCase{"move_in_mode_1", Trigger::move, 1, false},
+                                           EndCase{"terminate", Trigger::terminate, 0, true}),
+                         [](const ::testing::TestParamInfo<EndCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST_F(X11Test, ASecondStartWhileTheSaverRunsEndsAtOnce) {
+  write_settings(config_home(), options(1, "20", 0));
+  auto first = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver_window());
+  for (const char* arguments : {"/s", "/c", "/p"}) {
+    auto second = start_nagiroo({arguments});
+    EXPECT_EQ(second->wait_for_exit(3000ms), 0) << arguments;
+  }
+  EXPECT_TRUE(first->running());
+  xdotool(display_name(), {"key", "a"});
+  EXPECT_EQ(first->wait_for_exit(), 0);
+}
+
+TEST_F(X11Test, PasswordSwitchAndUnknownSwitchesEndWithoutAWindow) {
+  for (const char* arguments : {"/a", "/a 1234", "-s", "/x"}) {
+    auto run = start_nagiroo({arguments});
+    EXPECT_EQ(run->wait_for_exit(3000ms), 0) << arguments;
+  }
+  EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+  EXPECT_FALSE(std::filesystem::exists(settings_file(config_home())));
+}
+
+}  // namespace
+}  // namespace nagiroo::x11test

@@ -1,0 +1,107 @@
+#include "x11_fixture.h"
+
+#include <cstdio>
+
+#include "platform/headless/picture_files.h"
+
+namespace nagiroo::x11test {
+
+std::unique_ptr<Process> X11Test::start_nagiroo(const std::vector<std::string>& arguments,
+                                                Process::Environment extra) {
+  std::vector<std::string> argv{NAGIROO_X11_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Process::Environment environment{{"DISPLAY", display_name()},
+                                   {"XDG_CONFIG_HOME", config_home().string()},
+                                   {"HOME", scratch().string()},
+                                   {"NAGIROO_SEED", kSeed},
+                                   {"XSCREENSAVER_WINDOW", std::nullopt}};
+  for (auto& [name, value] : extra) environment[name] = value;
+  return std::make_unique<Process>(argv, environment);
+}
+
+void X11Test::render(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{NAGIROO_RENDER_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Process renderer(argv, {{"DISPLAY", std::nullopt}});
+  ASSERT_EQ(renderer.wait_for_exit(60s), 0) << "nagiroo-render failed";
+}
+
+std::filesystem::path X11Test::show_desktop(int width, int height) {
+  const Surface desktop = test_desktop(width, height);
+  const auto path = scratch() / "desktop.png";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  write_png(file, desktop, path.string());
+  std::fclose(file);
+  show_on_root(display(), desktop);
+  return path;
+}
+
+Surface X11Test::rendered_frame(int width, int height, int mode, bool with_desktop) {
+  const auto folder = scratch() / ("frames-" + std::to_string(mode));
+  std::vector<std::string> arguments{
+      "--size",    std::to_string(width) + "x" + std::to_string(height),
+      "--mode",    std::to_string(mode),
+      "--seed",    kSeed,
+      "--ticks",   "0",
+      "--png-dir", folder.string()};
+  if (with_desktop) {
+    arguments.push_back("--desktop");
+    arguments.push_back((scratch() / "desktop.png").string());
+  }
+  render(arguments);
+  return read_picture_file((folder / "frame_000000.png").string());
+}
+
+::testing::AssertionResult X11Test::screen_shows(const Surface& expected, int x, int y,
+                                                 std::chrono::milliseconds timeout) {
+  Surface shot;
+  const bool same = wait_until(
+      [&] {
+        shot = screenshot(display(), x, y, expected.width(), expected.height());
+        return count_differences(shot, expected) == 0;
+      },
+      timeout);
+  if (same) return ::testing::AssertionSuccess();
+  save_picture(shot, "screen");
+  save_picture(expected, "expected");
+  return ::testing::AssertionFailure()
+         << count_differences(shot, expected) << " pixels differ at (" << x << ", " << y
+         << "); pictures kept as "
+         << ::testing::UnitTest::GetInstance()->current_test_info()->name()
+         << "-{screen,expected}.png";
+}
+
+bool X11Test::input_is_free() {
+  const bool pointer =
+      XGrabPointer(display(), server_.root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                   None, None, CurrentTime) == GrabSuccess;
+  if (pointer) XUngrabPointer(display(), CurrentTime);
+  const bool keyboard = XGrabKeyboard(display(), server_.root(), False, GrabModeAsync,
+                                      GrabModeAsync, CurrentTime) == GrabSuccess;
+  if (keyboard) XUngrabKeyboard(display(), CurrentTime);
+  XSync(display(), False);
+  return pointer && keyboard;
+}
+
+std::optional<Window> X11Test::wait_for_saver_window() {
+  std::optional<Window> window;
+  wait_until([&] {
+    window = find_window(display(), "SAVER Screen");
+    return window && viewable(display(), *window);
+  });
+  return window && viewable(display(), *window) ? window : std::nullopt;
+}
+
+void X11Test::save_picture(const Surface& picture, const std::string& name) {
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  std::string file_name = test + "-" + name + ".png";
+  for (char& c : file_name) {
+    if (c == '/') c = '_';
+  }
+  std::FILE* file = std::fopen(file_name.c_str(), "wb");
+  if (file == nullptr) return;
+  write_png(file, picture, file_name);
+  std::fclose(file);
+}
+
+}  // namespace nagiroo::x11test

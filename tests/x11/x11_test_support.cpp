@@ -1,0 +1,322 @@
+#include "x11_test_support.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/x11/window_image.h"
+
+extern char** environ;
+
+namespace nagiroo::x11test {
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& argv, const Process::Environment& overrides,
+            posix_spawn_file_actions_t* actions) {
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const auto equals = text.find('=');
+    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : overrides) {
+    if (value) {
+      environment[name] = *value;
+    } else {
+      environment.erase(name);
+    }
+  }
+  std::vector<std::string> env_text;
+  for (const auto& [name, value] : environment) env_text.push_back(name + "=" + value);
+  std::vector<char*> env_pointers;
+  for (std::string& text : env_text) env_pointers.push_back(text.data());
+  env_pointers.push_back(nullptr);
+  std::vector<std::string> args = argv;
+  std::vector<char*> arg_pointers;
+  for (std::string& text : args) arg_pointers.push_back(text.data());
+  arg_pointers.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, arg_pointers[0], actions, nullptr, arg_pointers.data(),
+                   env_pointers.data()) != 0) {
+    throw std::runtime_error("cannot start " + argv[0]);
+  }
+  return pid;
+}
+
+int exit_code(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+bool display_free(int number) {
+  const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+  return !std::filesystem::exists(lock) && !std::filesystem::exists(socket);
+}
+
+}  // namespace
+
+Process::Process(const std::vector<std::string>& argv, const Environment& environment) {
+  pid_ = spawn(argv, environment, nullptr);
+}
+
+Process::~Process() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    wait_for_exit(5000ms);
+  }
+}
+
+std::optional<int> Process::wait_for_exit(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
+  wait_until(
+      [&] {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) status_ = exit_code(status);
+        return status_.has_value();
+      },
+      timeout);
+  return status_;
+}
+
+bool Process::running() {
+  return !wait_for_exit(0ms).has_value();
+}
+
+void Process::send_signal(int signal) {
+  if (running()) kill(pid_, signal);
+}
+
+Xvfb::Xvfb(int width, int height) {
+  std::mt19937 pick(
+      static_cast<unsigned>(getpid()) ^
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  for (int attempt = 0; attempt < 20 && display_ == nullptr; ++attempt) {
+    const int number = 400 + static_cast<int>(pick() % 3000);
+    if (!display_free(number)) continue;
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::vector<std::string> argv{"Xvfb", ":" + std::to_string(number), "-screen", "0",
+                                        screen, "-nolisten", "tcp", "-displayfd", "3",
+                                        // Ends with its last client, should a test die.
+                                        "-terminate"};
+    pid_t pid = -1;
+    {
+      std::vector<std::string> args = argv;
+      std::vector<char*> pointers;
+      for (std::string& text : args) pointers.push_back(text.data());
+      pointers.push_back(nullptr);
+      if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, pointers.data(), environ) != 0) {
+        throw std::runtime_error("cannot start Xvfb");
+      }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    // Xvfb writes the display number once it accepts clients; it closes the pipe on failure.
+    std::string answer;
+    pollfd fd{ready[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < end && answer.find('\n') == std::string::npos) {
+      if (poll(&fd, 1, 100) > 0) {
+        char buffer[32];
+        const ssize_t n = read(ready[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    close(ready[0]);
+    if (answer.find('\n') == std::string::npos) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      continue;
+    }
+    name_ = ":" + std::to_string(number);
+    display_ = XOpenDisplay(name_.c_str());
+    server_pid_ = pid;
+    if (display_ == nullptr) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  if (display_ == nullptr) throw std::runtime_error("no Xvfb could be started");
+}
+
+Xvfb::~Xvfb() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+  if (server_pid_ > 0) {
+    kill(server_pid_, SIGTERM);
+    int status = 0;
+    if (!wait_until([&] { return waitpid(server_pid_, &status, WNOHANG) == server_pid_; },
+                    3000ms)) {
+      kill(server_pid_, SIGKILL);
+      waitpid(server_pid_, &status, 0);
+    }
+  }
+}
+
+Surface screenshot(Display* display, int x, int y, int width, int height) {
+  Surface shot(width, height);
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) throw std::runtime_error("XGetImage failed");
+  x11::image_to_surface(image, shot);
+  XDestroyImage(image);
+  return shot;
+}
+
+long count_differences(const Surface& a, const Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) {
+    return static_cast<long>(std::max(a.pixels().size(), b.pixels().size()));
+  }
+  long differences = 0;
+  for (std::size_t i = 0; i < a.pixels().size(); ++i) {
+    if (a.pixels()[i] != b.pixels()[i]) ++differences;
+  }
+  return differences;
+}
+
+Surface test_desktop(int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto r = static_cast<std::uint32_t>((x * 255) / std::max(1, width - 1));
+      const auto g = static_cast<std::uint32_t>((y * 255) / std::max(1, height - 1));
+      const auto b = static_cast<std::uint32_t>(((x / 8 + y / 8) % 2) * 200 + 20);
+      picture.set_pixel(x, y, r << 16 | g << 8 | b);
+    }
+  }
+  return picture;
+}
+
+void show_on_root(Display* display, const Surface& picture) {
+  const int screen = DefaultScreen(display);
+  const Window root = RootWindow(display, screen);
+  const auto w = static_cast<unsigned>(picture.width());
+  const auto h = static_cast<unsigned>(picture.height());
+  Pixmap pixmap =
+      XCreatePixmap(display, root, w, h, static_cast<unsigned>(DefaultDepth(display, screen)));
+  std::vector<std::uint32_t> pixels(picture.pixels().begin(), picture.pixels().end());
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen),
+                               static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, 0,
+                               reinterpret_cast<char*>(pixels.data()), w, h, 32, 0);
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, w, h);
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFreeGC(display, gc);
+  XSetWindowBackgroundPixmap(display, root, pixmap);
+  XClearWindow(display, root);
+  XFreePixmap(display, pixmap);  // the root keeps its background
+  XSync(display, False);
+}
+
+Window make_window(Display* display, int x, int y, int width, int height) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  attributes.override_redirect = True;
+  const Window window =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWOverrideRedirect, &attributes);
+  XMapRaised(display, window);
+  XSync(display, False);
+  return window;
+}
+
+bool viewable(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+std::optional<Window> find_window(Display* display, const std::string& title) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  std::optional<Window> found;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return found;
+  }
+  for (unsigned i = 0; i < count && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::pair<int, int> window_origin(Display* display, Window window) {
+  int x = 0;
+  int y = 0;
+  Window child = None;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+void xdotool(const std::string& display_name, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  Process tool(argv, {{"DISPLAY", display_name}});
+  if (tool.wait_for_exit(10s) != 0) throw std::runtime_error("xdotool failed");
+}
+
+ScratchFolder::ScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "nagiroo-x11-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
+}
+
+std::filesystem::path settings_file(const std::filesystem::path& config_home) {
+  return config_home / "Mopeton" / "settings.ini";
+}
+
+void write_settings(const std::filesystem::path& config_home, const std::string& text) {
+  std::filesystem::create_directories(settings_file(config_home).parent_path());
+  std::ofstream(settings_file(config_home), std::ios::binary) << text;
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace nagiroo::x11test

@@ -1,0 +1,101 @@
+// A private X server per test, child processes with their own environment, and screenshots.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/surface.h"
+
+namespace nagiroo::x11test {
+
+using namespace std::chrono_literals;
+
+// Polls `condition` every 10 ms until it holds or `timeout` passes.
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms);
+
+// A child process. The environment is ours with `environment` laid over it; a value of
+// nullopt removes the variable.
+class Process {
+ public:
+  using Environment = std::map<std::string, std::optional<std::string>>;
+  Process(const std::vector<std::string>& argv, const Environment& environment);
+  ~Process();  // kills it if it still runs
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  // The exit code once it has ended within `timeout` (128 + n after signal n).
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = 5000ms);
+  bool running();
+  void send_signal(int signal);
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// Xvfb on a free display number, 24-bit colour, no TCP.
+class Xvfb {
+ public:
+  explicit Xvfb(int width = 640, int height = 480);
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+
+  const std::string& name() const { return name_; }  // ":N"
+  Display* display() const { return display_; }      // the test's own connection
+  Window root() const { return DefaultRootWindow(display_); }
+
+ private:
+  pid_t server_pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// The pixels of a part of the screen, as the engine keeps them.
+Surface screenshot(Display* display, int x, int y, int width, int height);
+// Pixels that differ between two surfaces of the same size (every pixel when sizes differ).
+long count_differences(const Surface& a, const Surface& b);
+
+// A picture with a pattern no two neighbouring pixels share, for the desktop.
+Surface test_desktop(int width, int height);
+// Makes `picture` the root window's background and repaints it.
+void show_on_root(Display* display, const Surface& picture);
+
+// A plain top-level window of the test client, mapped, black.
+Window make_window(Display* display, int x, int y, int width, int height);
+bool viewable(Display* display, Window window);
+// A window with this title among the root's children.
+std::optional<Window> find_window(Display* display, const std::string& title);
+// The position of a window's top-left corner on the screen.
+std::pair<int, int> window_origin(Display* display, Window window);
+
+// Runs xdotool with the arguments on the display and waits for it.
+void xdotool(const std::string& display_name, const std::vector<std::string>& arguments);
+
+// A fresh folder under the system's temporary folder, removed with its contents at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The settings file of a config home, and writing it.
+std::filesystem::path settings_file(const std::filesystem::path& config_home);
+void write_settings(const std::filesystem::path& config_home, const std::string& text);
+std::string read_text(const std::filesystem::path& path);
+
+}  // namespace nagiroo::x11test
