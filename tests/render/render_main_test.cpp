@@ -339,14 +339,24 @@ TEST(RenderInput, BadPathsExitTwoAndWriteNothing) {
 
 TEST(RenderFailure, AStoppedRenderRemovesItsOutputsAndKeepsTheOldFile) {
   ScratchFolder scratch;
-  scratch.write("a.gif", {'o', 'l', 'd'});
+  const std::vector<std::uint8_t> old = {'o', 'l', 'd'};
+  scratch.write("a.gif", old);
   render_interrupted = true;  // as if Ctrl-C came during the first frame
-  const RunResult r = run_render(
+  RunResult r = run_render(
       {"--gif", scratch.file("a.gif"), "--png-dir", scratch.file("frames"), "--ticks", "50"});
-  render_interrupted = false;
   EXPECT_EQ(r.status, 130);
   EXPECT_EQ(scratch.contents(), std::set<std::string>{"a.gif"});
-  EXPECT_EQ(file_bytes(scratch.file("a.gif")), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+  EXPECT_EQ(file_bytes(scratch.file("a.gif")), old);
+
+  // Frames of an earlier run stay as they were.
+  std::filesystem::create_directory(scratch.path() / "frames");
+  scratch.write("frames/" + frame_name(0), old);
+  r = run_render({"--png-dir", scratch.file("frames"), "--ticks", "50"});
+  render_interrupted = false;
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(scratch.contents(),
+            (std::set<std::string>{"a.gif", "frames", "frames/" + frame_name(0)}));
+  EXPECT_EQ(file_bytes(scratch.file("frames/" + frame_name(0))), old);
 }
 
 TEST(RenderFailure, UnusableSheetsExitOneAndWriteNothing) {

@@ -80,7 +80,8 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// The folder of --png-dir: frames written in this run are removed again unless it completes.
+// The folder of --png-dir. Frames are written into a hidden folder inside it and moved into
+// place only when the run completes, so a failed run leaves the folder as it found it.
 class FrameFolder {
  public:
   explicit FrameFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -93,32 +94,55 @@ class FrameFolder {
       created_ = true;
     } else if (!std::filesystem::is_directory(folder_, error)) {
       throw BadInput(folder_.string() + " is not a folder");
-    } else if (::access(folder_.c_str(), W_OK | X_OK) != 0) {
-      throw BadInput("cannot write into " + folder_.string() + ": " + std::strerror(errno));
     }
+    std::string pattern = (folder_ / ".frames.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      const std::string reason = std::strerror(errno);
+      remove_created_folder();
+      throw BadInput("cannot write into " + folder_.string() + ": " + reason);
+    }
+    staging_ = pattern;
   }
   ~FrameFolder() {
-    if (complete_) return;
     std::error_code error;
-    for (const auto& path : written_) std::filesystem::remove(path, error);
-    if (created_) std::filesystem::remove(folder_, error);  // only when empty
+    std::filesystem::remove_all(staging_, error);
+    if (!complete_) remove_created_folder();
   }
   FrameFolder(const FrameFolder&) = delete;
   FrameFolder& operator=(const FrameFolder&) = delete;
 
   void write(std::uint32_t tick, const Surface& frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame_%06u.png", static_cast<unsigned>(tick));
-    OutputFile file(folder_ / name);
-    write_png(file.stream(), frame, file.path().string());
+    OutputFile file(staging_ / frame_name(tick));
+    write_png(file.stream(), frame, (folder_ / frame_name(tick)).string());
     file.commit();
-    written_.push_back(file.path());
+    ++frames_;
   }
-  void complete() { complete_ = true; }
+
+  void complete() {
+    for (std::uint32_t tick = 0; tick < frames_; ++tick) {
+      if (::rename((staging_ / frame_name(tick)).c_str(), (folder_ / frame_name(tick)).c_str()) !=
+          0) {
+        throw RenderFailure("cannot write " + (folder_ / frame_name(tick)).string() + ": " +
+                            std::strerror(errno));
+      }
+    }
+    complete_ = true;
+  }
 
  private:
+  static std::string frame_name(std::uint32_t tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06u.png", static_cast<unsigned>(tick));
+    return name;
+  }
+  void remove_created_folder() {
+    std::error_code error;
+    if (created_) std::filesystem::remove(folder_, error);  // only when empty
+  }
+
   std::filesystem::path folder_;
-  std::vector<std::filesystem::path> written_;
+  std::filesystem::path staging_;
+  std::uint32_t frames_ = 0;
   bool created_ = false;
   bool complete_ = false;
 };
