@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run test build deps-build deps-test art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install test build deps-build deps-test art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
@@ -15,12 +15,24 @@ build: deps-build
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-# 900 ticks of the default seed: the walk-in, two paddle-outs and rides with turns, and a
-# wipe-out to the right from tick 606 on.
+# On an X display the saver itself runs full screen (a key, a click or moving the mouse ends
+# it). Without a display, 900 ticks of the default seed go into a GIF: the walk-in, two
+# paddle-outs and rides with turns, and a wipe-out to the right from tick 606 on.
 run: build
-	@mkdir -p out
-	@$(BUILD)/src/platform/headless/nagiroo-render --size 640x480 --mode 2 --ticks 900 --gif out/nagiroo.gif
-	@echo "wrote $(CURDIR)/out/nagiroo.gif"
+	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+	  echo "running the saver on display $$DISPLAY (a key, a click or a mouse move ends it)"; \
+	  $(BUILD)/src/platform/x11/nagiroo /s; \
+	else \
+	  echo "no X display reachable (DISPLAY='$$DISPLAY'): rendering the animation into a GIF instead"; \
+	  mkdir -p out && \
+	  $(BUILD)/src/platform/headless/nagiroo-render --size 640x480 --mode 2 --ticks 900 --gif out/nagiroo.gif && \
+	  echo "wrote $(CURDIR)/out/nagiroo.gif"; \
+	fi
+
+# Installs nagiroo and its README under $(DESTDIR)$(PREFIX): bin/ and share/doc/nagiroo/.
+PREFIX ?= /usr/local
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 test: deps-test
 	@cmake --preset default >/dev/null
