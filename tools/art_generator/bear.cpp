@@ -64,14 +64,13 @@ int head(Pen& pen, Vec c, const HeadView& v) {
     const Vec chin = side ? Vec{nose.x - sm * 1.5, nose.y + 3.6} : Vec{nose.x, nose.y + 3.6};
     if (v.open_mouth) {
       pen.decal_ellipse({chin.x, chin.y - 0.4}, 1.6, 1.3, 0, kBlack, muzzle_group);
+    } else if (side) {
+      const Vec lip{nose.x - sm * 0.8, nose.y + 2.8};
+      pen.decal_line(lip, {lip.x - sm * 2.6, lip.y}, kBlack, muzzle_group);
     } else {
       pen.decal_line({nose.x, nose.y + 1}, chin, kBlack, muzzle_group);
-      if (std::abs(sm) < 0.7)
-        pen.decal_line(chin, {chin.x - 2.2, chin.y - 0.9}, kBlack, muzzle_group);
-      if (std::abs(sm) < 0.7)
-        pen.decal_line(chin, {chin.x + 2.2, chin.y - 0.9}, kBlack, muzzle_group);
-      if (sm <= -0.7) pen.decal_line(chin, {chin.x + 2.4, chin.y - 0.6}, kBlack, muzzle_group);
-      if (sm >= 0.7) pen.decal_line(chin, {chin.x - 2.4, chin.y - 0.6}, kBlack, muzzle_group);
+      pen.decal_line(chin, {chin.x - 2.2 - sm, chin.y - 0.9}, kBlack, muzzle_group);
+      pen.decal_line(chin, {chin.x + 2.2 - sm, chin.y - 0.9}, kBlack, muzzle_group);
     }
   });
   return head_group;
@@ -217,6 +216,16 @@ int board(Pen& pen, Vec c, double degrees, double length, double width, BoardSty
     }
   }
   pen.xform = saved;
+  return g;
+}
+
+int side_board(Pen& pen, Vec c, double length, double thickness) {
+  const int g = pen.begin_part(kRim);
+  const double r = thickness / 2;
+  const double nose_base = c.x - length / 2 + 2.2 * thickness;
+  pen.capsule({nose_base, c.y}, {c.x + length / 2 - r, c.y}, r, r, kDeck);
+  pen.polygon({{nose_base, c.y - r}, {c.x - length / 2, c.y - r - 1.2}, {nose_base, c.y + r}},
+              kDeck);
   return g;
 }
 

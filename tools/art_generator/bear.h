@@ -50,6 +50,9 @@ struct BoardStyle {
 // A surfboard: `length` along `degrees` (towards the nose), `width` across.
 int board(Pen& pen, Vec centre, double degrees, double length, double width, BoardStyle style = {});
 
+// A surfboard seen from the side, level, nose to the left with a little rocker.
+int side_board(Pen& pen, Vec centre, double length, double thickness);
+
 // A spray dot of opaque white.
 void spray(Pen& pen, Vec centre, double radius);
 

@@ -43,7 +43,12 @@ Figure ride_figure(const Ride& r, bool mirror) {
         const double s = std::abs(std::sin(r.board_deg * kDegree));
         const double length = 80 - 28 * s;
         const double width = 9 + 15 * s;
-        const Vec board_c = pelvis + Vec{0, 21 + 2 * s} + dir(r.board_deg) * (length * 0.14);
+        // The feet stand on the deck: level boards just under them, boards pointing at the
+        // viewer reaching out ahead of them.
+        const double c = std::abs(std::cos(r.board_deg * kDegree));
+        const Vec feet = pelvis + (r.foot_l + r.foot_r) * 0.5;
+        const Vec board_c =
+            feet + Vec{0, 2 + 0.5 * width * c} + dir(r.board_deg) * (length * 0.22 * s);
         bear::board(pen, board_c, r.board_deg, length, width, {true, r.highlight});
         Body b;
         b.pelvis = pelvis;
@@ -100,12 +105,12 @@ Figure paddle_figure(bool left_arm_up) {
 
 SheetPlan rider_plan() {
   SheetPlan plan{"rider", 100, {}};
-  const Ride hard_right{-4, 0.55, 6, {-26, -30}, {27, -15}, {-13, 16}, {14, 15}};
-  const Ride right{18, 0.45, 4, {-23, -25}, {24, -17}, {-11, 17}, {11, 18}};
-  const Ride diagonal{40, 0.1, 2, {-21, -20}, {22, -12}, {-7, 21}, {9, 13}};
-  const Ride steep{62, 0.15, 3, {-18, -8}, {18, -22}, {-8, 15}, {6, 20}, 9.0};
-  const Ride almost{80, 0.1, 2, {-18, -6}, {16, -16}, {-7, 15}, {5, 20}, 9.0};
-  const Ride straight{90, 0, 0, {-17, -9}, {17, -12}, {-7, 16}, {6, 19}, 9.0};
+  const Ride hard_right{-4, 0.55, 6, {-22, -40}, {27, -17}, {-13, 13}, {13, 12}};
+  const Ride right{18, 0.45, 4, {-23, -25}, {24, -17}, {-11, 14}, {11, 15}};
+  const Ride diagonal{40, 0.1, 2, {-25, -20}, {26, -12}, {-8, 16}, {10, 9}};
+  const Ride steep{62, 0.15, 3, {-19, -10}, {20, -16}, {-8, 14}, {7, 16}, 9.0};
+  const Ride almost{80, 0.1, 2, {-18, -7}, {18, -13}, {-7, 14}, {6, 16}, 9.0};
+  const Ride straight{90, 0, 0, {-17, -9}, {17, -11}, {-7, 15}, {6, 16}, 9.0};
   Ride diagonal_left = diagonal;
   diagonal_left.highlight = true;
   struct Entry {
@@ -303,8 +308,8 @@ Figure wipe_back_on_board(bool raised) {
   b.pelvis = {x, 66};
   b.head.back = true;
   if (raised) {
-    b.hand_l = {x - 30, 16};
-    b.hand_r = {x + 30, 16};
+    b.hand_l = {x - 30, 22};
+    b.hand_r = {x + 30, 22};
   } else {
     b.hand_l = {x - 16, 26};
     b.hand_r = {x + 16, 26};
@@ -370,7 +375,7 @@ Figure walker_figure(const Stride& s) {
   pen.begin_part();
   pen.capsule(shoulder + Vec{2, 0}, shoulder + Vec{6, 11}, 3.6, 3.3);
   bear::leg(pen, hip + Vec{2, 0}, s.far_thigh, s.far_shin, 180);
-  bear::board(pen, {35, pelvis.y - 3}, 180, 74, 8);
+  bear::side_board(pen, {35, pelvis.y - 3}, 74, 7);
   bear::torso(pen, chest, 9.5, 12.5, -6);
   pen.begin_part();
   pen.circle(pelvis + Vec{11, -1}, 3.0);  // tail
