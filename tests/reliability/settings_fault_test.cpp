@@ -1,0 +1,288 @@
+// The Linux settings file under faults: whatever state it is in, loading gives the stored value
+// or the default for each key and says nothing; a save that cannot complete, or that is killed
+// half-way, leaves a file that still reads as the old values or the new ones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reliability/child_process.h"
+
+namespace nagiroo::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProbe = NAGIROO_SETTINGS_PROBE;
+const std::string kDefaults = "mouse_mode=0 speed=20 shadow_mode=0 timer=20\n";
+const std::string kOldFile = "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n";
+const std::string kOldValues = "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n";
+
+fs::path app_folder(const Scratch& home) {
+  return home.path() / "Mopeton";
+}
+fs::path settings_path(const Scratch& home) {
+  return app_folder(home) / "settings.ini";
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Files beside the settings file that a save left behind.
+std::vector<std::string> leftovers(const Scratch& home) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(app_folder(home), ec)) {
+    if (entry.path().filename() != "settings.ini") names.push_back(entry.path().filename());
+  }
+  return names;
+}
+
+ChildResult load(const Scratch& home, bool as_nobody = false) {
+  std::vector<std::string> argv{kProbe};
+  if (as_nobody) argv.push_back("--as-nobody");
+  argv.insert(argv.end(), {home.path().string(), "load"});
+  return run_child(argv, home.path());
+}
+
+std::vector<std::string> save_command(const Scratch& home, bool as_nobody = false) {
+  std::vector<std::string> argv{kProbe};
+  if (as_nobody) argv.push_back("--as-nobody");
+  argv.insert(argv.end(), {home.path().string(), "save", "0", "150", "1"});
+  return argv;
+}
+
+bool strace_works() {
+  Scratch scratch;
+  return run_child({"strace", "-o", "/dev/null", "true"}, scratch.path()).exit_code == 0;
+}
+
+// ---- Loading whatever is there ----
+
+struct LoadCase {
+  const char* name;
+  std::function<void(const Scratch&)> prepare;
+  std::string expected;
+  bool as_nobody = false;
+};
+
+std::vector<LoadCase> load_cases() {
+  const auto file = [](std::string text) {
+    return [text](const Scratch& home) { write_file(settings_path(home), text); };
+  };
+  return {
+      {"no_folder", [](const Scratch&) {}, kDefaults},
+      {"empty_file", file(""), kDefaults},
+      {"all_three", file(kOldFile), kOldValues},
+      {"crlf_lines", file("[Option]\r\nmouse mode=1\r\ntiko speed=35\r\nkage mode=2\r\n"),
+       kOldValues},
+      {"only_some_keys", file("[Option]\ntiko speed=50\n"),
+       "mouse_mode=0 speed=50 shadow_mode=0 timer=50\n"},
+      {"truncated_in_a_key", file("[Option]\nmouse mode=1\ntiko sp"),
+       "mouse_mode=1 speed=20 shadow_mode=0 timer=20\n"},
+      {"truncated_in_a_value", file("[Option]\nkage mode=2\ntiko speed=3"),
+       "mouse_mode=0 speed=3 shadow_mode=2 timer=3\n"},
+      {"truncated_in_the_header", file("[Opt"), kDefaults},
+      {"garbage_bytes", file(std::string("\x89\x00\xff[Option\x00]\nmouse mode=\x01\n\xfe", 22)),
+       kDefaults},
+      {"words_for_numbers", file("[Option]\nmouse mode=yes\ntiko speed=fast\nkage mode=two\n"),
+       kDefaults},
+      {"numbers_with_junk", file("[Option]\nmouse mode=1x\ntiko speed=35 ms\nkage mode=+2\n"),
+       kDefaults},
+      {"beyond_16_bits", file("[Option]\nmouse mode=65536\ntiko speed=99999\nkage mode=-32769\n"),
+       kDefaults},
+      {"speed_zero_keeps_the_timer_going", file("[Option]\ntiko speed=0\n"),
+       "mouse_mode=0 speed=0 shadow_mode=0 timer=20\n"},
+      {"speed_negative_keeps_the_timer_going", file("[Option]\ntiko speed=-5\n"),
+       "mouse_mode=0 speed=-5 shadow_mode=0 timer=20\n"},
+      {"outside_the_dialog_range_kept",
+       file("[Option]\nmouse mode=7\ntiko speed=5000\nkage mode=-1\n"),
+       "mouse_mode=7 speed=5000 shadow_mode=-1 timer=5000\n"},
+      {"huge_file",
+       [](const Scratch& home) {
+         write_file(settings_path(home), std::string(8 << 20, 'x') + "\n[Option]\ntiko speed=44\n");
+       },
+       "mouse_mode=0 speed=44 shadow_mode=0 timer=44\n"},
+      {"file_is_a_folder", [](const Scratch& home) { fs::create_directories(settings_path(home)); },
+       kDefaults},
+      {"folder_is_a_file", [](const Scratch& home) { write_file(app_folder(home), kOldFile); },
+       kDefaults},
+      {"symbolic_link_loop",
+       [](const Scratch& home) {
+         fs::create_directories(app_folder(home));
+         fs::create_symlink("settings.ini", settings_path(home));
+       },
+       kDefaults},
+      {"dangling_symbolic_link",
+       [](const Scratch& home) {
+         fs::create_directories(app_folder(home));
+         fs::create_symlink(home.path() / "nowhere", settings_path(home));
+       },
+       kDefaults},
+      {"unreadable_file",
+       [](const Scratch& home) {
+         write_file(settings_path(home), kOldFile);
+         chmod(settings_path(home).c_str(), 0);
+       },
+       kDefaults, true},
+      {"unreadable_folder",
+       [](const Scratch& home) {
+         write_file(settings_path(home), kOldFile);
+         chmod(app_folder(home).c_str(), 0);
+       },
+       kDefaults, true},
+  };
+}
+
+class SettingsLoad : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(SettingsLoad, GivesStoredValuesOrDefaultsSilently) {
+  const LoadCase& c = GetParam();
+  Scratch home;
+  c.prepare(home);
+  std::error_code ec;
+  const bool plain_file = !c.as_nobody && fs::is_regular_file(settings_path(home), ec);
+  const std::string before = plain_file ? slurp(settings_path(home)) : "";
+  const ChildResult result = load(home, c.as_nobody);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, c.expected);
+  EXPECT_EQ(result.err, "");
+  if (plain_file) {
+    EXPECT_EQ(slurp(settings_path(home)), before) << "loading changed the file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, SettingsLoad, ::testing::ValuesIn(load_cases()),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// ---- Saves that cannot complete ----
+
+struct RefusedSave {
+  const char* name;
+  std::function<void(const Scratch&)> prepare;  // after the old file is written
+  std::vector<std::string> strace_faults;       // strace -e inject=... rules, if any
+  bool as_nobody = false;
+};
+
+std::vector<RefusedSave> refused_saves() {
+  return {
+      {"folder_not_writable",
+       [](const Scratch& home) { chmod(app_folder(home).c_str(), 0555); },
+       {},
+       true},
+      {"disk_full_while_writing", [](const Scratch&) {}, {"write:error=ENOSPC"}},
+      {"disk_full_on_the_second_key", [](const Scratch&) {}, {"write:error=ENOSPC:when=2+"}},
+      {"flush_to_disk_fails", [](const Scratch&) {}, {"fsync:error=EIO"}},
+      {"rename_fails", [](const Scratch&) {}, {"rename:error=EACCES"}},
+      {"temporary_file_cannot_be_prepared", [](const Scratch&) {}, {"fchmod:error=EPERM"}},
+  };
+}
+
+class SettingsRefusedSave : public ::testing::TestWithParam<RefusedSave> {};
+
+TEST_P(SettingsRefusedSave, ReportsFailureAndKeepsTheOldValues) {
+  const RefusedSave& c = GetParam();
+  if (!c.strace_faults.empty() && !strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  c.prepare(home);
+
+  std::vector<std::string> argv;
+  if (!c.strace_faults.empty()) {
+    argv = {"strace", "-f", "-o", "/dev/null"};
+    for (const std::string& fault : c.strace_faults) argv.push_back("-einject=" + fault);
+  }
+  for (const std::string& a : save_command(home, c.as_nobody)) argv.push_back(a);
+  const ChildResult result = run_child(argv, home.path());
+  chmod(app_folder(home).c_str(), 0755);
+
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(result.err, "");
+  // Each key holds its old value or the new one; a key the store could not write keeps the
+  // old value, and nothing is ever half written.
+  const std::string now = slurp(settings_path(home));
+  EXPECT_NE(now, "");
+  const ChildResult reread = load(home);
+  EXPECT_TRUE(reread.out.find("speed=20 ") == std::string::npos) << reread.out;
+  EXPECT_TRUE(reread.out.find("speed=35 ") != std::string::npos ||
+              reread.out.find("speed=150 ") != std::string::npos)
+      << reread.out;
+  if (c.strace_faults.empty() || c.strace_faults[0].find("when=2+") == std::string::npos) {
+    EXPECT_EQ(now, kOldFile) << "the first write failed, so nothing may have changed";
+  }
+  EXPECT_EQ(leftovers(home), std::vector<std::string>{}) << "temporary files left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SettingsRefusedSave, ::testing::ValuesIn(refused_saves()),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// ---- Saves killed half-way ----
+
+// The save writes the three keys one after another, each through a temporary file and a rename;
+// a kill at the n-th rename leaves the keys before it new and the rest old.
+TEST(SettingsKilledSave, KillAtEachRenameLeavesAWholeFile) {
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  const std::vector<std::string> expected{
+      "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n",
+      "mouse_mode=0 speed=35 shadow_mode=2 timer=35\n",
+      "mouse_mode=0 speed=150 shadow_mode=2 timer=150\n",
+  };
+  for (int n = 1; n <= 3; ++n) {
+    Scratch home;
+    write_file(settings_path(home), kOldFile);
+    std::vector<std::string> argv{"strace", "-f", "-o", "/dev/null",
+                                  "-einject=rename:signal=SIGKILL:when=" + std::to_string(n)};
+    for (const std::string& a : save_command(home)) argv.push_back(a);
+    const ChildResult result = run_child(argv, home.path());
+    EXPECT_NE(result.exit_code, 0) << "the save was not killed at rename " << n;
+    EXPECT_EQ(load(home).out, expected[static_cast<std::size_t>(n - 1)]) << "kill at rename " << n;
+    // The killed save's temporary file stays behind; it is never read.
+    RecordProperty("leftovers_after_kill_" + std::to_string(n),
+                   static_cast<int>(leftovers(home).size()));
+  }
+}
+
+// Kills at random moments of many saves: the file always reads as whole values, old or new.
+TEST(SettingsKilledSave, RandomKillsNeverLeaveAnEmptyOrBrokenFile) {
+  std::mt19937 random(20261220);
+  std::uniform_int_distribution<int> delay_us(0, 12000);
+  int killed = 0;
+  int completed = 0;
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  for (int round = 0; round < 150; ++round) {
+    // Alternate between two sets so every round has something to change.
+    const bool even = round % 2 == 0;
+    std::vector<std::string> argv{kProbe,           home.path().string(), "save",
+                                  even ? "0" : "1", even ? "150" : "35",  even ? "1" : "2"};
+    const pid_t pid = spawn(argv, home.path());
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    kill(pid, SIGKILL);
+    const ChildResult ended = collect(pid, home.path());
+    if (ended.exit_code == 128 + SIGKILL) ++killed;
+    if (ended.exit_code == 0) ++completed;
+
+    const std::string text = slurp(settings_path(home));
+    ASSERT_NE(text, "") << "round " << round;
+    const std::string values = load(home).out;
+    const bool whole = values.find("speed=35 ") != std::string::npos ||
+                       values.find("speed=150 ") != std::string::npos;
+    ASSERT_TRUE(whole) << "round " << round << ": " << values << text;
+  }
+  RecordProperty("killed", killed);
+  RecordProperty("completed", completed);
+  RecordProperty("leftovers", static_cast<int>(leftovers(home).size()));
+}
+
+}  // namespace
+}  // namespace nagiroo::reliability
