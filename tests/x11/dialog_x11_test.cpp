@@ -158,6 +158,29 @@ TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
   EXPECT_EQ(shot.pixel(width - 2, height - 2), kDialogGrey);
 }
 
+// Window managers that honour the Motif hints show a border and a title bar, no close box.
+TEST_F(Dialog, AsksTheWindowManagerForNoCloseBox) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const Atom hints = XInternAtom(display(), "_MOTIF_WM_HINTS", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(display(), window_, hints, 0, 5, False, hints, &type, &format,
+                               &count, &left, &data),
+            Success);
+  ASSERT_EQ(count, 5U);
+  const auto* fields = reinterpret_cast<const unsigned long*>(data);
+  constexpr unsigned long kFunctionClose = 1UL << 5;
+  constexpr unsigned long kDecorMenu = 1UL << 4;
+  constexpr unsigned long kDecorTitle = 1UL << 3;
+  EXPECT_EQ(fields[1] & kFunctionClose, 0U);
+  EXPECT_EQ(fields[2] & kDecorMenu, 0U);
+  EXPECT_NE(fields[2] & kDecorTitle, 0U);
+  XFree(data);
+}
+
 TEST_F(Dialog, TheMascotWaves) {
   ASSERT_NO_FATAL_FAILURE(open());
   const Box box = control_box(DialogControl::Picture1);

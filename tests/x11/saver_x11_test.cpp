@@ -21,23 +21,40 @@ std::string options(int mouse_mode, const char* speed, int mode) {
          "\nkage mode=" + std::to_string(mode) + "\n";
 }
 
-class SaverFirstFrame : public X11Test, public ::testing::WithParamInterface<int> {};
+struct FirstFrameCase {
+  int mode;
+  bool shared_memory;  // MIT-SHM, or plain XPutImage
+};
+
+class SaverFirstFrame : public X11Test, public ::testing::WithParamInterface<FirstFrameCase> {};
 
 TEST_P(SaverFirstFrame, IsTheRenderersFrameZeroOverTheBackground) {
-  const int mode = GetParam();
+  const auto [mode, shared_memory] = GetParam();
   write_settings(config_home(), options(1, kFrozen, mode));
   if (mode != 0) show_desktop(640, 480);
   const Surface expected = rendered_frame(640, 480, mode, mode != 0);
 
-  auto saver = start_nagiroo({"/s"});
+  auto saver = start_nagiroo(
+      {"/s"}, {{"NAGIROO_NO_SHM", shared_memory ? std::nullopt : std::optional<std::string>("1")}});
   ASSERT_TRUE(wait_for_saver_window());
+  EXPECT_TRUE(screen_shows(expected, 0, 0));
+  // Covered and uncovered again, the window repaints itself from its image.
+  const Window cover = make_window(display(), 100, 100, 300, 200);
+  XDestroyWindow(display(), cover);
+  XSync(display(), False);
   EXPECT_TRUE(screen_shows(expected, 0, 0));
 
   xdotool(display_name(), {"key", "space"});
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BackgroundModes, SaverFirstFrame, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(BackgroundModes, SaverFirstFrame,
+                         ::testing::Values(FirstFrameCase{0, true}, FirstFrameCase{1, true},
+                                           FirstFrameCase{2, true}, FirstFrameCase{1, false}),
+                         [](const ::testing::TestParamInfo<FirstFrameCase>& param_info) {
+                           return "mode_" + std::to_string(param_info.param.mode) +
+                                  (param_info.param.shared_memory ? "_shm" : "_putimage");
+                         });
 
 std::uint64_t fingerprint(const Surface& picture) {
   std::uint64_t hash = 1469598103934665603ULL;
