@@ -88,16 +88,22 @@ Figure paddle_figure(bool left_arm_up) {
   b.foot_r_deg = 80;
   b.soles = kPad;
   bear::body(pen, b);
+  // A wake of droplets off both rails, and a splash under the feet.
   const double side = left_arm_up ? 1 : -1;
-  struct Dot {
-    double x, y, radius;
-  };
-  const Dot dots[] = {{3, 50, 1.3},  {7, 58, 1.5},  {5, 42, 1.1},  {9, 66, 1.1},  {57, 52, 1.3},
-                      {53, 60, 1.5}, {55, 44, 1.1}, {51, 68, 1.1}, {22, 92, 1.3}, {30, 97, 1.5},
-                      {38, 92, 1.3}, {26, 99, 1.0}, {35, 99, 1.0}};
-  for (const auto& [x, y, radius] : dots) {
+  auto dot = [&](double x, double y, double radius) {
     bear::spray(pen, {side > 0 ? x : 60 - x, y}, radius);
+  };
+  for (int i = 0; i < 5; ++i) {
+    const double t = i / 4.0;
+    const double r = 1.4 - 0.5 * t;
+    dot(43 + 15 * t, 50 + 14 * t + (i % 2) * 2.0, r);
+    dot(17 - 16 * t, 52 + 14 * t + ((i + 1) % 2) * 2.0, r);
   }
+  dot(24, 93, 1.3);
+  dot(30, 97, 1.5);
+  dot(36, 93, 1.3);
+  dot(27, 99, 0.9);
+  dot(33, 99, 0.9);
   return f;
 }
 
@@ -160,16 +166,16 @@ Figure wipe_throw() {
 Figure wipe_flying() {
   Figure f;
   Pen pen(f);
-  bear::board(pen, {90, 58}, -80, 96, 14);
+  bear::board(pen, {82, 56}, -80, 96, 15);
   Body b;
-  b.pelvis = {58, 50};
+  b.pelvis = {55, 50};
   b.lean = -90;
   b.head.yaw = 0.2;
   b.head.open_mouth = true;
   b.hand_l = {16, 28};
   b.hand_r = {30, 70};
-  b.foot_l = {78, 44};
-  b.foot_r = {79, 57};
+  b.foot_l = {82, 45};
+  b.foot_r = {82, 56};
   b.foot_l_deg = -80;
   b.foot_r_deg = -80;
   bear::body(pen, b);
