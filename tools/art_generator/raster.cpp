@@ -272,6 +272,21 @@ Cell render(const Figure& figure, const Mapping& m, int width, int height) {
           }
         }
       }
+      // Light from the upper left: fur just inside a lower-right edge is in shadow.
+      if (colour == kFur && figure.shade_fur) {
+        constexpr int kSx[3] = {2, 1, 2};
+        constexpr int kSy[3] = {1, 2, 2};
+        for (int k = 0; k < 3; ++k) {
+          const int nx = x + kSx[k];
+          const int ny = y + kSy[k];
+          if (nx >= width || ny >= height) continue;
+          const int t = owner[idx(nx, ny)];
+          if (t < 0 || (group_of(t) != shape.group && t < s)) {
+            colour = kFurDark;
+            break;
+          }
+        }
+      }
       cell.at(x, y) = colour;
     }
   }

@@ -83,6 +83,7 @@ struct Xform {
 };
 
 struct Figure {
+  bool shade_fur = true;
   std::vector<Group> groups;
   std::vector<Shape> shapes;
   std::vector<Decal> decals;
