@@ -26,7 +26,7 @@ int head(Pen& pen, Vec c, const HeadView& v) {
       const Vec ec{c.x + std::sin(lon * kDegree) * r * 0.78, c.y - r * 0.74};
       ear_groups[side] = pen.begin_part();
       ear_centres[side] = ec;
-      pen.circle(ec, 4.6 - (v.back ? 0.0 : 0.4 * (1 - depth)));
+      pen.circle(ec, v.ear_scale * (4.6 - (v.back ? 0.0 : 0.4 * (1 - depth))));
     }
     head_group = pen.begin_part();
     pen.ellipse(c, r, r * 0.93, 0);

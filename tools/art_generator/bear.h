@@ -17,6 +17,7 @@ struct HeadView {
   double tilt = 0;    // degrees, clockwise
   int light = kPad;   // muzzle and inner ears
   bool open_mouth = false;
+  double ear_scale = 1.0;
 };
 
 // Ears, head and muzzle; returns the head's group.

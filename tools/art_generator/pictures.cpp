@@ -14,12 +14,14 @@ constexpr int kArmRowsLast = 28;
 
 Figure mascot_figure(bool right_arm_raised) {
   Figure f;
+  f.shade_fur = false;  // too small for shading
   Pen pen(f);
   pen.xform.scale = 0.5;
   bear::board(pen, {49, 44}, -90, 82, 26);
   bear::Body b;
   b.pelvis = {49, 60};
   b.head.back = true;  // no face
+  b.head.ear_scale = 1.35;
   b.belly = kNoColour;
   b.arm_scale = 0.78;
   const Vec raised{16, -34};
