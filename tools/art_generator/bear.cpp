@@ -47,7 +47,7 @@ int head(Pen& pen, Vec c, const HeadView& v) {
       const double lon = (side == 0 ? -28.0 : 28.0) + turn;
       if (std::cos(lon * kDegree) < 0.25) continue;
       const Vec eye{c.x + std::sin(lon * kDegree) * r * 0.72, c.y - r * 0.12};
-      if (std::cos(lon * kDegree) > 0.75) {
+      if (std::cos(lon * kDegree) > 0.6) {
         pen.decal_dot(eye, {".x.", "xxx", "xxx", ".x."}, kBlack, head_group);
       } else {
         pen.decal_dot(eye, {"x", "x", "x"}, kBlack, head_group);

@@ -30,7 +30,6 @@ struct Ride {
   Vec foot_l, foot_r;
   double torso_rx = 10.5;
   bool highlight = false;
-  bool arm_l_behind = false, arm_r_behind = false;
 };
 
 Figure ride_figure(const Ride& r, bool mirror) {
@@ -59,8 +58,6 @@ Figure ride_figure(const Ride& r, bool mirror) {
         b.foot_l = pelvis + r.foot_l;
         b.foot_r = pelvis + r.foot_r;
         b.torso_rx = r.torso_rx;
-        b.arm_l_behind = r.arm_l_behind;
-        b.arm_r_behind = r.arm_r_behind;
         bear::body(pen, b);
       },
       mirror);
@@ -72,10 +69,10 @@ Figure paddle_figure(bool left_arm_up) {
   Pen pen(f);
   const Vec pelvis{30, 62};
   bear::board(pen, {30, 50}, -90, 92, 22);
-  // The hanging paw dips into the water beside the board.
   Body b;
   b.pelvis = pelvis;
   b.head.back = true;
+  // One paw reaches forward up the board, the other pulls back through the water beside it.
   const Vec up{-18, -44};
   const Vec down{17, -4};
   b.hand_l = pelvis + (left_arm_up ? up : Vec{-down.x, down.y});
@@ -117,7 +114,8 @@ SheetPlan rider_plan() {
   const Ride steep{62, 0.15, 3, {-19, -10}, {20, -16}, {-8, 14}, {7, 16}, 9.0};
   const Ride almost{80, 0.1, 2, {-18, -7}, {18, -13}, {-7, 14}, {6, 16}, 9.0};
   const Ride straight{90, 0, 0, {-17, -9}, {17, -11}, {-7, 15}, {6, 16}, 9.0};
-  Ride diagonal_left = diagonal;
+  Ride diagonal_left = diagonal;  // drawn mirrored: looking to the left
+  diagonal_left.yaw = 0.35;
   diagonal_left.highlight = true;
   struct Entry {
     Ride ride;
