@@ -5,11 +5,13 @@
 //   nagiroo /a        nothing: X11 has no screen-saver password of its own
 // Under XScreenSaver ($XSCREENSAVER_WINDOW names a window) /s draws into that window.
 // $NAGIROO_SEED (a decimal number) fixes the random numbers, for tests.
+// $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_entry.h"
@@ -49,6 +51,10 @@ int main(int argc, char** argv) {
     const nagiroo::SpriteSheets sheets = nagiroo::load_embedded_sprite_sheets();
     nagiroo::x11::X11Host host(connection, arguments);
     nagiroo::Program program(host, sheets, *random);
+    if (const char* pipeline = std::getenv("NAGIROO_PIPELINE");
+        pipeline != nullptr && std::string_view(pipeline) == "full") {
+      program.show.pipeline = nagiroo::Pipeline::full;
+    }
     host.attach(program);
     int code = 1;
     try {
