@@ -3,6 +3,7 @@
 // gtest first: Xlib defines None and Bool as macros.
 #include "x11_fixture.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cmath>
 #include <cstdlib>
@@ -158,8 +159,9 @@ TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
   EXPECT_EQ(shot.pixel(width - 2, height - 2), kDialogGrey);
 }
 
-// Window managers that honour the Motif hints show a border and a title bar, no close box.
-TEST_F(Dialog, AsksTheWindowManagerForNoCloseBox) {
+// Window managers that honour the Motif hints show a border and a title bar, no close box;
+// the title bar and the task bar show the program's icon.
+TEST_F(Dialog, AsksTheWindowManagerForNoCloseBoxAndShowsTheIcon) {
   ASSERT_NO_FATAL_FAILURE(open());
   const Atom hints = XInternAtom(display(), "_MOTIF_WM_HINTS", False);
   Atom type = None;
@@ -178,6 +180,18 @@ TEST_F(Dialog, AsksTheWindowManagerForNoCloseBox) {
   EXPECT_EQ(fields[1] & kFunctionClose, 0U);
   EXPECT_EQ(fields[2] & kDecorMenu, 0U);
   EXPECT_NE(fields[2] & kDecorTitle, 0U);
+  XFree(data);
+
+  const Atom icon = XInternAtom(display(), "_NET_WM_ICON", False);
+  ASSERT_EQ(XGetWindowProperty(display(), window_, icon, 0, 4096, False, XA_CARDINAL, &type,
+                               &format, &count, &left, &data),
+            Success);
+  ASSERT_GE(count, 2U + 32U * 32U);
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  EXPECT_EQ(values[0], 32U);
+  EXPECT_EQ(values[1], 32U);
+  EXPECT_EQ((values[2] & 0xFFFFFFFFU) >> 24, 0U) << "the corner is not transparent";
+  EXPECT_EQ((values[2 + 16 * 32 + 16] & 0xFFFFFFFFU) >> 24, 0xFFU) << "the face is not opaque";
   XFree(data);
 }
 

@@ -75,29 +75,37 @@ TEST_F(SmallScreen, TheBearMovesFrameForFrameAsRendered) {
   const auto folder = scratch() / "frames";
   render({"--size", "320x240", "--mode", "2", "--seed", kSeed, "--ticks", "600", "--png-dir",
           folder.string(), "--desktop", desktop.string()});
-  std::unordered_map<std::uint64_t, int> tick_of;
-  for (int tick = 600; tick >= 0; --tick) {
+  // Some pictures recur (the bear off the screen): each stands for its first and last tick.
+  std::unordered_map<std::uint64_t, std::pair<int, int>> ticks_of;
+  for (int tick = 0; tick <= 600; ++tick) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", tick);
-    tick_of[fingerprint(read_picture_file((folder / name).string()))] = tick;
+    const auto hash = fingerprint(read_picture_file((folder / name).string()));
+    auto [entry, fresh] = ticks_of.try_emplace(hash, tick, tick);
+    if (!fresh) entry->second.second = tick;
   }
 
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver_window());
-  std::vector<int> seen;
+  std::vector<std::pair<int, int>> seen;
   // Until the bear has paddled out for a while (past tick 130), which takes some seconds.
   ASSERT_TRUE(wait_until(
       [&] {
-        const auto found = tick_of.find(fingerprint(screenshot(display(), 0, 0, 320, 240)));
-        if (found != tick_of.end() && (seen.empty() || found->second != seen.back())) {
+        const auto found = ticks_of.find(fingerprint(screenshot(display(), 0, 0, 320, 240)));
+        if (found != ticks_of.end() && (seen.empty() || found->second != seen.back())) {
           seen.push_back(found->second);
         }
-        return !seen.empty() && seen.back() > 130;
+        return !seen.empty() && seen.back().first > 130;
       },
       20s))
       << "frames seen: " << seen.size();
   EXPECT_GE(seen.size(), 5U);
-  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  // The frames come in the order of their ticks.
+  int earliest = 0;
+  for (const auto& [first, last] : seen) {
+    EXPECT_GE(last, earliest) << "a frame of tick " << first << "-" << last << " came late";
+    earliest = std::max(earliest, first);
+  }
   xdotool(display_name(), {"key", "Escape"});
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }

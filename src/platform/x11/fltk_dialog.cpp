@@ -16,11 +16,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "app/program.h"
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
+#include "platform/x11/icon_file.h"
 #include "platform/x11/x11_display.h"
 
 namespace nagiroo::x11 {
@@ -377,12 +379,36 @@ void FltkDialogView::build() {
   window_->label(kDialogCaption.data());
   window_->color(fl_colour(kDialogBackColour));
   window_->xclass("Nagiroo");
+  set_icon();
   // Neither the close box nor Escape closes the dialog: only its two buttons do.
   window_->callback([](Fl_Widget*, void*) {});
   for (const ControlSpec* spec : creation_order()) {
     widgets_[static_cast<std::size_t>(spec->id)] = make_control(*spec);
   }
   window_->end();
+}
+
+// The program's icon, for the window manager's title bar and task bar.
+void FltkDialogView::set_icon() {
+  std::optional<IconImage> icon;
+  try {
+    icon = decode_icon_file(embedded_asset("nagiroo.ico"));
+  } catch (const PictureError&) {
+    return;
+  }
+  if (!icon) return;
+  std::vector<unsigned char> rgba;
+  rgba.reserve(icon->pixels.size() * 4);
+  for (const std::uint32_t p : icon->pixels) {
+    rgba.push_back(static_cast<unsigned char>(p >> 16));
+    rgba.push_back(static_cast<unsigned char>(p >> 8));
+    rgba.push_back(static_cast<unsigned char>(p));
+    rgba.push_back(static_cast<unsigned char>(p >> 24));
+  }
+  picture_pixels_.push_back(std::move(rgba));
+  pictures_.push_back(
+      std::make_unique<Fl_RGB_Image>(picture_pixels_.back().data(), icon->width, icon->height, 4));
+  window_->icon(pictures_.back().get());
 }
 
 Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {

@@ -54,6 +54,7 @@ class FltkDialogView final : public SettingsDialogView {
 
  private:
   void build();
+  void set_icon();
   Fl_Widget* make_control(const ControlSpec& spec);
   static void tick(void* view);
   static void command_clicked(Fl_Widget* button, void* view);

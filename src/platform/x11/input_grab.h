@@ -9,9 +9,9 @@
 
 namespace nagiroo::x11 {
 
-// A pointer shape from a Windows cursor file (.cur) with its AND mask and colour bitmap:
-// pixels whose mask bit is 1 are transparent. A file this code cannot read gives a pointer
-// with no visible pixel at all.
+// A pointer shape from a Windows cursor file (.cur), in black and white: pixels whose AND-mask
+// bit is 1 are transparent. A file this code cannot read gives a pointer with no visible pixel
+// at all.
 Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file);
 
 // The pointer confined to a rectangle of the screen, with a pointer grab on the root window
