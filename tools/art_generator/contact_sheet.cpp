@@ -92,6 +92,26 @@ void draw_sheet(Picture& out, const RenderedSheet& sheet, int zoom, int gap, int
   }
 }
 
+// Frame numbers in a 3x5 pixel font, drawn `zoom` times enlarged.
+void draw_number(Picture& out, int number, int left, int top, int zoom, Rgb colour) {
+  static constexpr const char* kDigits[10][5] = {
+      {"xxx", "x.x", "x.x", "x.x", "xxx"}, {".x.", "xx.", ".x.", ".x.", "xxx"},
+      {"xxx", "..x", "xxx", "x..", "xxx"}, {"xxx", "..x", "xxx", "..x", "xxx"},
+      {"x.x", "x.x", "xxx", "..x", "..x"}, {"xxx", "x..", "xxx", "..x", "xxx"},
+      {"xxx", "x..", "xxx", "x.x", "xxx"}, {"xxx", "..x", "..x", "..x", "..x"},
+      {"xxx", "x.x", "xxx", "x.x", "xxx"}, {"xxx", "x.x", "xxx", "..x", "xxx"}};
+  const std::string text = std::to_string(number);
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    const auto& glyph = kDigits[text[c] - '0'];
+    for (int y = 0; y < 5 * zoom; ++y) {
+      for (int x = 0; x < 3 * zoom; ++x) {
+        if (glyph[y / zoom][x / zoom] != 'x') continue;
+        out.at(left + static_cast<int>(c) * 4 * zoom + x, top + y) = colour;
+      }
+    }
+  }
+}
+
 void blit_scaled(Picture& out, const std::vector<Rgb>& pixels, int size, int zoom, int left,
                  int top) {
   for (int y = 0; y < size * zoom; ++y) {
@@ -107,14 +127,18 @@ void write_contact_sheets(const Art& art, const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   constexpr int kZoom = 3;
   constexpr int kGap = 6;
+  constexpr int kLabel = 14;  // the row of frame numbers
   const Rgb frame_colour{64, 64, 64};
   for (const RenderedSheet* sheet : {&art.rider, &art.wipeout_r, &art.wipeout_l, &art.walker}) {
     const int n = static_cast<int>(sheet->cells.size());
     const int w = kGap + n * (sheet->cell * kZoom + kGap);
-    const int h = kGap + 2 * (sheet->cell * kZoom + kGap);
+    const int h = kLabel + kGap + 2 * (sheet->cell * kZoom + kGap);
     Picture out(w, h, frame_colour);
-    draw_sheet(out, *sheet, kZoom, kGap, kGap, false);
-    draw_sheet(out, *sheet, kZoom, kGap, 2 * kGap + sheet->cell * kZoom, true);
+    for (int f = 0; f < n; ++f) {
+      draw_number(out, f, kGap + f * (sheet->cell * kZoom + kGap), kGap, 2, {230, 230, 230});
+    }
+    draw_sheet(out, *sheet, kZoom, kGap, kLabel + kGap, false);
+    draw_sheet(out, *sheet, kZoom, kGap, kLabel + 2 * kGap + sheet->cell * kZoom, true);
     write_png(dir / (sheet->name + ".png"), out);
   }
 
