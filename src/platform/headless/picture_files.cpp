@@ -33,12 +33,49 @@ void check_picture_size(long long width, long long height, const std::string& na
   }
 }
 
+// Deflate packs at most 1032 bytes into one, so image data that needs more than 1032 times the
+// file's size cannot all be there. Checked before the picture's memory is taken: a few bytes
+// claiming 16384 x 16384 pixels would otherwise cost a gigabyte before they are found short.
+void check_png_data_fits(std::span<const std::uint8_t> bytes, const std::string& name) {
+  constexpr std::size_t kMaxDeflateRatio = 1032;
+  // The IHDR chunk is always first: width, height, bit depth and colour type at 16 to 25.
+  const auto be32 = [&](std::size_t at) {
+    return std::uint64_t{bytes[at]} << 24 | std::uint64_t{bytes[at + 1]} << 16 |
+           std::uint64_t{bytes[at + 2]} << 8 | bytes[at + 3];
+  };
+  if (bytes.size() < 26) return;
+  const std::uint64_t width = be32(16);
+  const std::uint64_t height = be32(20);
+  const std::uint64_t bit_depth = bytes[24];
+  std::uint64_t channels = 1;
+  switch (bytes[25]) {
+    case 2:
+      channels = 3;
+      break;
+    case 4:
+      channels = 2;
+      break;
+    case 6:
+      channels = 4;
+      break;
+    default:
+      break;
+  }
+  // The samples alone, without the filter bytes and padding of either row order: a bound
+  // that holds for interlaced pictures too.
+  const std::uint64_t raw_bytes = width * height * channels * bit_depth / 8;
+  if (raw_bytes / kMaxDeflateRatio > bytes.size()) {
+    throw BadInput(name + ": corrupt PNG picture (its image data is truncated)");
+  }
+}
+
 Surface decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
   PngImage png;
   if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
     throw BadInput(name + ": not a readable PNG picture (" + png.image.message + ")");
   }
   check_picture_size(png.image.width, png.image.height, name);
+  check_png_data_fits(bytes, name);
   png.image.format = PNG_FORMAT_RGB;
   const int width = static_cast<int>(png.image.width);
   const int height = static_cast<int>(png.image.height);
