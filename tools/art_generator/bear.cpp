@@ -63,7 +63,7 @@ int head(Pen& pen, Vec c, const HeadView& v) {
     }
     const Vec chin = side ? Vec{nose.x - sm * 1.5, nose.y + 3.6} : Vec{nose.x, nose.y + 3.6};
     if (v.open_mouth) {
-      pen.decal_ellipse({chin.x, chin.y - 0.4}, 1.6, 1.3, 0, kBlack, muzzle_group);
+      pen.decal_dot({chin.x, chin.y + 0.4}, {".x.", "x.x", ".x."}, kBlack, muzzle_group);
     } else if (side) {
       const Vec lip{nose.x - sm * 0.8, nose.y + 2.8};
       pen.decal_line(lip, {lip.x - sm * 2.6, lip.y}, kBlack, muzzle_group);

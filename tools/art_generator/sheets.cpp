@@ -150,6 +150,7 @@ Figure wipe_throw() {
   b.pelvis = {58, 66};
   b.lean = -55;
   b.head.yaw = 0.3;
+  b.head.tilt = 25;  // the head lags behind the falling body
   b.head.open_mouth = true;
   b.hand_l = {24, 34};
   b.hand_r = {52, 26};
@@ -169,6 +170,7 @@ Figure wipe_flying() {
   b.pelvis = {55, 50};
   b.lean = -90;
   b.head.yaw = 0.2;
+  b.head.tilt = 30;
   b.head.open_mouth = true;
   b.hand_l = {16, 28};
   b.hand_r = {30, 70};
