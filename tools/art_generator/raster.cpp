@@ -218,10 +218,19 @@ Cell render(const Figure& figure, const Mapping& m, int width, int height) {
     return Vec{(px - m.ox) / m.sx, (py - m.oy) / m.sy};
   };
 
+  struct Box {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+  };
+  std::vector<Box> boxes(figure.shapes.size());
+  for (std::size_t s = 0; s < figure.shapes.size(); ++s) {
+    figure.shapes[s].extend_bounds(boxes[s].x0, boxes[s].y0, boxes[s].x1, boxes[s].y1);
+  }
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const Vec p = to_figure(x + 0.5, y + 0.5);
       for (std::size_t s = figure.shapes.size(); s-- > 0;) {
+        const Box& b = boxes[s];
+        if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) continue;
         if (figure.shapes[s].contains(p)) {
           owner[idx(x, y)] = static_cast<int>(s);
           break;
