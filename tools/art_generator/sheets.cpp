@@ -68,7 +68,7 @@ Figure paddle_figure(bool left_arm_up) {
   Figure f;
   Pen pen(f);
   const Vec pelvis{30, 62};
-  bear::board(pen, {30, 50}, -90, 92, 22);
+  bear::board(pen, {30, 50}, -90, 92, 25);
   Body b;
   b.pelvis = pelvis;
   b.head.back = true;
@@ -79,8 +79,8 @@ Figure paddle_figure(bool left_arm_up) {
   b.hand_r = pelvis + (left_arm_up ? down : Vec{-up.x, up.y});
   b.elbow_l = left_arm_up ? -1 : 1;
   b.elbow_r = left_arm_up ? -1 : 1;
-  b.foot_l = pelvis + Vec{-5, 22};
-  b.foot_r = pelvis + Vec{5, 22};
+  b.foot_l = pelvis + Vec{-7, 20};
+  b.foot_r = pelvis + Vec{7, 20};
   b.foot_l_deg = 100;
   b.foot_r_deg = 80;
   b.soles = kPad;
