@@ -231,12 +231,23 @@ void Win32Host::end_program() {
 // --- The cursor and the caret ---
 
 void Win32Host::confine_cursor(const ScreenRect& rect) {
-  const RECT area{rect.left, rect.top, rect.right, rect.bottom};
-  ClipCursor(&area);
+  confinement_ = {rect.left, rect.top, rect.right, rect.bottom};
+  confined_ = true;
+  ClipCursor(&confinement_);
 }
 
 void Win32Host::release_cursor() {
+  confined_ = false;
   ClipCursor(nullptr);
+}
+
+// The confinement lasts until it is released. Some systems (Wine among them) drop it when
+// the foreground window changes, as when the saver window comes up; it is put back then.
+void Win32Host::keep_confinement() {
+  if (!confined_) return;
+  RECT now{};
+  GetClipCursor(&now);
+  if (!EqualRect(&now, &confinement_)) ClipCursor(&confinement_);
 }
 
 void Win32Host::set_cursor_position(std::int32_t x, std::int32_t y) {
@@ -333,6 +344,7 @@ void Win32Host::set_timer1_interval(std::int16_t milliseconds) {
 void Win32Host::show_form1_topmost() {
   SetWindowPos(form1_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+  keep_confinement();
 }
 
 void Win32Host::capture_screen(Surface& into) {
@@ -408,6 +420,7 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
       break;
     case WM_TIMER:
       if (wparam == kTimer1) {
+        keep_confinement();
         deliver([](Program& p) { Form1::Timer1_Timer(p); });
       } else if (wparam == kHostWatchTimer) {
         if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) form1_went_away();
@@ -428,6 +441,10 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
         ReleaseCapture();
         deliver([](Program& p) { Form1::Form_Click(p); });
       }
+      return 0;
+    case WM_SETFOCUS:
+      // As a form does, Form1 hands the focus on to its control that had it: picfocus.
+      if (picfocus_ != nullptr) SetFocus(picfocus_);
       return 0;
     case WM_CLOSE:
     case WM_ENDSESSION:

@@ -101,6 +101,7 @@ class Win32Host final : public Host, private ScreenCapture, private FrameSink {
   void fail(const char* what);
   void finish(int exit_code);
   void form1_went_away();
+  void keep_confinement();
 
   HINSTANCE instance_;
   Program* program_ = nullptr;
@@ -113,6 +114,8 @@ class Win32Host final : public Host, private ScreenCapture, private FrameSink {
   MousePointer pointer_ = MousePointer::default_arrow;
   HCURSOR invisible_cursor_ = nullptr;
   UINT pressed_buttons_ = 0;
+  bool confined_ = false;  // a confinement is in force until release_cursor()
+  RECT confinement_{};
   std::unique_ptr<Win32SettingsDialog> dialog_;
   bool ending_ = false;
   int exit_code_ = 0;

@@ -1,0 +1,350 @@
+// nagiroo.scr /c under Wine: the settings dialog's controls, looks, focus order and what OK
+// and CANCEL store in the registry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assets/embedded_assets.h"
+#include "engine/bmp_decoder.h"
+#include "expected_frames.h"
+#include "test_support.h"
+
+namespace nagiroo::wine_test {
+namespace {
+
+constexpr char kDialogTitle[] = "Nagiroo";
+
+// One control as Windows reports it.
+struct Control {
+  std::string window_class;
+  int x = 0, y = 0, width = 0, height = 0;
+  unsigned long style = 0;
+  bool enabled = false, visible = false;
+  int checked = 0, scroll = 0;
+  std::string face;
+  long font_height = 0, weight = 0;
+  int italic = 0, charset = 0;
+  std::string caption;
+};
+
+std::vector<std::string> split(const std::string& line, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(line);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+struct DialogReport {
+  std::vector<Control> controls;
+  int client_width = 0, client_height = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  unsigned long style = 0;
+};
+
+DialogReport parse_report(const std::string& output) {
+  DialogReport report;
+  for (std::string line : split(output, '\n')) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::vector<std::string> f = split(line, '|');
+    if (f.size() >= 6 && f[0] == "window") {
+      std::sscanf(f[1].c_str(), "client %d %d", &report.client_width, &report.client_height);
+      std::sscanf(f[2].c_str(), "rect %d %d %d %d", &report.left, &report.top, &report.right,
+                  &report.bottom);
+      std::sscanf(f[3].c_str(), "style %lx", &report.style);
+      continue;
+    }
+    if (f.size() < 8) continue;
+    Control c;
+    c.window_class = f[0];
+    std::sscanf(f[1].c_str(), "%d %d %d %d", &c.x, &c.y, &c.width, &c.height);
+    std::sscanf(f[2].c_str(), "style %lx", &c.style);
+    c.enabled = f[3] == "enabled";
+    c.visible = f[4] == "visible";
+    std::sscanf(f[5].c_str(), "checked %d", &c.checked);
+    std::sscanf(f[6].c_str(), "scroll %d", &c.scroll);
+    // "font <face> <height> <weight> <italic> <charset>"; the face may hold spaces.
+    std::vector<std::string> font = split(f[7], ' ');
+    if (font.size() >= 5) {
+      c.charset = std::stoi(font[font.size() - 1]);
+      c.italic = std::stoi(font[font.size() - 2]);
+      c.weight = std::stol(font[font.size() - 3]);
+      c.font_height = std::stol(font[font.size() - 4]);
+      for (std::size_t i = 1; i + 4 < font.size(); ++i) c.face += (i > 1 ? " " : "") + font[i];
+    }
+    for (std::size_t i = 8; i < f.size(); ++i) c.caption += (i > 8 ? "|" : "") + f[i];
+    report.controls.push_back(c);
+  }
+  return report;
+}
+
+// The dialog as designed, in pixels at 15 twips per pixel; a frame's controls lie at the
+// frame's place plus their own.
+struct Expected {
+  const char* what;
+  const char* window_class;
+  int x, y, width, height;
+  const char* caption;  // nullptr: the control is told by its place
+  long font_height;     // 0: the dialog's default font
+  bool bold;
+  bool italic;
+};
+
+const Expected kLayout[] = {
+    {"Picture1/Picture2", "NagirooPictureBox", 8, 104, 49, 49, nullptr, 0, false, false},
+    {"Check2", "Button", 280, 8, 145, 17, "背景を黒くしない", -16, false, false},
+    {"Frame3", "Button", 272, 8, 217, 65, "", 0, false, false},
+    {"Option2", "Button", 312, 48, 153, 17, "画面を消していく", -16, false, false},
+    {"Option1", "Button", 312, 32, 153, 17, "影を残さない", -16, false, false},
+    {"Frame1", "Button", 8, 8, 257, 65, "はやさ", -16, false, false},
+    {"HScroll2", "ScrollBar", 24, 24, 233, 17, nullptr, 0, false, false},
+    {"Label2", "Static", 208, 48, 49, 17, "おそい", -16, false, false},
+    {"Label3", "Static", 16, 48, 49, 17, "はやい", -16, false, false},
+    {"Command(1)", "Button", 384, 120, 105, 33, "Ｏ    Ｋ", -13, false, false},
+    {"Command(0)", "Button", 272, 120, 105, 33, "CANCEL", -13, false, false},
+    {"Check1", "Button", 280, 88, 216, 17, "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない", 0, false, false},
+    {"Label10", "Static", 80, 136, 185, 17, nullptr, 0, false, false},
+    {"Label9", "Static", 80, 120, 145, 17, nullptr, 0, false, false},
+    {"Label8", "Static", 192, 104, 73, 17, "Ｖｅｒ. 1.01", -16, true, false},
+    {"Label7", "Static", 40, 80, 209, 25, "Nagiroo", -21, true, true},
+};
+
+const Control* find_control(const DialogReport& report, const Expected& expected) {
+  for (const Control& c : report.controls) {
+    const bool same_place = c.x == expected.x && c.y == expected.y;
+    if (expected.caption != nullptr ? c.caption == expected.caption && same_place : same_place) {
+      if (c.window_class == expected.window_class) return &c;
+    }
+  }
+  return nullptr;
+}
+
+const Control* by_caption(const DialogReport& report, const std::string& caption) {
+  for (const Control& c : report.controls) {
+    if (c.caption == caption) return &c;
+  }
+  return nullptr;
+}
+
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { session = session_for_this_test(); }
+
+  Process open_dialog() {
+    Process dialog = session->start("nagiroo.scr", {"/c"});
+    window = session->wait_for_window(kDialogTitle);
+    EXPECT_TRUE(window) << dialog.output();
+    if (window) {
+      // The keyboard goes where the pointer is (no window manager): into the dialog.
+      click_at(2, 2);
+    }
+    return dialog;
+  }
+
+  DialogReport report() {
+    std::string output;
+    session->run("win_probe.exe", {"controls", kDialogTitle}, &output);
+    return parse_report(output);
+  }
+
+  std::string focus() {
+    std::string output;
+    session->run("win_probe.exe", {"focus", kDialogTitle}, &output);
+    const auto start = output.find("focus ");
+    const auto end = output.find("|active");
+    return start == std::string::npos ? output : output.substr(start + 6, end - start - 6);
+  }
+
+  // A click at a point of the dialog's client area.
+  void click_at(int x, int y) {
+    session->input({"mousemove", std::to_string(window->x + x), std::to_string(window->y + y)});
+    session->input({"click", "1"});
+  }
+
+  std::unique_ptr<WineSession> session;
+  std::optional<XWindow> window;
+};
+
+TEST_F(DialogTest, EveryControlInItsPlaceWithItsCaptionFontAndState) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  const DialogReport r = report();
+
+  EXPECT_EQ(r.client_width, 494);
+  EXPECT_EQ(r.client_height, 156);
+  EXPECT_EQ(window->width, 494);  // with no window manager the X window is the client area
+  EXPECT_EQ(window->height, 156);
+  EXPECT_EQ(r.style & 0x00C00000UL, 0x00C00000UL);
+  EXPECT_EQ(r.style & 0x00080000UL, 0u) << "no system menu";
+  EXPECT_EQ(r.style & 0x00070000UL, 0u) << "no sizing border, minimise or maximise box";
+  // Centred on the 800 x 600 screen by its outer size.
+  EXPECT_NEAR(r.left, (800 - (r.right - r.left)) / 2.0, 1.0);
+  EXPECT_NEAR(r.top, (600 - (r.bottom - r.top)) / 2.0, 1.0);
+
+  EXPECT_EQ(r.controls.size(), 17u);
+  for (const Expected& expected : kLayout) {
+    const Control* c = find_control(r, expected);
+    ASSERT_NE(c, nullptr) << expected.what << " not found at " << expected.x << "," << expected.y;
+    EXPECT_EQ(c->width, expected.width) << expected.what;
+    EXPECT_EQ(c->height, expected.height) << expected.what;
+  }
+  // Nothing stored: mouse mode 0, speed 20, background 0.
+  EXPECT_EQ(by_caption(r, "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない")->checked, 0);
+  EXPECT_EQ(by_caption(r, "背景を黒くしない")->checked, 0);
+  EXPECT_EQ(by_caption(r, "画面を消していく")->checked, 1);
+  EXPECT_EQ(by_caption(r, "影を残さない")->checked, 0);
+  EXPECT_FALSE(by_caption(r, "画面を消していく")->enabled);
+  EXPECT_FALSE(by_caption(r, "影を残さない")->enabled);
+  for (const Control& c : r.controls) {
+    if (c.window_class == "ScrollBar") {
+      EXPECT_EQ(c.scroll, 20);
+    }
+  }
+  EXPECT_TRUE(dialog.running());
+}
+
+TEST_F(DialogTest, LooksAsDesignedAndTheMascotWaves) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  std::this_thread::sleep_for(300ms);
+  const Surface shot = session->screenshot(window->x, window->y, window->width, window->height);
+  save_png(shot, session->dir() / "windows-dialog.png");
+
+  // The dialog's own light grey around the controls.
+  for (const auto& [x, y] : {std::pair{2, 2}, {491, 2}, {2, 153}, {3, 100}}) {
+    EXPECT_EQ(shot.pixel(x, y), 0xC0C0C0u) << x << "," << y;
+  }
+  // Brown captions, and the other brown of "はやい".
+  auto has_colour = [&](std::uint32_t colour, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (shot.pixel(x, y) == colour) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_colour(0x804000, 8, 0, 80, 20)) << "はやさ";
+  EXPECT_TRUE(has_colour(0x804000, 40, 80, 249, 105)) << "Nagiroo";
+  EXPECT_TRUE(has_colour(0x804040, 16, 48, 65, 65)) << "はやい";
+  EXPECT_FALSE(has_colour(0x804000, 16, 48, 65, 65)) << "はやい";
+  // The sizes of the fonts, by the height of the captions' ink: 12 pt (16 pixels) for
+  // "はやさ", 15.75 pt (21 pixels) for the title.
+  auto ink_height = [&](std::uint32_t colour, int x0, int y0, int x1, int y1) {
+    int top = y1;
+    int bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        if (shot.pixel(x, y) == colour) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    return bottom - top + 1;
+  };
+  EXPECT_GE(ink_height(0x804000, 8, 0, 80, 20), 10) << "はやさ";
+  EXPECT_GE(ink_height(0x804000, 40, 80, 249, 105), 15) << "Nagiroo";
+  EXPECT_LE(ink_height(0x804000, 296, 88, 494, 105), 13) << "Check1, in the default font";
+
+  // The mascot: one of its two pictures, pixel for pixel, and they take turns.
+  const Surface mascot1 = decode_bmp(embedded_asset("mascot_1.bmp")).surface;
+  const Surface mascot2 = decode_bmp(embedded_asset("mascot_2.bmp")).surface;
+  auto mascot_shown = [&]() {
+    const Surface box = session->screenshot(window->x + 8, window->y + 104, 49, 49);
+    if (differing_pixels(box, mascot1) == 0) return 1;
+    if (differing_pixels(box, mascot2) == 0) return 2;
+    return 0;
+  };
+  EXPECT_TRUE(eventually([&] { return mascot_shown() == 1; }, 5s));
+  EXPECT_TRUE(eventually([&] { return mascot_shown() == 2; }, 5s));
+  EXPECT_TRUE(eventually([&] { return mascot_shown() == 1; }, 5s));
+}
+
+TEST_F(DialogTest, FocusStartsOnTheMouseBoxAndTabFollowsTheTabIndex) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  // The click that brought the keyboard here landed on the grey, so the focus is as opened.
+  EXPECT_EQ(focus(), "Button|ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない");
+  // With background 0 the two options are disabled and skipped.
+  for (const char* next :
+       {"Button|CANCEL", "Button|Ｏ    Ｋ", "ScrollBar|", "Button|背景を黒くしない"}) {
+    session->input({"key", "Tab"});
+    EXPECT_TRUE(eventually([&] { return focus() == next; }, 3s)) << next << " got " << focus();
+  }
+}
+
+struct Edit {
+  const char* name;
+  std::vector<std::pair<int, int>> clicks;  // client-area points
+  std::map<std::string, std::string> stored;
+};
+
+void PrintTo(const Edit& edit, std::ostream* out) {
+  *out << edit.name;
+}
+
+class DialogOkTest : public DialogTest, public ::testing::WithParamInterface<Edit> {};
+
+constexpr std::pair<int, int> kCheck1Box{286, 96};
+constexpr std::pair<int, int> kCheck2Box{286, 16};
+constexpr std::pair<int, int> kOption1{318, 40};
+constexpr std::pair<int, int> kScrollRightArrow{248, 32};
+constexpr std::pair<int, int> kScrollTroughRight{230, 32};
+constexpr std::pair<int, int> kOk{436, 136};
+constexpr std::pair<int, int> kCancel{324, 136};
+
+TEST_P(DialogOkTest, OkStoresAllThreeSettingsAsText) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  for (const auto& [x, y] : GetParam().clicks) click_at(x, y);
+  click_at(kOk.first, kOk.second);
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_EQ(session->stored_settings(), GetParam().stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, DialogOkTest,
+    ::testing::Values(
+        Edit{"Unchanged", {}, {{"mouse mode", "0"}, {"tiko speed", "20"}, {"kage mode", "0"}}},
+        Edit{"MouseBoxSpeedArrowAndWipingBackground",
+             {kCheck1Box, kCheck2Box, kScrollRightArrow},
+             {{"mouse mode", "1"}, {"tiko speed", "30"}, {"kage mode", "2"}}},
+        Edit{"TroughAndDesktopBackground",
+             {kCheck2Box, kOption1, kScrollTroughRight},
+             {{"mouse mode", "0"}, {"tiko speed", "70"}, {"kage mode", "1"}}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(DialogTest, CancelStoresNothing) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  for (const auto& [x, y] : {kCheck1Box, kCheck2Box, kScrollRightArrow}) click_at(x, y);
+  click_at(kCancel.first, kCancel.second);
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
+TEST_F(DialogTest, ShowsTheStoredSettings) {
+  session->store_setting("mouse mode", "1");
+  session->store_setting("tiko speed", "150");
+  session->store_setting("kage mode", "1");
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  const DialogReport r = report();
+  EXPECT_EQ(by_caption(r, "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない")->checked, 1);
+  EXPECT_EQ(by_caption(r, "背景を黒くしない")->checked, 1);
+  EXPECT_EQ(by_caption(r, "影を残さない")->checked, 1);
+  EXPECT_TRUE(by_caption(r, "影を残さない")->enabled);
+  for (const Control& c : r.controls) {
+    if (c.window_class == "ScrollBar") {
+      EXPECT_EQ(c.scroll, 150);
+    }
+  }
+  click_at(kCancel.first, kCancel.second);
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
+}
+
+}  // namespace
+}  // namespace nagiroo::wine_test

@@ -1,0 +1,72 @@
+#include "expected_frames.h"
+
+#include "assets/embedded_assets.h"
+#include "engine/preview_picture.h"
+#include "engine/random_source.h"
+#include "engine/scene_record.h"
+#include "engine/show.h"
+
+namespace nagiroo::wine_test {
+namespace {
+
+class DesktopCopy final : public ScreenCapture {
+ public:
+  explicit DesktopCopy(const Surface& desktop) : desktop_(desktop) {}
+  void capture_screen(Surface& into) override {
+    blit(into, 0, 0, into.width(), into.height(), desktop_, 0, 0, Rop::SRCCOPY);
+  }
+
+ private:
+  const Surface& desktop_;
+};
+
+class FrameRecorder final : public FrameSink {
+ public:
+  void present(const Surface& frame, const Rect&) override { last = frame; }
+  Surface last;
+};
+
+}  // namespace
+
+void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int count,
+                         const std::function<bool(int, const Surface&)>& each) {
+  static const SpriteSheets sheets = load_embedded_sprite_sheets();
+  Module1 m;
+  m.saver_on = kTrue;
+  m.scr_w = static_cast<std::int16_t>(desktop.width());
+  m.scr_h = static_cast<std::int16_t>(desktop.height());
+  m.shadow_mode = shadow_mode;
+  SeededRandom random(1);
+  DesktopCopy screen(desktop);
+  FrameRecorder window;
+  Show show{m, sheets, random, screen, window, {}, {}, {}};
+  show.pipeline = Pipeline::full;
+  show.size_buffers();
+  start_show(show);
+  for (int tick = 1; tick <= count; ++tick) {
+    if (tick > 1) {
+      scene_reset(show);
+      render_frame(show);
+    }
+    if (!each(tick, window.last)) return;
+  }
+}
+
+Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int width, int height) {
+  static const SpriteSheets sheets = load_embedded_sprite_sheets();
+  DesktopCopy screen(desktop);
+  return compose_preview(shadow_mode, width, height, sheets, screen);
+}
+
+long differing_pixels(const Surface& a, const Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return -1;
+  long count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) ++count;
+    }
+  }
+  return count;
+}
+
+}  // namespace nagiroo::wine_test

@@ -1,0 +1,23 @@
+// What the saver and the preview must show, composed by the engine itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/surface.h"
+
+namespace nagiroo::wine_test {
+
+// Calls `each(tick, frame)` for the first `count` frames of a full-screen show of
+// width x height over `desktop` (used in background modes 1 and 2); tick 1 is the frame
+// start_show draws. Stops early when `each` returns false.
+void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int count,
+                         const std::function<bool(int, const Surface&)>& each);
+
+// The still preview of width x height for a background mode, over `desktop`.
+Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int width, int height);
+
+// The number of pixels that differ.
+long differing_pixels(const Surface& a, const Surface& b);
+
+}  // namespace nagiroo::wine_test

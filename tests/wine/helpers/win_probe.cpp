@@ -1,0 +1,103 @@
+// Asks Windows what the tests cannot see from X.
+//   win_probe clip               the cursor confinement: "clip L T R B" and the screen size
+//   win_probe controls <title>   every child window of the top-level window <title>, one line
+//                                each: class, position and size in its parent's client area,
+//                                state, font, caption (UTF-8); then the window's own style
+//   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
+//   win_probe focus <title>      the class and caption of the control that holds the
+//                                keyboard focus, the active and the foreground window
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring text_of(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
+  const HWND parent = reinterpret_cast<HWND>(parent_handle);
+  if (GetParent(control) != parent) return TRUE;
+  wchar_t class_name[64] = {};
+  GetClassNameW(control, class_name, 64);
+  RECT area{};
+  GetWindowRect(control, &area);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
+  const auto style = static_cast<unsigned long>(GetWindowLongW(control, GWL_STYLE));
+  LOGFONTW font{};
+  if (HFONT handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0))) {
+    GetObjectW(handle, sizeof font, &font);
+  }
+  const LRESULT checked = SendMessageW(control, BM_GETCHECK, 0, 0);
+  const int scroll = GetScrollPos(control, SB_CTL);
+  std::printf(
+      "%s|%ld %ld %ld %ld|style %08lx|%s|%s|checked %d|scroll %d|font %s %ld %ld %d %d|%s\n",
+      utf8(class_name).c_str(), area.left, area.top, area.right - area.left, area.bottom - area.top,
+      style, IsWindowEnabled(control) ? "enabled" : "disabled",
+      IsWindowVisible(control) ? "visible" : "hidden", static_cast<int>(checked), scroll,
+      utf8(font.lfFaceName).c_str(), font.lfHeight, font.lfWeight, font.lfItalic, font.lfCharSet,
+      utf8(text_of(control)).c_str());
+  return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string command = argc > 1 ? argv[1] : "";
+  if (command == "clip") {
+    RECT clip{};
+    GetClipCursor(&clip);
+    std::printf("clip %ld %ld %ld %ld screen %d %d\n", clip.left, clip.top, clip.right, clip.bottom,
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    return 0;
+  }
+  if (argc < 3) return 2;
+  HWND window = FindWindowA(nullptr, argv[2]);
+  if (window == nullptr) return 3;
+  if (command == "controls") {
+    EnumChildWindows(window, print_control, reinterpret_cast<LPARAM>(window));
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    std::printf("window|client %ld %ld|rect %ld %ld %ld %ld|style %08lx|exstyle %08lx|%s\n",
+                client.right, client.bottom, outer.left, outer.top, outer.right, outer.bottom,
+                static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
+                static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)),
+                utf8(text_of(window)).c_str());
+    return 0;
+  }
+  if (command == "close") {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == "focus") {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    wchar_t focus_class[64] = {};
+    if (info.hwndFocus != nullptr) GetClassNameW(info.hwndFocus, focus_class, 64);
+    HWND foreground = GetForegroundWindow();
+    std::printf("focus %s|%s|active %s|foreground %s\n",
+                info.hwndFocus ? utf8(focus_class).c_str() : "(none)",
+                info.hwndFocus ? utf8(text_of(info.hwndFocus)).c_str() : "",
+                info.hwndActive ? utf8(text_of(info.hwndActive)).c_str() : "(none)",
+                foreground ? utf8(text_of(foreground)).c_str() : "(none)");
+    return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,122 @@
+// One Windows desktop for a test: its own Xvfb, its own copy of the Wine prefix, and the
+// programs under test in a folder of their own.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/surface.h"
+
+namespace nagiroo::wine_test {
+
+using namespace std::chrono_literals;
+using Milliseconds = std::chrono::milliseconds;
+
+// A Unix process started by the session; killed when it goes out of scope.
+class Process {
+ public:
+  Process() = default;
+  Process(int pid, std::filesystem::path output) : pid_(pid), output_(std::move(output)) {}
+  Process(Process&& other) noexcept;
+  Process& operator=(Process&& other) noexcept;
+  ~Process();
+
+  // The exit code, or nothing if it still runs after `timeout`.
+  std::optional<int> wait_for_exit(Milliseconds timeout);
+  bool running();
+  std::string output() const;  // stdout and stderr so far
+
+ private:
+  int pid_ = -1;
+  std::optional<int> exit_code_;
+  std::filesystem::path output_;
+};
+
+struct XWindow {
+  unsigned long id = 0;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class WineSession {
+ public:
+  explicit WineSession(const std::string& name, int width = 800, int height = 600);
+  WineSession(const WineSession&) = delete;
+  WineSession& operator=(const WineSession&) = delete;
+  ~WineSession();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // The session's own folder: logs, screenshots, and the test password.cpl.
+  const std::filesystem::path& dir() const { return dir_; }
+  // The folder with nagiroo.scr and the helper programs.
+  const std::filesystem::path& run_dir() const { return run_dir_; }
+  // Drive Z: of Wine is the Unix root.
+  static std::string windows_path(const std::filesystem::path& path);
+
+  // Starts `wine <program in run_dir> args...`.
+  Process start(const std::string& program, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& extra_env = {});
+  // Runs it to its end; the exit code, or -1 after the timeout.
+  int run(const std::string& program, const std::vector<std::string>& args,
+          std::string* output = nullptr, Milliseconds timeout = 30s);
+
+  // A mapped top-level X window whose name is `title`.
+  std::optional<XWindow> find_window(const std::string& title);
+  std::optional<XWindow> wait_for_window(const std::string& title, Milliseconds timeout = 20s);
+  bool wait_for_no_window(const std::string& title, Milliseconds timeout);
+
+  Surface screenshot();
+  Surface screenshot(int x, int y, int width, int height);
+  // Paints `picture` as the background of the root window: the desktop Wine shows.
+  void set_desktop_picture(const Surface& picture);
+  // True when the pointer the X server shows has no visible pixel.
+  bool pointer_hidden();
+
+  // xdotool with these arguments (e.g. {"mousemove", "10", "20"}).
+  void input(const std::vector<std::string>& args);
+
+  // HKCU\Software\Mopeton\Option.
+  void store_setting(const std::string& key, const std::string& text);
+  // The REG_SZ values under HKCU\Software\Mopeton\Option; empty when the key is absent.
+  std::map<std::string, std::string> stored_settings();
+
+  // "clip L T R B" as the helper reads GetClipCursor.
+  std::string cursor_clip();
+
+ private:
+  std::map<std::string, std::string> environment(
+      const std::map<std::string, std::string>& extra) const;
+  Process spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                const std::filesystem::path& output);
+
+  std::string name_;
+  int width_;
+  int height_;
+  std::filesystem::path dir_;
+  std::filesystem::path prefix_;
+  std::filesystem::path run_dir_;
+  int xvfb_pid_ = -1;
+  std::string display_;
+  void* x_ = nullptr;  // Display*
+  unsigned long desktop_pixmap_ = 0;
+  int spawned_ = 0;
+};
+
+// A picture that shows through anywhere it is used: bands of colour with a fine grid.
+Surface test_desktop_picture(int width, int height);
+
+// Writes a surface as PNG (through ImageMagick's convert).
+void save_png(const Surface& picture, const std::filesystem::path& path);
+
+// Where the Windows build put nagiroo.scr and the helpers.
+std::filesystem::path windows_build_dir();
+
+}  // namespace nagiroo::wine_test
