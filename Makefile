@@ -3,13 +3,16 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install test build deps-build deps-test art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install test build windows deps-build deps-test deps-windows art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
 
 deps-test:
 	@scripts/install-deps test
+
+deps-windows:
+	@scripts/install-deps windows
 
 build: deps-build
 	@cmake --preset default >/dev/null
@@ -34,7 +37,18 @@ PREFIX ?= /usr/local
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
+# nagiroo.scr, cross-built with MinGW-w64: one file with everything in it.
+windows: deps-windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target nagiroo_scr
+	@mkdir -p out/windows
+	@cp build-windows/src/platform/win32/nagiroo.scr out/windows/nagiroo.scr
+	@echo "wrote $(CURDIR)/out/windows/nagiroo.scr"
+
+# The Wine tests run the Windows build (nagiroo.scr and its test helpers) made first here.
 test: deps-test
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 	@ctest --preset default -j $(JOBS)
