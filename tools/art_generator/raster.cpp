@@ -261,6 +261,46 @@ Cell render(const Figure& figure, const Mapping& m, int width, int height) {
     }
   }
 
+  // Specks of a part peeking through a gap between parts in front of it (a few pixels of
+  // board between an arm and the head) read as noise too: the part beside them takes them.
+  constexpr std::size_t kSpeck = 8;
+  std::vector<bool> seen(count, false);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int s0 = owner[idx(x, y)];
+      if (s0 < 0 || seen[idx(x, y)]) continue;
+      const int g = group_of(s0);
+      std::vector<std::pair<int, int>> piece{{x, y}};
+      seen[idx(x, y)] = true;
+      int neighbour = -1;  // the front-most other part beside the piece
+      bool touches_background = false;
+      for (std::size_t i = 0; i < piece.size(); ++i) {
+        for (int k = 0; k < 4; ++k) {
+          const int nx = piece[i].first + kDx[k];
+          const int ny = piece[i].second + kDy[k];
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) {
+            touches_background = true;
+            continue;
+          }
+          const int t = owner[idx(nx, ny)];
+          if (t < 0) {
+            touches_background = true;
+          } else if (group_of(t) == g) {
+            if (!seen[idx(nx, ny)]) {
+              seen[idx(nx, ny)] = true;
+              piece.push_back({nx, ny});
+            }
+          } else {
+            neighbour = std::max(neighbour, t);
+          }
+        }
+      }
+      if (piece.size() > kSpeck || touches_background || neighbour < s0) continue;
+      if (figure.groups[static_cast<std::size_t>(g)].keep_isolated) continue;
+      for (const auto& [px, py] : piece) owner[idx(px, py)] = neighbour;
+    }
+  }
+
   Cell cell{width, height, std::vector<int>(count, kNoColour)};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
