@@ -348,3 +348,41 @@ TEST_F(DialogTest, ShowsTheStoredSettings) {
 
 }  // namespace
 }  // namespace nagiroo::wine_test
+
+namespace nagiroo::wine_test {
+namespace {
+
+// At 144 dpi a twip is a tenth of a pixel: the dialog grows, and the saver still covers every
+// pixel of the screen, since the program declares itself DPI aware.
+TEST(HighDpiTest, DialogScalesByTheRealDpiAndTheSaverCoversTheRealPixels) {
+  auto session = session_for_this_test();
+  session->run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                       "/d", "144", "/f"});
+  Process dialog = session->start("nagiroo.scr", {"/c"});
+  const auto window = session->wait_for_window(kDialogTitle);
+  ASSERT_TRUE(window) << dialog.output();
+  EXPECT_EQ(window->width, 741);
+  EXPECT_EQ(window->height, 234);
+  std::string output;
+  session->run("win_probe.exe", {"controls", kDialogTitle}, &output);
+  const DialogReport r = parse_report(output);
+  const Control* ok = by_caption(r, "Ｏ    Ｋ");
+  ASSERT_NE(ok, nullptr) << output;
+  EXPECT_EQ(ok->x, 576);
+  EXPECT_EQ(ok->y, 180);
+  EXPECT_EQ(ok->width, 158);
+  EXPECT_EQ(ok->height, 50);
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
+
+  Process saver = session->start("nagiroo.scr", {"/s"});
+  const auto full = session->wait_for_window("SAVER Screen");
+  ASSERT_TRUE(full) << saver.output();
+  EXPECT_EQ(full->width, 800);
+  EXPECT_EQ(full->height, 600);
+  session->input({"key", "q"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0);
+}
+
+}  // namespace
+}  // namespace nagiroo::wine_test
