@@ -276,6 +276,67 @@ TEST_F(DialogTest, FocusStartsOnTheMouseBoxAndTabFollowsTheTabIndex) {
   }
 }
 
+constexpr std::pair<int, int> kCheck1Box{286, 96};
+constexpr std::pair<int, int> kCheck2Box{286, 16};
+constexpr std::pair<int, int> kOption1{318, 40};
+constexpr std::pair<int, int> kScrollRightArrow{248, 32};
+constexpr std::pair<int, int> kScrollTroughRight{230, 32};
+constexpr std::pair<int, int> kOk{436, 136};
+constexpr std::pair<int, int> kCancel{324, 136};
+
+TEST_F(DialogTest, SpaceOnTheBackgroundBoxEnablesTheOptions) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  for (int i = 0; i < 4; ++i) session->input({"key", "Tab"});
+  ASSERT_TRUE(eventually([&] { return focus() == "Button|背景を黒くしない"; }, 3s)) << focus();
+  session->input({"key", "space"});
+  EXPECT_TRUE(eventually(
+      [&] {
+        const DialogReport r = report();
+        const Control* option1 = by_caption(r, "影を残さない");
+        const Control* option2 = by_caption(r, "画面を消していく");
+        return option1 != nullptr && option2 != nullptr && option1->enabled && option2->enabled &&
+               option2->checked == 1 && by_caption(r, "背景を黒くしない")->checked == 1;
+      },
+      5s));
+  // Back through the selected option only, the scroll bar and OK to CANCEL; Enter there
+  // closes without storing.
+  for (int i = 0; i < 4; ++i) session->input({"key", "shift+Tab"});
+  ASSERT_TRUE(eventually([&] { return focus() == "Button|CANCEL"; }, 3s)) << focus();
+  session->input({"key", "Return"});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// There is no close box, but the system may still close the window: that is a CANCEL.
+TEST_F(DialogTest, ClosedByTheSystemStoresNothing) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  click_at(kCheck1Box.first, kCheck1Box.second);
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// The command line as Windows passes it: the switch after the program's name.
+TEST(StartSwitchTest, OpenTheirModes) {
+  auto session = session_for_this_test();
+  const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+      {{}, "Nagiroo"},
+      {{"/c:1234"}, "Nagiroo"},
+      {{"/C"}, "Nagiroo"},
+      {{"/S"}, "SAVER Screen"},
+      {{"/sx"}, "SAVER Screen"}};
+  for (const auto& [args, title] : cases) {
+    const std::string shown = args.empty() ? "(none)" : args.front();
+    Process program = session->start("nagiroo.scr", args);
+    EXPECT_TRUE(session->wait_for_window(title)) << shown << program.output();
+    session->run("win_probe.exe", {"close", title});
+    EXPECT_EQ(program.wait_for_exit(10s), 0) << shown;
+  }
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
 struct Edit {
   const char* name;
   std::vector<std::pair<int, int>> clicks;  // client-area points
@@ -287,14 +348,6 @@ void PrintTo(const Edit& edit, std::ostream* out) {
 }
 
 class DialogOkTest : public DialogTest, public ::testing::WithParamInterface<Edit> {};
-
-constexpr std::pair<int, int> kCheck1Box{286, 96};
-constexpr std::pair<int, int> kCheck2Box{286, 16};
-constexpr std::pair<int, int> kOption1{318, 40};
-constexpr std::pair<int, int> kScrollRightArrow{248, 32};
-constexpr std::pair<int, int> kScrollTroughRight{230, 32};
-constexpr std::pair<int, int> kOk{436, 136};
-constexpr std::pair<int, int> kCancel{324, 136};
 
 TEST_P(DialogOkTest, OkStoresAllThreeSettingsAsText) {
   Process dialog = open_dialog();

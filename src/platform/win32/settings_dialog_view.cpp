@@ -346,8 +346,20 @@ void Win32SettingsDialog::move_focus(bool backwards) {
     const int step = backwards ? from - spec.tab_index : spec.tab_index - from;
     return ((step % count) + count) % count;
   };
+  // Of a group of option buttons, Tab goes to the selected one only.
+  auto passed_over = [&](const ControlSpec& spec) {
+    if (spec.kind != ControlKind::option_button) return false;
+    if (SendMessageW(control(spec.id), BM_GETCHECK, 0, 0) == BST_CHECKED) return false;
+    for (const ControlSpec& other : kDialogControls) {
+      if (other.kind == ControlKind::option_button && other.parent == spec.parent &&
+          SendMessageW(control(other.id), BM_GETCHECK, 0, 0) == BST_CHECKED) {
+        return true;
+      }
+    }
+    return false;
+  };
   for (const ControlSpec& spec : kDialogControls) {
-    if (!can_take_focus(spec) || &spec == current) continue;
+    if (!can_take_focus(spec) || &spec == current || passed_over(spec)) continue;
     if (next == nullptr || distance(spec) < distance(*next)) next = &spec;
   }
   if (next != nullptr) SetFocus(control(next->id));
