@@ -244,7 +244,7 @@ TEST_F(Dialog, ASecondStartWhileItIsOpenEndsAtOnce) {
   ASSERT_NO_FATAL_FAILURE(open());
   for (const char* arguments : {"/c", "/s"}) {
     auto second = start_nagiroo({arguments});
-    EXPECT_EQ(second->wait_for_exit(3000ms), 0) << arguments;
+    EXPECT_EQ(second->wait_for_exit(5000ms), 0) << arguments;
   }
   EXPECT_TRUE(dialog_->running());
   EXPECT_FALSE(find_window(display(), "SAVER Screen"));

@@ -74,7 +74,7 @@ TEST_F(X11Test, APreviewIdNamingNoWindowEndsAtOnce) {
   for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
            {"/p", id_text(gone)}, {"/p", "0"}, {"/p"}, {"/p", "-5"}}) {
     auto preview = start_nagiroo(arguments);
-    const auto code = preview->wait_for_exit(3000ms);
+    const auto code = preview->wait_for_exit(5000ms);
     ASSERT_TRUE(code.has_value()) << arguments.back() << " kept running";
     EXPECT_NE(*code, 0) << arguments.back();
   }

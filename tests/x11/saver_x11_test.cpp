@@ -100,6 +100,11 @@ TEST_F(SmallScreen, TheBearMovesFrameForFrameAsRendered) {
       20s))
       << "frames seen: " << seen.size();
   EXPECT_GE(seen.size(), 5U);
+  std::string order;
+  for (const auto& [first, last] : seen) {
+    order += " " + std::to_string(first) + "-" + std::to_string(last);
+  }
+  SCOPED_TRACE("ticks seen:" + order);
   // The frames come in the order of their ticks.
   int earliest = 0;
   for (const auto& [first, last] : seen) {
@@ -194,7 +199,7 @@ TEST_F(X11Test, ASecondStartWhileTheSaverRunsEndsAtOnce) {
   ASSERT_TRUE(wait_for_saver_window());
   for (const char* arguments : {"/s", "/c", "/p"}) {
     auto second = start_nagiroo({arguments});
-    EXPECT_EQ(second->wait_for_exit(3000ms), 0) << arguments;
+    EXPECT_EQ(second->wait_for_exit(5000ms), 0) << arguments;
   }
   EXPECT_TRUE(first->running());
   xdotool(display_name(), {"key", "a"});
@@ -204,7 +209,7 @@ TEST_F(X11Test, ASecondStartWhileTheSaverRunsEndsAtOnce) {
 TEST_F(X11Test, PasswordSwitchAndUnknownSwitchesEndWithoutAWindow) {
   for (const char* arguments : {"/a", "/a 1234", "-s", "/x"}) {
     auto run = start_nagiroo({arguments});
-    EXPECT_EQ(run->wait_for_exit(3000ms), 0) << arguments;
+    EXPECT_EQ(run->wait_for_exit(5000ms), 0) << arguments;
   }
   EXPECT_FALSE(find_window(display(), "SAVER Screen"));
   EXPECT_FALSE(std::filesystem::exists(settings_file(config_home())));

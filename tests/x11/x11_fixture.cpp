@@ -85,11 +85,13 @@ bool X11Test::input_is_free() {
 
 std::optional<Window> X11Test::wait_for_saver_window() {
   std::optional<Window> window;
-  wait_until([&] {
+  // Shown at (0, 0): while it is set up it is shown off the screen for a moment.
+  const bool shown = wait_until([&] {
     window = find_window(display(), "SAVER Screen");
-    return window && viewable(display(), *window);
+    return window && viewable(display(), *window) &&
+           window_origin(display(), *window) == std::pair{0, 0};
   });
-  return window && viewable(display(), *window) ? window : std::nullopt;
+  return shown ? window : std::nullopt;
 }
 
 void X11Test::save_picture(const Surface& picture, const std::string& name) {

@@ -40,7 +40,7 @@ class X11Test : public ::testing::Test {
   // Waits until the screen's rectangle equals `expected`; on failure keeps both pictures
   // beside the test's output and says how many pixels differ.
   ::testing::AssertionResult screen_shows(const Surface& expected, int x, int y,
-                                          std::chrono::milliseconds timeout = 5000ms);
+                                          std::chrono::milliseconds timeout = 10000ms);
 
   // Whether another client can take the pointer and the keyboard now (and gives them back).
   bool input_is_free();

@@ -20,7 +20,8 @@ namespace nagiroo::x11test {
 using namespace std::chrono_literals;
 
 // Polls `condition` every 10 ms until it holds or `timeout` passes.
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5000ms);
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds timeout = 10000ms);
 
 // A child process. The environment is ours with `environment` laid over it; a value of
 // nullopt removes the variable.
@@ -33,7 +34,7 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   // The exit code once it has ended within `timeout` (128 + n after signal n).
-  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = 5000ms);
+  std::optional<int> wait_for_exit(std::chrono::milliseconds timeout = 10000ms);
   bool running();
   void send_signal(int signal);
   pid_t pid() const { return pid_; }

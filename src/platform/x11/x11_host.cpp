@@ -85,8 +85,14 @@ X11Host::X11Host(Connection& connection, std::vector<std::string> arguments)
       loop_(display_),
       confinement_(display_),
       keyboard_(display_) {
-  if (start_mode(command_switch(argument_text_)) == StartMode::saver) {
-    hosted_in_ = xscreensaver_window(display_).value_or(None);
+  const StartMode mode = start_mode(command_switch(argument_text_));
+  if (mode == StartMode::saver) hosted_in_ = xscreensaver_window(display_).value_or(None);
+  if (mode == StartMode::saver || mode == StartMode::preview) {
+    // From the start, so that a signal during the set-up too ends the run the orderly way.
+    loop_.catch_termination([this](int /*signal*/) {
+      ended_ = true;
+      loop_.quit();
+    });
   }
 }
 
@@ -349,10 +355,6 @@ int X11Host::run() {
 }
 
 int X11Host::run_form1() {
-  loop_.catch_termination([this](int /*signal*/) {
-    ended_ = true;
-    loop_.quit();
-  });
   loop_.run([this](XEvent& event) { handle_event(event); });
   return exit_code_.value_or(0);
 }
