@@ -159,7 +159,8 @@ TEST_F(SaverTest, SecondStartEndsAtOnceWhileTheSaverRuns) {
 // The Windows 95/98 password service, played by our password.cpl beside nagiroo.scr.
 TEST_F(SaverTest, RefusedPasswordKeepsItRunningWithThePointerHiddenAndConsentEndsIt) {
   namespace fs = std::filesystem;
-  fs::copy_file(session->dir() / "password.cpl", session->run_dir() / "password.cpl");
+  // Windows 95/98 kept it in the system folder; that is the only place the saver loads it from.
+  session->install_system_file(session->dir() / "password.cpl");
   const fs::path answer = session->dir() / "password-answer";
   const fs::path log = session->dir() / "password-log";
   std::ofstream(answer) << "0";
@@ -186,6 +187,20 @@ TEST_F(SaverTest, RefusedPasswordKeepsItRunningWithThePointerHiddenAndConsentEnd
 
 // /a where the password services do not exist, and switches that match no mode: the program
 // ends at once, shows nothing and leaves nothing behind.
+// A password.cpl beside the program is not the system's and is never loaded.
+TEST_F(SaverTest, PasswordServiceBesideTheProgramIsIgnored) {
+  namespace fs = std::filesystem;
+  fs::copy_file(session->dir() / "password.cpl", session->run_dir() / "password.cpl");
+  const fs::path answer = session->dir() / "password-answer";
+  const fs::path log = session->dir() / "password-log";
+  std::ofstream(answer) << "0";
+  Process saver = start_saver({{"NAGIROO_TEST_PASSWORD_ANSWER", answer.string()},
+                               {"NAGIROO_TEST_PASSWORD_LOG", log.string()}});
+  session->input({"key", "a"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+  EXPECT_FALSE(fs::exists(log));
+}
+
 TEST_F(SaverTest, StartsThatOpenNoWindowEndAtOnce) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{"/a"}, {"/a", "1234"}, {"/x"}, {"-s"}, {"s"}}) {

@@ -374,6 +374,12 @@ void WineSession::input(const std::vector<std::string>& args) {
   tool.wait_for_exit(10s);
 }
 
+void WineSession::install_system_file(const fs::path& file) {
+  const fs::path target = prefix_ / "drive_c/windows/system32" / file.filename();
+  fs::remove(target);
+  fs::copy_file(file, target);
+}
+
 void WineSession::store_setting(const std::string& key, const std::string& text) {
   run("reg",
       {"add", "HKCU\\Software\\Mopeton\\Option", "/v", key, "/t", "REG_SZ", "/d", text, "/f"});

@@ -83,6 +83,9 @@ class WineSession {
   // xdotool with these arguments (e.g. {"mousemove", "10", "20"}).
   void input(const std::vector<std::string>& args);
 
+  // Copies a file into C:\windows\system32 of the session's prefix.
+  void install_system_file(const std::filesystem::path& file);
+
   // HKCU\Software\Mopeton\Option.
   void store_setting(const std::string& key, const std::string& text);
   // The REG_SZ values under HKCU\Software\Mopeton\Option; empty when the key is absent.
