@@ -240,6 +240,58 @@ TEST_F(Dialog, NeitherEscapeNorEnterClosesIt) {
   EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "mouse mode"), "1");
 }
 
+// Under a reparenting window manager the root's children are its frames: the guard finds the
+// dialog through the manager's client list, and the manager's close request is refused.
+TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
+  auto manager = std::make_unique<Process>(
+      std::vector<std::string>{"openbox", "--sm-disable"},
+      Process::Environment{{"DISPLAY", display_name()}, {"HOME", scratch().string()}});
+  const Atom supporting = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", False);
+  ASSERT_TRUE(wait_until([&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display(), DefaultRootWindow(display()), supporting, 0, 1, False,
+                       AnyPropertyType, &type, &format, &count, &left, &data);
+    if (data != nullptr) XFree(data);
+    return count == 1;
+  })) << "openbox did not start";
+
+  write_settings(config_home(), kStored);
+  dialog_ = start_nagiroo({"/c"});
+  ASSERT_TRUE(wait_until([&] {
+    // The dialog is no child of the root now; the client list names it.
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display(), DefaultRootWindow(display()),
+                       XInternAtom(display(), "_NET_CLIENT_LIST", False), 0, 64, False, XA_WINDOW,
+                       &type, &format, &count, &left, &data);
+    if (count > 0) window_ = reinterpret_cast<unsigned long*>(data)[0];
+    if (data != nullptr) XFree(data);
+    return count > 0;
+  }));
+  EXPECT_FALSE(find_window(display(), "Nagiroo")) << "not reparented";
+  auto second = start_nagiroo({"/c"});
+  EXPECT_EQ(second->wait_for_exit(5000ms), 0);
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window_;
+  close.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display(), window_, False, NoEventMask, &close);
+  XSync(display(), False);
+  EXPECT_FALSE(dialog_->wait_for_exit(500ms).has_value()) << "closed by the window manager";
+  EXPECT_EQ(read_text(settings_file(config_home())), kStored);
+}
+
 TEST_F(Dialog, ASecondStartWhileItIsOpenEndsAtOnce) {
   ASSERT_NO_FATAL_FAILURE(open());
   for (const char* arguments : {"/c", "/s"}) {
