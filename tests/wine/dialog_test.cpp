@@ -168,7 +168,7 @@ class DialogTest : public ::testing::Test {
   std::optional<XWindow> window;
 };
 
-TEST_F(DialogTest, EveryControlInItsPlaceWithItsCaptionFontAndState) {
+TEST_F(DialogTest, EveryControlInItsPlaceWithItsCaptionAndState) {
   Process dialog = open_dialog();
   ASSERT_TRUE(window);
   const DialogReport r = report();

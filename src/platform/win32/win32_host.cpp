@@ -447,9 +447,11 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
       if (picfocus_ != nullptr) SetFocus(picfocus_);
       return 0;
     case WM_CLOSE:
-    case WM_ENDSESSION:
       // Closed by the system: release the cursor and end.
       form1_went_away();
+      return 0;
+    case WM_ENDSESSION:
+      if (wparam != FALSE) form1_went_away();  // the session ends
       return 0;
     case WM_DESTROY:
       if (window == form1_) {
