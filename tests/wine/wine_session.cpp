@@ -269,7 +269,10 @@ int WineSession::run(const std::string& program, const std::vector<std::string>&
                      std::string* output, Milliseconds timeout) {
   Process process = start(program, args);
   const std::optional<int> code = process.wait_for_exit(timeout);
-  if (output != nullptr) *output = process.output();
+  if (output != nullptr) {
+    *output = process.output();
+    std::erase(*output, '\r');  // Windows line ends
+  }
   return code.value_or(-1);
 }
 

@@ -3,6 +3,7 @@
 //   win_probe controls <title>   every child window of the top-level window <title>, one line
 //                                each: class, position and size in its parent's client area,
 //                                state, font, caption (UTF-8); then the window's own style
+//   win_probe resources <file>   string 1, the icon's size, the manifest, the description
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
 //   win_probe focus <title>      the class and caption of the control that holds the
 //                                keyboard focus, the active and the foreground window
@@ -54,6 +55,46 @@ BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
   return TRUE;
 }
 
+// What the Screen Saver settings and Explorer read from a program file.
+int print_resources(const char* file) {
+  HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (module == nullptr) return 3;
+  wchar_t name[256] = {};
+  LoadStringW(module, 1, name, 256);
+  std::printf("string1 %s\n", utf8(name).c_str());
+  HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+  ICONINFO info{};
+  BITMAP colour{};
+  if (icon != nullptr && GetIconInfo(icon, &info)) {
+    GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof colour, &colour);
+  }
+  std::printf("icon %ld %ld\n", colour.bmWidth, colour.bmHeight);
+  HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  std::string manifest_text;
+  if (manifest != nullptr) {
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
+    manifest_text.assign(data, SizeofResource(module, manifest));
+  }
+  std::printf("manifest %s\n", manifest_text.find("PerMonitorV2") != std::string::npos &&
+                                       manifest_text.find("true/pm") != std::string::npos
+                                   ? "dpi-aware"
+                                   : "missing");
+  FreeLibrary(module);
+
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeA(file, &handle);
+  std::string version(size, '\0');
+  wchar_t* description = nullptr;
+  UINT length = 0;
+  if (size != 0 && GetFileVersionInfoA(file, 0, size, version.data()) &&
+      VerQueryValueW(version.data(), L"\\StringFileInfo\\041104B0\\FileDescription",
+                     reinterpret_cast<void**>(&description), &length)) {
+    std::printf("description %s\n",
+                utf8(std::wstring(description, length ? length - 1 : 0)).c_str());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,6 +107,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc < 3) return 2;
+  if (command == "resources") return print_resources(argv[2]);
   HWND window = FindWindowA(nullptr, argv[2]);
   if (window == nullptr) return 3;
   if (command == "controls") {

@@ -1,0 +1,59 @@
+// nagiroo.scr as a file: self-contained, with what Windows reads from it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "test_support.h"
+
+namespace nagiroo::wine_test {
+namespace {
+
+// The DLLs a program imports, as objdump of the cross toolchain lists them.
+std::set<std::string> imported_dlls(const std::filesystem::path& program) {
+  std::set<std::string> dlls;
+  const std::string command = "x86_64-w64-mingw32-objdump -p '" + program.string() + "'";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return dlls;
+  std::array<char, 512> line{};
+  while (std::fgets(line.data(), line.size(), pipe.get()) != nullptr) {
+    const std::string text = line.data();
+    const auto at = text.find("DLL Name: ");
+    if (at == std::string::npos) continue;
+    std::string name = text.substr(at + 10);
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    dlls.insert(name);
+  }
+  return dlls;
+}
+
+TEST(PackageTest, NeedsNoDllBesideItself) {
+  const auto scr = windows_build_dir() / "src/platform/win32/nagiroo.scr";
+  const std::set<std::string> system_dlls{"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
+                                          "msvcrt.dll"};
+  const std::set<std::string> dlls = imported_dlls(scr);
+  EXPECT_FALSE(dlls.empty());
+  for (const std::string& dll : dlls) EXPECT_TRUE(system_dlls.count(dll)) << dll;
+}
+
+TEST(PackageTest, CarriesItsNameIconManifestAndVersion) {
+  auto session = session_for_this_test();
+  std::string output;
+  ASSERT_EQ(
+      session->run("win_probe.exe",
+                   {"resources", WineSession::windows_path(session->run_dir() / "nagiroo.scr")},
+                   &output),
+      0)
+      << output;
+  EXPECT_NE(output.find("string1 Nagiroo\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("icon 32 32\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("manifest dpi-aware\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("description Nagiroo\n"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace nagiroo::wine_test
