@@ -58,6 +58,15 @@ Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int w
   return compose_preview(shadow_mode, width, height, sheets, screen);
 }
 
+std::uint64_t pixel_hash(const Surface& picture) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (const std::uint32_t pixel : picture.pixels()) {
+    hash = (hash ^ pixel) * 0x100000001b3ULL;
+  }
+  return hash ^ (static_cast<std::uint64_t>(picture.width()) << 32) ^
+         static_cast<std::uint64_t>(picture.height());
+}
+
 long differing_pixels(const Surface& a, const Surface& b) {
   if (a.width() != b.width() || a.height() != b.height()) return -1;
   long count = 0;

@@ -17,6 +17,9 @@ void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int c
 // The still preview of width x height for a background mode, over `desktop`.
 Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int width, int height);
 
+// A hash of the pixels, to look frames up by.
+std::uint64_t pixel_hash(const Surface& picture);
+
 // The number of pixels that differ.
 long differing_pixels(const Surface& a, const Surface& b);
 

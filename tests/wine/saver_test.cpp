@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,30 +35,35 @@ class SaverTest : public ::testing::Test {
     return saver;
   }
 
-  // Screenshots matched against the engine's own frames: the tick each one shows.
-  std::vector<int> matching_ticks(std::int16_t mode, const Surface& desktop, int wanted) {
+  // Screenshots matched against the engine's own frames of the walk-in: the tick each one
+  // shows, in the order taken. `between` runs after each match.
+  std::vector<int> matching_ticks(
+      std::int16_t mode, const Surface& desktop, int wanted,
+      const std::function<void()>& between = [] {}) {
     const Surface background = mode == 0 ? Surface(desktop.width(), desktop.height()) : desktop;
+    const std::uint64_t background_hash = pixel_hash(background);
+    std::map<std::uint64_t, int> tick_of;
+    for_each_show_frame(mode, desktop, 200, [&](int tick, const Surface& frame) {
+      tick_of.emplace(pixel_hash(frame), tick);
+      return true;
+    });
     std::vector<int> ticks;
-    for (int attempt = 0; attempt < 8 * wanted && static_cast<int>(ticks.size()) < wanted;
-         ++attempt) {
-      Surface shot = session->screenshot();
+    for (int attempt = 0; attempt < 40 && static_cast<int>(ticks.size()) < wanted; ++attempt) {
+      const Surface shot = session->screenshot();
+      const std::uint64_t hash = pixel_hash(shot);
       // The background alone (before the first paint, or with the bear off screen) could be
       // any of several ticks.
-      if (differing_pixels(shot, background) == 0) {
+      if (hash == background_hash) {
         std::this_thread::sleep_for(100ms);
         continue;
       }
-      int found = 0;
-      for_each_show_frame(mode, desktop, 220, [&](int tick, const Surface& frame) {
-        if (differing_pixels(frame, shot) != 0) return true;
-        found = tick;
-        return false;
-      });
-      if (found != 0 && (ticks.empty() || found > ticks.back())) {
-        ticks.push_back(found);
-        save_png(shot, session->dir() / ("frame-" + std::to_string(found) + ".png"));
-      } else if (found == 0) {
+      const auto found = tick_of.find(hash);
+      if (found == tick_of.end()) {
         save_png(shot, session->dir() / ("unmatched-" + std::to_string(attempt) + ".png"));
+      } else if (ticks.empty() || found->second > ticks.back()) {
+        ticks.push_back(found->second);
+        save_png(shot, session->dir() / ("frame-" + std::to_string(found->second) + ".png"));
+        between();
       }
       std::this_thread::sleep_for(300ms);
     }
@@ -67,7 +74,7 @@ class SaverTest : public ::testing::Test {
 };
 
 TEST_F(SaverTest, FirstFramesOverBlackAreTheWalkInAndTheBearMoves) {
-  session->store_setting("tiko speed", "40");  // a walk-in of 8 seconds
+  session->store_setting("tiko speed", "50");  // a walk-in of 10 seconds
   Process saver = start_saver();
   const std::vector<int> ticks = matching_ticks(0, Surface(800, 600), 2);
   ASSERT_EQ(ticks.size(), 2u) << "screenshots in " << session->dir();
@@ -79,11 +86,14 @@ TEST_F(SaverTest, FirstFramesOverBlackAreTheWalkInAndTheBearMoves) {
 TEST_F(SaverTest, FirstFramesOverTheDesktopShowTheDesktopAsItWas) {
   const Surface desktop = test_desktop_picture(800, 600);
   session->set_desktop_picture(desktop);
-  session->store_setting("tiko speed", "40");
+  session->store_setting("tiko speed", "50");
   session->store_setting("kage mode", "1");
   Process saver = start_saver();
-  const std::vector<int> ticks = matching_ticks(1, desktop, 2);
-  ASSERT_EQ(ticks.size(), 2u) << "screenshots in " << session->dir();
+  // Between the screenshots the whole window is repainted from its persistent image.
+  const std::vector<int> ticks = matching_ticks(1, desktop, 3, [&] {
+    session->run("win_probe.exe", {"repaint", kSaverTitle});
+  });
+  ASSERT_EQ(ticks.size(), 3u) << "screenshots in " << session->dir();
   EXPECT_LT(ticks[0], ticks[1]);
   session->input({"click", "1"});
   EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();

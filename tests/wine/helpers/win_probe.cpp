@@ -4,6 +4,7 @@
 //                                each: class, position and size in its parent's client area,
 //                                state, font, caption (UTF-8); then the window's own style
 //   win_probe resources <file>   string 1, the icon's size, the manifest, the description
+//   win_probe repaint <title>   invalidates the whole window <title>, so that it repaints
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
 //   win_probe focus <title>      the class and caption of the control that holds the
 //                                keyboard focus, the active and the foreground window
@@ -121,6 +122,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
                 static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)),
                 utf8(text_of(window)).c_str());
+    return 0;
+  }
+  if (command == "repaint") {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
   }
   if (command == "close") {
