@@ -1,0 +1,128 @@
+// nagiroo.scr under Wine with broken settings in the registry, a password check that refuses
+// again and again, and the process killed from outside.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace nagiroo::wine_test {
+namespace {
+
+constexpr char kSaverTitle[] = "SAVER Screen";
+const std::string kConfined = "clip 250 250 300 300";
+const std::string kReleased = "clip 0 0 800 600";
+const std::string kOptionKey = "HKCU\\Software\\Mopeton\\Option";
+
+struct RegistryValue {
+  std::string key;
+  std::string type;  // REG_SZ, REG_DWORD, REG_BINARY, ...
+  std::string data;
+};
+
+struct BrokenSettings {
+  const char* name;
+  std::vector<RegistryValue> values;
+};
+
+void PrintTo(const BrokenSettings& settings, std::ostream* out) {
+  *out << settings.name;
+}
+
+class WineBrokenSettings : public ::testing::TestWithParam<BrokenSettings> {};
+
+// Whatever the registry holds, the saver starts, runs and ends on a key with exit 0, and the
+// values stay as they were: reading never writes.
+TEST_P(WineBrokenSettings, SaverRunsAndEndsAndLeavesTheValues) {
+  auto session = session_for_this_test();
+  for (const RegistryValue& v : GetParam().values) {
+    ASSERT_EQ(
+        session->run("reg", {"add", kOptionKey, "/v", v.key, "/t", v.type, "/d", v.data, "/f"}), 0);
+  }
+  const auto before = session->stored_settings();
+  Process saver = session->start("nagiroo.scr", {"/s"});
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  EXPECT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s));
+  EXPECT_FALSE(saver.wait_for_exit(1000ms)) << "ended by itself: " << saver.output();
+  session->input({"key", "space"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+  EXPECT_EQ(session->cursor_clip(), kReleased);
+  EXPECT_EQ(session->stored_settings(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Registry, WineBrokenSettings,
+                         ::testing::Values(BrokenSettings{"Words",
+                                                          {{"mouse mode", "REG_SZ", "yes"},
+                                                           {"tiko speed", "REG_SZ", "fast"},
+                                                           {"kage mode", "REG_SZ", "two"}}},
+                                           BrokenSettings{"Beyond16Bits",
+                                                          {{"mouse mode", "REG_SZ", "65536"},
+                                                           {"tiko speed", "REG_SZ", "99999"},
+                                                           {"kage mode", "REG_SZ", "-32769"}}},
+                                           BrokenSettings{"OutsideTheDialogRange",
+                                                          {{"mouse mode", "REG_SZ", "7"},
+                                                           {"tiko speed", "REG_SZ", "0"},
+                                                           {"kage mode", "REG_SZ", "-1"}}},
+                                           BrokenSettings{"NegativeSpeedAndEmptyTexts",
+                                                          {{"mouse mode", "REG_SZ", ""},
+                                                           {"tiko speed", "REG_SZ", "-5"},
+                                                           {"kage mode", "REG_SZ", ""}}},
+                                           BrokenSettings{"NumbersOfTheWrongType",
+                                                          {{"mouse mode", "REG_DWORD", "1"},
+                                                           {"tiko speed", "REG_DWORD", "35"},
+                                                           {"kage mode", "REG_BINARY", "0102ff"}}},
+                                           BrokenSettings{
+                                               "ALongText",
+                                               {{"tiko speed", "REG_SZ", std::string(4000, '7')}}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The password service refusing ten times in a row, on clicks and keys: each asks once, the
+// saver keeps running with the cursor confined, and the first consent ends it.
+TEST(WineRefusedPassword, RefusedTenTimesKeepsRunningAndConsentEndsIt) {
+  namespace fs = std::filesystem;
+  auto session = session_for_this_test();
+  session->install_system_file(session->dir() / "password.cpl");
+  const fs::path answer = session->dir() / "password-answer";
+  const fs::path log = session->dir() / "password-log";
+  std::ofstream(answer) << "0";
+  Process saver = session->start("nagiroo.scr", {"/s"},
+                                 {{"NAGIROO_TEST_PASSWORD_ANSWER", answer.string()},
+                                  {"NAGIROO_TEST_PASSWORD_LOG", log.string()}});
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  ASSERT_TRUE(eventually([&] { return session->pointer_hidden(); }, 5s));
+  ASSERT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s));
+  for (int refusal = 1; refusal <= 10; ++refusal) {
+    session->input(refusal % 2 == 0 ? std::vector<std::string>{"key", "space"}
+                                    : std::vector<std::string>{"click", "1"});
+    ASSERT_TRUE(eventually([&] { return count_lines(read_file(log)) == refusal; }, 10s))
+        << "refusal " << refusal << (saver.running() ? ", running" : ", ended") << ":\n"
+        << read_file(log) << saver.output();
+    EXPECT_TRUE(saver.running()) << "refusal " << refusal;
+  }
+  EXPECT_EQ(session->cursor_clip(), kConfined);
+  std::ofstream(answer) << "1";
+  session->input({"click", "1"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+  EXPECT_EQ(count_lines(read_file(log)), 11) << read_file(log);
+  EXPECT_EQ(session->cursor_clip(), kReleased);
+}
+
+// Killed from outside, the program runs no code of its own; what the system does with the
+// cursor confinement then is recorded.
+TEST(WineKilledSaver, TerminatedFromOutsideEnds) {
+  auto session = session_for_this_test();
+  Process saver = session->start("nagiroo.scr", {"/s"});
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  ASSERT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s));
+  std::string output;
+  session->run("taskkill", {"/f", "/im", "nagiroo.scr"}, &output);
+  EXPECT_TRUE(saver.wait_for_exit(10s)) << output;
+  EXPECT_TRUE(session->wait_for_no_window(kSaverTitle, 5s));
+  RecordProperty("clip_after_kill", session->cursor_clip());
+}
+
+}  // namespace
+}  // namespace nagiroo::wine_test
