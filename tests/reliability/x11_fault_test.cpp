@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -187,6 +188,26 @@ TEST_P(SaverWayOut, ReleasesThePointerAndTheKeyboard) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, SaverWayOut, ::testing::ValuesIn(ways_out()),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A screen wider than the scene record's 16 bits can hold: the saver cannot run, says so in
+// one line and ends with an error, holding neither pointer nor keyboard.
+TEST(WideScreen, SaverEndsWithAnErrorAndHoldsNothing) {
+  ScratchFolder scratch;
+  Xvfb server(33000, 16);
+  const fs::path errors = scratch.path() / "stderr.txt";
+  std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" /s 2>\"$1\"", NAGIROO_X11_BINARY,
+                                errors.string()};
+  Process saver(argv, environment_for(server.name(), scratch.path()));
+  EXPECT_EQ(saver.wait_for_exit(5000ms), 1);
+  const std::string said = read_text(errors);
+  EXPECT_NE(said.find("16 bits"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(XGrabPointer(server.display(), server.root(), False, ButtonPressMask, GrabModeAsync,
+                         GrabModeAsync, None, None, CurrentTime),
+            GrabSuccess);
+  XUngrabPointer(server.display(), CurrentTime);
+  XSync(server.display(), False);
+}
 
 // ---- Settings that are broken, and a store that refuses to save ----
 
