@@ -65,7 +65,8 @@ std::optional<IconImage> decode_icon_file(std::span<const std::uint8_t> file) {
       } else {
         const std::size_t bit = x * bits;
         const unsigned index =
-            (dib[at + bit / 8] >> (8 - bits - static_cast<unsigned>(bit % 8))) & ((1U << bits) - 1);
+            (static_cast<unsigned>(dib[at + bit / 8]) >> (8 - bits - static_cast<unsigned>(bit % 8))) &
+            ((1U << bits) - 1);
         if (index < palette) {
           const std::size_t entry = header + index * 4;
           rgb = static_cast<std::uint32_t>(dib[entry + 2]) << 16 |
