@@ -337,6 +337,19 @@ TEST(StartSwitchTest, OpenTheirModes) {
   EXPECT_TRUE(session->stored_settings().empty());
 }
 
+// Windows may hand over the program's path unquoted, blanks and all.
+TEST(StartSwitchTest, AnUnquotedPathWithBlanksIsNotPartOfTheSwitch) {
+  auto session = session_for_this_test();
+  const std::filesystem::path folder = session->run_dir() / "Screen Savers";
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(session->run_dir() / "nagiroo.scr", folder / "nagiroo.scr");
+  const std::string program = WineSession::windows_path(folder / "nagiroo.scr");
+  Process launcher = session->start("win_probe.exe", {"launch", program, program + " /s"});
+  EXPECT_TRUE(session->wait_for_window("SAVER Screen")) << launcher.output();
+  session->input({"key", "a"});
+  EXPECT_EQ(launcher.wait_for_exit(15s), 0) << launcher.output();
+}
+
 struct Edit {
   const char* name;
   std::vector<std::pair<int, int>> clicks;  // client-area points

@@ -177,7 +177,9 @@ bool Win32Host::top_level_window_exists(std::string_view title) {
 }
 
 std::string Win32Host::argument_text() {
-  return narrow(win32::argument_text(GetCommandLineW()));
+  wchar_t program[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  return narrow(win32::argument_text(GetCommandLineW(), program));
 }
 
 double Win32Host::screen_width_twips() {

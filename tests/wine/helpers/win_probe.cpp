@@ -3,6 +3,7 @@
 //   win_probe controls <title>   every child window of the top-level window <title>, one line
 //                                each: class, position and size in its parent's client area,
 //                                state, font, caption (UTF-8); then the window's own style
+//   win_probe launch <program> <command line>   runs it with exactly that command line
 //   win_probe resources <file>   string 1, the icon's size, the manifest, the description
 //   win_probe repaint <title>   invalidates the whole window <title>, so that it repaints
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
@@ -22,6 +23,14 @@ std::string utf8(const std::wstring& text) {
   std::string out(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
                       nullptr, nullptr);
+  return out;
+}
+
+std::wstring wide(const char* text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), length);
+  out.resize(out.size() - 1);
   return out;
 }
 
@@ -106,6 +115,22 @@ int main(int argc, char** argv) {
     std::printf("clip %ld %ld %ld %ld screen %d %d\n", clip.left, clip.top, clip.right, clip.bottom,
                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     return 0;
+  }
+  if (command == "launch" && argc >= 4) {
+    // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
+    const std::wstring program = wide(argv[2]);
+    std::wstring text = wide(argv[3]);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), text.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+      return 4;
+    }
+    WaitForSingleObject(started.hProcess, 60000);
+    DWORD code = 5;
+    GetExitCodeProcess(started.hProcess, &code);
+    return static_cast<int>(code);
   }
   if (argc < 3) return 2;
   if (command == "resources") return print_resources(argv[2]);
