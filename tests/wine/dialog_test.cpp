@@ -337,6 +337,29 @@ TEST(StartSwitchTest, OpenTheirModes) {
   EXPECT_TRUE(session->stored_settings().empty());
 }
 
+// A value that is not decimal text (another type, or other text) counts as absent.
+TEST_F(DialogTest, ValuesThatAreNotDecimalTextMeanTheDefaults) {
+  session->run("reg", {"add", "HKCU\\Software\\Mopeton\\Option", "/v", "mouse mode", "/t",
+                       "REG_DWORD", "/d", "1", "/f"});
+  session->store_setting("tiko speed", "fast");
+  session->store_setting("kage mode", "1");
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  const DialogReport r = report();
+  EXPECT_EQ(by_caption(r, "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない")->checked, 0);
+  EXPECT_EQ(by_caption(r, "影を残さない")->checked, 1);
+  for (const Control& c : r.controls) {
+    if (c.window_class == "ScrollBar") {
+      EXPECT_EQ(c.scroll, 20);
+    }
+  }
+  click_at(kOk.first, kOk.second);
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
+  EXPECT_EQ(session->stored_settings(),
+            (std::map<std::string, std::string>{
+                {"mouse mode", "0"}, {"tiko speed", "20"}, {"kage mode", "1"}}));
+}
+
 // Windows may hand over the program's path unquoted, blanks and all.
 TEST(StartSwitchTest, AnUnquotedPathWithBlanksIsNotPartOfTheSwitch) {
   auto session = session_for_this_test();
