@@ -63,10 +63,10 @@ int control_id(DialogControl id) {
 }
 
 // A frame's controls sit on the dialog itself, at the frame's place plus their own.
-POINT dialog_position(const ControlSpec& spec) {
-  POINT at{spec.left, spec.top};
-  if (spec.parent) {
-    const ControlSpec& frame = dialog_control(*spec.parent);
+POINT dialog_position(const ControlSpec& design) {
+  POINT at{design.left, design.top};
+  if (design.parent) {
+    const ControlSpec& frame = dialog_control(*design.parent);
     at.x += frame.left;
     at.y += frame.top;
   }
@@ -166,29 +166,29 @@ HFONT Win32SettingsDialog::font_for(const FontSpec& font) {
 void Win32SettingsDialog::create_controls() {
   // The stacking order of the table, with a frame's own controls lying above the frame.
   std::vector<const ControlSpec*> order;
-  for (const ControlSpec& spec : kDialogControls) {
-    if (spec.kind == ControlKind::timer || spec.parent) continue;
+  for (const ControlSpec& design : kDialogControls) {
+    if (design.kind == ControlKind::timer || design.parent) continue;
     for (const ControlSpec& inner : kDialogControls) {
-      if (inner.parent == spec.id) order.push_back(&inner);
+      if (inner.parent == design.id) order.push_back(&inner);
     }
-    order.push_back(&spec);
+    order.push_back(&design);
   }
   HWND above = HWND_TOP;
-  for (const ControlSpec* spec : order) {
-    HWND created = create_control(*spec);
-    controls_[static_cast<std::size_t>(spec->id)] = created;
+  for (const ControlSpec* design : order) {
+    HWND created = create_control(*design);
+    controls_[static_cast<std::size_t>(design->id)] = created;
     SetWindowPos(created, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = created;
   }
 }
 
-HWND Win32SettingsDialog::create_control(const ControlSpec& spec) {
+HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
   const wchar_t* window_class = L"STATIC";
   DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  if (spec.initially_visible) style |= WS_VISIBLE;
-  if (!spec.initially_enabled) style |= WS_DISABLED;
-  if (spec.takes_focus) style |= WS_TABSTOP;
-  switch (spec.kind) {
+  if (design.initially_visible) style |= WS_VISIBLE;
+  if (!design.initially_enabled) style |= WS_DISABLED;
+  if (design.takes_focus) style |= WS_TABSTOP;
+  switch (design.kind) {
     case ControlKind::picture_box:
       window_class = kPictureClass;
       break;
@@ -218,20 +218,21 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& spec) {
     case ControlKind::timer:
       return nullptr;
   }
-  const POINT at = dialog_position(spec);
-  const std::wstring caption = widen(spec.caption);
+  const POINT at = dialog_position(design);
+  const std::wstring caption = widen(design.caption);
   HWND created = CreateWindowExW(
-      0, window_class, caption.c_str(), style, pixels_x(at.x), pixels_y(at.y), pixels_x(spec.width),
-      pixels_y(spec.height), window_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(spec.id))), host_.instance(), this);
-  const auto index = static_cast<std::size_t>(spec.id);
-  fonts_[index] = font_for(spec.font);
+      0, window_class, caption.c_str(), style, pixels_x(at.x), pixels_y(at.y),
+      pixels_x(design.width), pixels_y(design.height), window_,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
+  const auto index = static_cast<std::size_t>(design.id);
+  fonts_[index] = font_for(design.font);
   SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[index]), FALSE);
-  if (spec.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*spec.back_colour));
-  switch (spec.kind) {
+  if (design.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*design.back_colour));
+  switch (design.kind) {
     case ControlKind::check_box:
     case ControlKind::option_button:
-      SendMessageW(created, BM_SETCHECK, spec.initial_value != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+      SendMessageW(created, BM_SETCHECK, design.initial_value != 0 ? BST_CHECKED : BST_UNCHECKED,
+                   0);
       break;
     case ControlKind::scroll_bar: {
       SCROLLINFO info{};
@@ -240,12 +241,12 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& spec) {
       info.nMin = kScrollLimits.min;
       info.nMax = kScrollLimits.max;
       info.nPage = 0;
-      info.nPos = spec.initial_value;
+      info.nPos = design.initial_value;
       SetScrollInfo(created, SB_CTL, &info, FALSE);
       break;
     }
     case ControlKind::picture_box: {
-      const std::vector<std::uint8_t> file = bitmap_resource_file(host_.instance(), spec.picture);
+      const std::vector<std::uint8_t> file = bitmap_resource_file(host_.instance(), design.picture);
       if (!file.empty()) {
         const auto* header = reinterpret_cast<const BITMAPFILEHEADER*>(file.data());
         const auto* info =
@@ -264,9 +265,9 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& spec) {
   return created;
 }
 
-const ControlSpec* Win32SettingsDialog::spec_of(HWND window) const {
-  for (const ControlSpec& spec : kDialogControls) {
-    if (control(spec.id) == window && window != nullptr) return &spec;
+const ControlSpec* Win32SettingsDialog::design_of(HWND window) const {
+  for (const ControlSpec& design : kDialogControls) {
+    if (control(design.id) == window && window != nullptr) return &design;
   }
   return nullptr;
 }
@@ -308,9 +309,9 @@ void Win32SettingsDialog::set_visible(DialogControl id, bool visible) {
   ShowWindow(control(id), visible ? SW_SHOWNA : SW_HIDE);
 }
 
-bool Win32SettingsDialog::can_take_focus(const ControlSpec& spec) const {
-  HWND window = control(spec.id);
-  return spec.takes_focus && window != nullptr && IsWindowVisible(window) &&
+bool Win32SettingsDialog::can_take_focus(const ControlSpec& design) const {
+  HWND window = control(design.id);
+  return design.takes_focus && window != nullptr && IsWindowVisible(window) &&
          IsWindowEnabled(window);
 }
 
@@ -318,9 +319,9 @@ void Win32SettingsDialog::show_modeless() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   const ControlSpec* first = nullptr;
-  for (const ControlSpec& spec : kDialogControls) {
-    if (can_take_focus(spec) && (first == nullptr || spec.tab_index < first->tab_index)) {
-      first = &spec;
+  for (const ControlSpec& design : kDialogControls) {
+    if (can_take_focus(design) && (first == nullptr || design.tab_index < first->tab_index)) {
+      first = &design;
     }
   }
   if (first != nullptr) SetFocus(control(first->id));
@@ -337,30 +338,30 @@ void Win32SettingsDialog::unload() {
 }
 
 void Win32SettingsDialog::move_focus(bool backwards) {
-  const ControlSpec* current = spec_of(GetFocus());
+  const ControlSpec* current = design_of(GetFocus());
   const int from = current != nullptr ? current->tab_index : -1;
   const ControlSpec* next = nullptr;
   // The nearest tab index after (or before) the current one, wrapping round.
-  auto distance = [&](const ControlSpec& spec) {
+  auto distance = [&](const ControlSpec& design) {
     const int count = static_cast<int>(kDialogControlCount);
-    const int step = backwards ? from - spec.tab_index : spec.tab_index - from;
+    const int step = backwards ? from - design.tab_index : design.tab_index - from;
     return ((step % count) + count) % count;
   };
   // Of a group of option buttons, Tab goes to the selected one only.
-  auto passed_over = [&](const ControlSpec& spec) {
-    if (spec.kind != ControlKind::option_button) return false;
-    if (SendMessageW(control(spec.id), BM_GETCHECK, 0, 0) == BST_CHECKED) return false;
+  auto passed_over = [&](const ControlSpec& design) {
+    if (design.kind != ControlKind::option_button) return false;
+    if (SendMessageW(control(design.id), BM_GETCHECK, 0, 0) == BST_CHECKED) return false;
     for (const ControlSpec& other : kDialogControls) {
-      if (other.kind == ControlKind::option_button && other.parent == spec.parent &&
+      if (other.kind == ControlKind::option_button && other.parent == design.parent &&
           SendMessageW(control(other.id), BM_GETCHECK, 0, 0) == BST_CHECKED) {
         return true;
       }
     }
     return false;
   };
-  for (const ControlSpec& spec : kDialogControls) {
-    if (!can_take_focus(spec) || &spec == current || passed_over(spec)) continue;
-    if (next == nullptr || distance(spec) < distance(*next)) next = &spec;
+  for (const ControlSpec& design : kDialogControls) {
+    if (!can_take_focus(design) || &design == current || passed_over(design)) continue;
+    if (next == nullptr || distance(design) < distance(*next)) next = &design;
   }
   if (next != nullptr) SetFocus(control(next->id));
 }
@@ -373,7 +374,7 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
     return true;
   }
   if (msg.wParam == VK_RETURN) {
-    const ControlSpec* focused = spec_of(GetFocus());
+    const ControlSpec* focused = design_of(GetFocus());
     if (focused != nullptr && focused->kind == ControlKind::push_button) {
       const std::int16_t index = focused->command_index;
       host_.deliver([index](Program& p) { frmSet::Command_Click(p, index); });
@@ -419,12 +420,13 @@ void Win32SettingsDialog::scrolled(WPARAM wparam) {
 }
 
 LRESULT Win32SettingsDialog::colour_control(HDC dc, HWND window) {
-  const ControlSpec* spec = spec_of(window);
-  if (spec == nullptr) return 0;
-  const auto index = static_cast<std::size_t>(spec->id);
-  SetTextColor(dc, spec->text_colour ? colour_ref(*spec->text_colour) : GetSysColor(COLOR_BTNTEXT));
+  const ControlSpec* design = design_of(window);
+  if (design == nullptr) return 0;
+  const auto index = static_cast<std::size_t>(design->id);
+  SetTextColor(dc,
+               design->text_colour ? colour_ref(*design->text_colour) : GetSysColor(COLOR_BTNTEXT));
   if (brushes_[index] != nullptr) {
-    SetBkColor(dc, colour_ref(*spec->back_colour));
+    SetBkColor(dc, colour_ref(*design->back_colour));
     return reinterpret_cast<LRESULT>(brushes_[index]);
   }
   SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -472,10 +474,10 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       FillRect(dc, &client, back_brush_);
       // A frame is a container with the button-face colour inside; the group box draws only
       // its edge and caption.
-      for (const ControlSpec& spec : kDialogControls) {
-        if (spec.kind != ControlKind::frame) continue;
+      for (const ControlSpec& design : kDialogControls) {
+        if (design.kind != ControlKind::frame) continue;
         RECT frame;
-        GetWindowRect(control(spec.id), &frame);
+        GetWindowRect(control(design.id), &frame);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&frame), 2);
         FillRect(dc, &frame, GetSysColorBrush(COLOR_BTNFACE));
       }
@@ -493,11 +495,11 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       if (HIWORD(wparam) != BN_CLICKED) break;
       const int id = LOWORD(wparam) - kFirstControlId;
       if (id < 0 || id >= static_cast<int>(kDialogControlCount)) break;
-      const ControlSpec& spec = kDialogControls[static_cast<std::size_t>(id)];
-      const DialogControl which = spec.id;
-      switch (spec.kind) {
+      const ControlSpec& design = kDialogControls[static_cast<std::size_t>(id)];
+      const DialogControl which = design.id;
+      switch (design.kind) {
         case ControlKind::push_button: {
-          const std::int16_t index = spec.command_index;
+          const std::int16_t index = design.command_index;
           host_.deliver([index](Program& p) { frmSet::Command_Click(p, index); });
           break;
         }

@@ -42,16 +42,16 @@ class Win32SettingsDialog final : public SettingsDialogView {
   LRESULT message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void register_classes();
   void create_controls();
-  HWND create_control(const ControlSpec& spec);
+  HWND create_control(const ControlSpec& design);
   HFONT font_for(const FontSpec& font);
   int pixels_x(double twips) const;
   int pixels_y(double twips) const;
   HWND control(DialogControl id) const { return controls_[static_cast<std::size_t>(id)]; }
-  const ControlSpec* spec_of(HWND window) const;
+  const ControlSpec* design_of(HWND window) const;
   LRESULT colour_control(HDC dc, HWND window);
   void scrolled(WPARAM wparam);
   void move_focus(bool backwards);
-  bool can_take_focus(const ControlSpec& spec) const;
+  bool can_take_focus(const ControlSpec& design) const;
 
   Win32Host& host_;
   HWND window_ = nullptr;
