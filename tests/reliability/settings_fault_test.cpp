@@ -62,6 +62,23 @@ std::vector<std::string> save_command(const Scratch& home, bool as_nobody = fals
   return argv;
 }
 
+// strace in front of a command. LeakSanitizer cannot run under a tracer, so it is switched off
+// for the traced program when the tests are built with the sanitizers.
+std::vector<std::string> traced(const std::vector<std::string>& faults) {
+  std::vector<std::string> argv{"env",      "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o",
+                                "/dev/null"};
+  for (const std::string& fault : faults) argv.push_back("-einject=" + fault);
+  return argv;
+}
+
+// AddressSanitizer writes to a pipe of its own while it starts, so a write fault injected by
+// strace would hit the sanitizer instead of the save.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kWriteFaultsReachTheSave = false;
+#else
+constexpr bool kWriteFaultsReachTheSave = true;
+#endif
+
 bool strace_works() {
   Scratch scratch;
   return run_child({"strace", "-o", "/dev/null", "true"}, scratch.path()).exit_code == 0;
@@ -197,11 +214,11 @@ TEST_P(SettingsRefusedSave, ReportsFailureAndKeepsTheOldValues) {
   write_file(settings_path(home), kOldFile);
   c.prepare(home);
 
+  if (!kWriteFaultsReachTheSave && !c.strace_faults.empty() &&
+      c.strace_faults[0].starts_with("write:"))
+    GTEST_SKIP() << "the sanitizer runtime's own writes would take the fault";
   std::vector<std::string> argv;
-  if (!c.strace_faults.empty()) {
-    argv = {"strace", "-f", "-o", "/dev/null"};
-    for (const std::string& fault : c.strace_faults) argv.push_back("-einject=" + fault);
-  }
+  if (!c.strace_faults.empty()) argv = traced(c.strace_faults);
   for (const std::string& a : save_command(home, c.as_nobody)) argv.push_back(a);
   const ChildResult result = run_child(argv, home.path());
   chmod(app_folder(home).c_str(), 0755);
@@ -240,8 +257,7 @@ TEST(SettingsKilledSave, KillAtEachRenameLeavesAWholeFile) {
   for (int n = 1; n <= 3; ++n) {
     Scratch home;
     write_file(settings_path(home), kOldFile);
-    std::vector<std::string> argv{"strace", "-f", "-o", "/dev/null",
-                                  "-einject=rename:signal=SIGKILL:when=" + std::to_string(n)};
+    std::vector<std::string> argv = traced({"rename:signal=SIGKILL:when=" + std::to_string(n)});
     for (const std::string& a : save_command(home)) argv.push_back(a);
     const ChildResult result = run_child(argv, home.path());
     EXPECT_NE(result.exit_code, 0) << "the save was not killed at rename " << n;
