@@ -124,5 +124,15 @@ TEST(WineKilledSaver, TerminatedFromOutsideEnds) {
   RecordProperty("clip_after_kill", session->cursor_clip());
 }
 
+// Preview handles that cannot name a window: too large for 32 bits, negative, not a number.
+TEST(WineBadPreviewHandle, EndsAndShowsNothing) {
+  auto session = session_for_this_test();
+  for (const char* handle : {"99999999999999999999", "4294967297", "-1", "abc"}) {
+    std::string output;
+    EXPECT_EQ(session->run("nagiroo.scr", {"/p", handle}, &output, 15s), 0) << handle << output;
+    EXPECT_FALSE(session->find_window(kSaverTitle)) << handle;
+  }
+}
+
 }  // namespace
 }  // namespace nagiroo::wine_test
