@@ -92,6 +92,16 @@ def main():
     for i, text in enumerate(command_lines):
         write("command_line", "args_%02d" % i, text)
 
+    render_lines = [
+        "--size\n640x480\n--mode\n2\n--ticks\n900\n--gif\nout.gif",
+        "--size=1x1\n--preview\n--png\np.png", "--size\n16384x16384", "--size\n16385x2",
+        "--mode\n-1", "--ticks\n4294967296", "--seed\n18446744073709551615", "--trace",
+        "--speed\n0", "--desktop\nd.png\n--mode\n1\n--png-dir\nframes", "--help", "--bogus",
+        "--size", "",
+    ]
+    for i, text in enumerate(render_lines):
+        write("render_options", "args_%02d" % i, text)
+
     pictures = {
         "grey_2x2.png": png(2, 2, 0, 8, [b"\x00\xff", b"\x80\x40"]),
         "rgb_2x1.png": png(2, 1, 2, 8, [b"\xff\x00\x00\x00\xff\x00"]),
