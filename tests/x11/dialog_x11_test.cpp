@@ -246,18 +246,22 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
   auto manager = std::make_unique<Process>(
       std::vector<std::string>{"openbox", "--sm-disable"},
       Process::Environment{{"DISPLAY", display_name()}, {"HOME", scratch().string()}});
-  const Atom supporting = XInternAtom(display(), "_NET_SUPPORTING_WM_CHECK", False);
+  // The manager is ready once it takes on a window of ours: it reparents it into a frame.
+  const Window probe =
+      XCreateSimpleWindow(display(), DefaultRootWindow(display()), 0, 0, 20, 20, 0, 0, 0);
+  XMapWindow(display(), probe);
+  XSync(display(), False);
   ASSERT_TRUE(wait_until([&] {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long left = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display(), DefaultRootWindow(display()), supporting, 0, 1, False,
-                       AnyPropertyType, &type, &format, &count, &left, &data);
-    if (data != nullptr) XFree(data);
-    return count == 1;
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display(), probe, &root, &parent, &children, &count);
+    if (children != nullptr) XFree(children);
+    return parent != root;
   })) << "openbox did not start";
+  XDestroyWindow(display(), probe);
+  XSync(display(), False);
 
   write_settings(config_home(), kStored);
   dialog_ = start_nagiroo({"/c"});
@@ -271,10 +275,21 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
     XGetWindowProperty(display(), DefaultRootWindow(display()),
                        XInternAtom(display(), "_NET_CLIENT_LIST", False), 0, 64, False, XA_WINDOW,
                        &type, &format, &count, &left, &data);
-    if (count > 0) window_ = reinterpret_cast<unsigned long*>(data)[0];
+    bool listed = false;
+    for (unsigned long i = 0; i < count && !listed; ++i) {
+      const Window client = reinterpret_cast<unsigned long*>(data)[i];
+      char* name = nullptr;
+      if (XFetchName(display(), client, &name) != 0 && name != nullptr) {
+        listed = std::string(name) == "Nagiroo";
+        XFree(name);
+      }
+      if (listed) window_ = client;
+    }
     if (data != nullptr) XFree(data);
-    return count > 0;
-  }));
+    return listed;
+  })) << "dialog running: "
+      << dialog_->running() << ", manager running: " << manager->running()
+      << ", dialog a child of the root: " << find_window(display(), "Nagiroo").has_value();
   EXPECT_FALSE(find_window(display(), "Nagiroo")) << "not reparented";
   auto second = start_nagiroo({"/c"});
   EXPECT_EQ(second->wait_for_exit(5000ms), 0);

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +33,10 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 
 namespace {
 
+// Starts a program that dies with the test: should the test crash, nothing it started is left
+// holding the X server or ctest's output. `ready_fd`, when not -1, becomes the child's fd 3.
 pid_t spawn(const std::vector<std::string>& argv, const Process::Environment& overrides,
-            posix_spawn_file_actions_t* actions) {
+            int ready_fd = -1, bool quiet = false) {
   std::map<std::string, std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string text = *entry;
@@ -57,10 +59,20 @@ pid_t spawn(const std::vector<std::string>& argv, const Process::Environment& ov
   std::vector<char*> arg_pointers;
   for (std::string& text : args) arg_pointers.push_back(text.data());
   arg_pointers.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, arg_pointers[0], actions, nullptr, arg_pointers.data(),
-                   env_pointers.data()) != 0) {
-    throw std::runtime_error("cannot start " + argv[0]);
+
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("cannot start " + argv[0]);
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    if (ready_fd >= 0) dup2(ready_fd, 3);
+    if (quiet) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+    }
+    execvpe(arg_pointers[0], arg_pointers.data(), env_pointers.data());
+    _exit(127);
   }
   return pid;
 }
@@ -69,6 +81,12 @@ int exit_code(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+// Windows of other clients come and go while a test looks at them; a failed request is no
+// reason to end the test (Xlib's own handler would exit).
+int ignore_x_errors(Display* /*display*/, XErrorEvent* /*event*/) {
+  return 0;
 }
 
 bool display_free(int number) {
@@ -80,7 +98,7 @@ bool display_free(int number) {
 }  // namespace
 
 Process::Process(const std::vector<std::string>& argv, const Environment& environment) {
-  pid_ = spawn(argv, environment, nullptr);
+  pid_ = spawn(argv, environment);
 }
 
 Process::~Process() {
@@ -119,26 +137,12 @@ Xvfb::Xvfb(int width, int height) {
     if (!display_free(number)) continue;
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::vector<std::string> argv{"Xvfb", ":" + std::to_string(number), "-screen", "0",
                                         screen, "-nolisten", "tcp", "-displayfd", "3",
                                         // Ends with its last client, should a test die.
                                         "-terminate"};
-    pid_t pid = -1;
-    {
-      std::vector<std::string> args = argv;
-      std::vector<char*> pointers;
-      for (std::string& text : args) pointers.push_back(text.data());
-      pointers.push_back(nullptr);
-      if (posix_spawnp(&pid, "Xvfb", &actions, nullptr, pointers.data(), environ) != 0) {
-        throw std::runtime_error("cannot start Xvfb");
-      }
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn(argv, {}, ready[1], true);
     close(ready[1]);
     // Xvfb writes the display number once it accepts clients; it closes the pipe on failure.
     std::string answer;
@@ -160,6 +164,7 @@ Xvfb::Xvfb(int width, int height) {
     }
     name_ = ":" + std::to_string(number);
     display_ = XOpenDisplay(name_.c_str());
+    XSetErrorHandler(ignore_x_errors);
     server_pid_ = pid;
     if (display_ == nullptr) {
       kill(pid, SIGKILL);

@@ -292,19 +292,10 @@ void remove_close_box(Fl_Window& window) {
   constexpr unsigned long kDecorTitle = 1UL << 3;
   MotifHints hints{kFunctions | kDecorations, kFunctionMove, kDecorBorder | kDecorTitle, 0, 0};
   const Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
-  const Window xid = fl_xid(&window);
-  XChangeProperty(fl_display, xid, atom, atom, 32, PropModeReplace,
+  // FLTK maps the window as it creates it; the window managers that honour the hints follow
+  // changes of them too.
+  XChangeProperty(fl_display, fl_xid(&window), atom, atom, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&hints), 5);
-  // Window managers read the hints when they take a window on, and FLTK maps it as it creates
-  // it: hand the window back and map it again, at the same place.
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(fl_display, xid, &attributes);
-  if (attributes.map_state == IsUnmapped) return;
-  XWithdrawWindow(fl_display, xid, fl_screen);
-  XSync(fl_display, False);
-  XMoveWindow(fl_display, xid, window.x(), window.y());
-  XMapRaised(fl_display, xid);
-  XSync(fl_display, False);
 }
 
 // Controls that take no focus go first, from the bottom of the stacking order up, each frame

@@ -64,9 +64,9 @@ std::optional<IconImage> decode_icon_file(std::span<const std::uint8_t> file) {
               static_cast<std::uint32_t>(dib[p + 1]) << 8 | dib[p];
       } else {
         const std::size_t bit = x * bits;
-        const unsigned index =
-            (static_cast<unsigned>(dib[at + bit / 8]) >> (8 - bits - static_cast<unsigned>(bit % 8))) &
-            ((1U << bits) - 1);
+        const unsigned index = (static_cast<unsigned>(dib[at + bit / 8]) >>
+                                (8 - bits - static_cast<unsigned>(bit % 8))) &
+                               ((1U << bits) - 1);
         if (index < palette) {
           const std::size_t entry = header + index * 4;
           rgb = static_cast<std::uint32_t>(dib[entry + 2]) << 16 |
