@@ -85,6 +85,34 @@ TEST_F(X11Test, HostWindowDestroyedDuringThePreviewEndsItWithinASecond) {
   }
 }
 
+// An XScreenSaver host window that is not there: the saver runs full screen instead.
+class BadHostEnvironment : public X11Test, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadHostEnvironment, RunsFullScreen) {
+  auto saver = start_nagiroo({"/s"}, {{"XSCREENSAVER_WINDOW", std::string(GetParam())}});
+  EXPECT_TRUE(wait_for_saver_window()) << "XSCREENSAVER_WINDOW=" << GetParam();
+  std::this_thread::sleep_for(200ms);
+  xdotool(display_name(), {"click", "1"});
+  EXPECT_EQ(saver->wait_for_exit(2000ms), 0) << "XSCREENSAVER_WINDOW=" << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadHostEnvironment,
+                         ::testing::Values("0x123456", "garbage", "99999999999999999999", "-1",
+                                           "0"));
+
+// Under XScreenSaver the saver draws into the daemon's window; that window going away ends it.
+TEST_F(X11Test, HostedSaverEndsWhenItsWindowIsDestroyed) {
+  for (int round = 0; round < 3; ++round) {
+    const Window host = make_window(display(), 0, 0, 640, 480);
+    auto saver = start_nagiroo({"/s"}, {{"XSCREENSAVER_WINDOW", std::to_string(host)}});
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(saver->running()) << "round " << round;
+    XDestroyWindow(display(), host);
+    XSync(display(), False);
+    EXPECT_TRUE(ended_cleanly(saver->wait_for_exit(1000ms))) << "round " << round;
+  }
+}
+
 // ---- The X server going away ----
 
 class ServerGone : public ::testing::TestWithParam<const char*> {};
