@@ -25,7 +25,8 @@ struct SceneBounds {
 // paddle-out's start a third of a screen below the bottom. A turn is the exception: it goes
 // on down for two ticks without looking at the bottom, so a bounce in the ride's last tick
 // carries the bear to scr_h + 119 in the turn and scr_h + 129 in the ride tick that ends it.
-// That only matters on screens lower than 384 pixels, where the paddle-out's start is higher.
+// That only matters on screens lower than 384 pixels, where the paddle-out starts less than
+// 129 pixels below the bottom.
 inline SceneBounds scene_bounds(int scr_w, int scr_h) {
   const int paddle_start_limit = static_cast<int>(std::floor(4.0 * scr_h / 3.0 + 1.0));
   return {-204, scr_w + 142, -174, std::max({scr_h + 109, paddle_start_limit, scr_h + 129})};
