@@ -55,8 +55,8 @@ const std::string kStored =
 
 class Dialog : public X11Test {
  protected:
-  void open() {
-    write_settings(config_home(), kStored);
+  void open(const std::string& stored = kStored) {
+    write_settings(config_home(), stored);
     dialog_ = start_nagiroo({"/c"});
     std::optional<Window> window;
     ASSERT_TRUE(wait_until([&] {
@@ -305,6 +305,21 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
   XSync(display(), False);
   EXPECT_FALSE(dialog_->wait_for_exit(500ms).has_value()) << "closed by the window manager";
   EXPECT_EQ(read_text(settings_file(config_home())), kStored);
+}
+
+// Tab stops at the selected option only, and an arrow key selects the other option.
+TEST_F(Dialog, TheKeyboardMovesThroughTheControlsInTabOrder) {
+  ASSERT_NO_FATAL_FAILURE(open("[Option]\nkage mode=2\n"));
+  // Check1, CANCEL, OK, HScroll2 (Right: one small step), then Option2, the selected one; Up
+  // selects Option1.
+  xdotool(display_name(),
+          {"key", "Tab", "key", "Tab", "key", "Tab", "key", "Right", "key", "Tab", "key", "Up"});
+  // Check2, Check1, CANCEL, OK.
+  xdotool(display_name(), {"key", "Tab", "key", "Tab", "key", "Tab", "key", "Tab", "key", "space"});
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+  const std::string text = read_text(settings_file(config_home()));
+  EXPECT_EQ(x11::ini_lookup(text, "Option", "kage mode"), "1");
+  EXPECT_EQ(x11::ini_lookup(text, "Option", "tiko speed"), "30");
 }
 
 TEST_F(Dialog, ASecondStartWhileItIsOpenEndsAtOnce) {

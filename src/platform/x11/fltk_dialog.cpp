@@ -128,8 +128,9 @@ class FrameBox final : public Fl_Widget {
 template <typename Base>
 class ReportingButton final : public Base {
  public:
-  ReportingButton(int x, int y, int w, int h, const char* caption, std::function<void()> on_click)
-      : Base(x, y, w, h, caption), on_click_(std::move(on_click)) {}
+  ReportingButton(int x, int y, int w, int h, const char* caption, std::function<void()> on_click,
+                  std::function<void()> on_arrow = {})
+      : Base(x, y, w, h, caption), on_click_(std::move(on_click)), on_arrow_(std::move(on_arrow)) {}
 
   int handle(int event) override {
     switch (event) {
@@ -144,8 +145,14 @@ class ReportingButton final : public Base {
         pressed_ = false;
         return 1;
       case FL_KEYBOARD:
-        if (Fl::focus() == this && Fl::event_key() == ' ') {
+        if (Fl::focus() != this) return 0;
+        if (Fl::event_key() == ' ') {
           on_click_();
+          return 1;
+        }
+        if (on_arrow_ && (Fl::event_key() == FL_Up || Fl::event_key() == FL_Down ||
+                          Fl::event_key() == FL_Left || Fl::event_key() == FL_Right)) {
+          on_arrow_();
           return 1;
         }
         return 0;
@@ -158,6 +165,7 @@ class ReportingButton final : public Base {
 
  private:
   std::function<void()> on_click_;
+  std::function<void()> on_arrow_;  // option buttons: move to the other one of the frame
   bool pressed_ = false;
 };
 
@@ -184,15 +192,10 @@ class ReportingScrollBar final : public Fl_Scrollbar {
       case FL_PUSH: {
         if (Fl::visible_focus()) Fl::focus(this);
         const int at = Fl::event_x() - x();
-        const int arrow = w() >= 3 * h() ? h() : 0;
+        const auto [thumb_left, thumb] = thumb_span();
+        const int arrow = arrow_width();
         if (at < arrow) return report(ScrollMove::line_left);
         if (at >= w() - arrow) return report(ScrollMove::line_right);
-        const int track = w() - 2 * arrow;
-        int thumb = static_cast<int>(double{slider_size()} * track + .5);
-        thumb = std::max(thumb, h() / 2 + 1);
-        const double span = maximum() - minimum();
-        const double fraction = span != 0 ? (value() - minimum()) / span : 0.5;
-        const int thumb_left = arrow + static_cast<int>(fraction * (track - thumb) + .5);
         if (at < thumb_left) return report(ScrollMove::page_left);
         if (at >= thumb_left + thumb) return report(ScrollMove::page_right);
         dragging_ = true;
@@ -219,6 +222,12 @@ class ReportingScrollBar final : public Fl_Scrollbar {
           default:
             return 0;
         }
+      case FL_FOCUS:
+      case FL_UNFOCUS:
+        // A tab stop, as on Windows.
+        if (!Fl::visible_focus()) return 0;
+        redraw();
+        return 1;
       case FL_MOUSEWHEEL:
         if (Fl::event_dy() == 0 && Fl::event_dx() == 0) return 0;
         return report(Fl::event_dy() + Fl::event_dx() > 0 ? ScrollMove::line_right
@@ -228,7 +237,28 @@ class ReportingScrollBar final : public Fl_Scrollbar {
     }
   }
 
+ protected:
+  void draw() override {
+    Fl_Scrollbar::draw();
+    if (Fl::focus() != this || !Fl::visible_focus()) return;
+    // The focus shows on the thumb.
+    const auto [thumb_left, thumb] = thumb_span();
+    draw_focus(FL_UP_BOX, x() + thumb_left, y(), thumb, h());
+  }
+
  private:
+  int arrow_width() const { return w() >= 3 * h() ? h() : 0; }
+  // Where the thumb lies, from the bar's left edge, and how wide it is, as Fl_Scrollbar draws it.
+  std::pair<int, int> thumb_span() const {
+    const int arrow = arrow_width();
+    const int track = w() - 2 * arrow;
+    int thumb = static_cast<int>(double{slider_size()} * track + .5);
+    thumb = std::max(thumb, h() / 2 + 1);
+    const double span = maximum() - minimum();
+    const double fraction = span != 0 ? (value() - minimum()) / span : 0.5;
+    return {arrow + static_cast<int>(fraction * (track - thumb) + .5), thumb};
+  }
+
   int report(ScrollMove move) {
     on_move_(move);
     return 1;
@@ -388,6 +418,7 @@ void FltkDialogView::build() {
     widgets_[static_cast<std::size_t>(spec->id)] = make_control(*spec);
   }
   window_->end();
+  update_option_tab_stops();
 }
 
 // The program's icon, for the window manager's title bar and task bar.
@@ -445,7 +476,8 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
     case ControlKind::option_button: {
       auto* option = new ReportingButton<Fl_Round_Button>(
           left, top, width, height, caption,
-          [this, &program, id] { deliver([&] { frmSet::user_clicks_option(program, id); }); });
+          [this, &program, id] { deliver([&] { frmSet::user_clicks_option(program, id); }); },
+          [this, id] { option_arrow(id); });
       option->value(spec.initial_value != 0);
       widget = option;
       break;
@@ -547,6 +579,40 @@ void FltkDialogView::show_option_value(DialogControl option_button, bool selecte
   if (auto* button = dynamic_cast<Fl_Button*>(widgets_[static_cast<std::size_t>(option_button)])) {
     button->value(selected);
   }
+  update_option_tab_stops();
+}
+
+Fl_Widget* FltkDialogView::widget(DialogControl id) const {
+  return widgets_[static_cast<std::size_t>(id)];
+}
+
+// As in a Windows dialog, Tab stops at the selected option button of the frame only (at the
+// first when none is selected); the arrow keys move between the two.
+void FltkDialogView::update_option_tab_stops() {
+  auto* first = dynamic_cast<Fl_Button*>(widget(DialogControl::Option1));
+  auto* second = dynamic_cast<Fl_Button*>(widget(DialogControl::Option2));
+  if (first == nullptr || second == nullptr) return;
+  const bool none = first->value() == 0 && second->value() == 0;
+  const auto stop = [](Fl_Button* button, bool tab_stop) {
+    if (tab_stop) {
+      button->set_visible_focus();
+    } else {
+      button->clear_visible_focus();
+    }
+  };
+  stop(first, first->value() != 0 || none);
+  stop(second, second->value() != 0);
+}
+
+void FltkDialogView::option_arrow(DialogControl from) {
+  const DialogControl to =
+      from == DialogControl::Option1 ? DialogControl::Option2 : DialogControl::Option1;
+  Fl_Widget* target = widget(to);
+  if (target == nullptr || !target->active()) return;
+  Fl::focus(target);
+  // Moving onto an option button selects it, as a click does.
+  deliver([this, to] { frmSet::user_clicks_option(program_, to); });
+  window_->redraw();
 }
 
 void FltkDialogView::show_scroll_value(std::int16_t value) {

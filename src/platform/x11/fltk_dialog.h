@@ -55,6 +55,9 @@ class FltkDialogView final : public SettingsDialogView {
  private:
   void build();
   void set_icon();
+  Fl_Widget* widget(DialogControl id) const;
+  void update_option_tab_stops();
+  void option_arrow(DialogControl from);
   Fl_Widget* make_control(const ControlSpec& spec);
   static void tick(void* view);
   static void command_clicked(Fl_Widget* button, void* view);
