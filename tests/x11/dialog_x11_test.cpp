@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/x11/ini_settings_store.h"
 #include "settings_ui/dialog_controls.h"
@@ -218,6 +219,24 @@ TEST_F(Dialog, OkStoresTheChangedSettingsAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(x11::ini_lookup(text, "Option", "kage mode"), "2");
   EXPECT_EQ(x11::ini_lookup(text, "Other", "colour"), "blue");
   EXPECT_EQ(text.rfind("; kept as it is\n", 0), 0U) << text;
+}
+
+TEST_F(Dialog, HoldingAnArrowDownRepeatsItsStep) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  const Box bar = control_box(DialogControl::HScroll2);
+  const int x = origin_.first + bar.x + bar.w - 8;
+  const int y = origin_.second + bar.y + 8;
+  xdotool(display_name(), {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+  std::this_thread::sleep_for(900ms);
+  xdotool(display_name(), {"mouseup", "1"});
+  click(DialogControl::Command1, 20, 10);
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+  const int speed =
+      std::stoi(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed")
+                    .value_or("0"));
+  EXPECT_GE(speed, 45) << "held, the arrow did not repeat";
+  EXPECT_EQ((speed - 25) % 10, 0) << "not whole steps of 10";
+  EXPECT_LE(speed, 200);
 }
 
 TEST_F(Dialog, CancelLeavesTheFileUntouched) {

@@ -186,24 +186,31 @@ class ReportingScrollBar final : public Fl_Scrollbar {
       if (bar->dragging_) bar->on_thumb_(static_cast<int>(bar->value()));
     });
   }
+  ~ReportingScrollBar() override { Fl::remove_timeout(&ReportingScrollBar::repeat, this); }
+  ReportingScrollBar(const ReportingScrollBar&) = delete;
+  ReportingScrollBar& operator=(const ReportingScrollBar&) = delete;
 
   int handle(int event) override {
     switch (event) {
       case FL_PUSH: {
         if (Fl::visible_focus()) Fl::focus(this);
-        const int at = Fl::event_x() - x();
-        const auto [thumb_left, thumb] = thumb_span();
-        const int arrow = arrow_width();
-        if (at < arrow) return report(ScrollMove::line_left);
-        if (at >= w() - arrow) return report(ScrollMove::line_right);
-        if (at < thumb_left) return report(ScrollMove::page_left);
-        if (at >= thumb_left + thumb) return report(ScrollMove::page_right);
+        pointer_at_ = Fl::event_x() - x();
+        if (const auto move = move_at(pointer_at_)) {
+          // Held down, the arrows and the trough repeat, as on Windows.
+          held_ = *move;
+          report(*move);
+          Fl::add_timeout(kFirstRepeat, &ReportingScrollBar::repeat, this);
+          return 1;
+        }
         dragging_ = true;
         return Fl_Scrollbar::handle(event);
       }
       case FL_DRAG:
+        pointer_at_ = Fl::event_x() - x();
         return dragging_ ? Fl_Scrollbar::handle(event) : 1;
       case FL_RELEASE: {
+        Fl::remove_timeout(&ReportingScrollBar::repeat, this);
+        held_.reset();
         const int result = dragging_ ? Fl_Scrollbar::handle(event) : 1;
         dragging_ = false;
         return result;
@@ -247,6 +254,29 @@ class ReportingScrollBar final : public Fl_Scrollbar {
   }
 
  private:
+  static constexpr double kFirstRepeat = 0.4;  // seconds
+  static constexpr double kNextRepeat = 0.05;
+
+  // The move a press at `at` (from the left edge) makes; none on the thumb.
+  std::optional<ScrollMove> move_at(int at) const {
+    const int arrow = arrow_width();
+    const auto [thumb_left, thumb] = thumb_span();
+    if (at < arrow) return ScrollMove::line_left;
+    if (at >= w() - arrow) return ScrollMove::line_right;
+    if (at < thumb_left) return ScrollMove::page_left;
+    if (at >= thumb_left + thumb) return ScrollMove::page_right;
+    return std::nullopt;
+  }
+
+  // Repeats the held move while the pointer stays on the part pressed; a trough click stops
+  // once the thumb has come under the pointer.
+  static void repeat(void* data) {
+    auto* bar = static_cast<ReportingScrollBar*>(data);
+    if (!bar->held_ || bar->move_at(bar->pointer_at_) != bar->held_) return;
+    bar->report(*bar->held_);
+    if (bar->held_) Fl::repeat_timeout(kNextRepeat, &ReportingScrollBar::repeat, data);
+  }
+
   int arrow_width() const { return w() >= 3 * h() ? h() : 0; }
   // Where the thumb lies, from the bar's left edge, and how wide it is, as Fl_Scrollbar draws it.
   std::pair<int, int> thumb_span() const {
@@ -267,6 +297,8 @@ class ReportingScrollBar final : public Fl_Scrollbar {
   std::function<void(ScrollMove)> on_move_;
   std::function<void(int)> on_thumb_;
   bool dragging_ = false;
+  std::optional<ScrollMove> held_;  // the arrow or trough move held down
+  int pointer_at_ = 0;
 };
 
 // A picture box without a border: its picture at its top-left corner, cut at its edges.
