@@ -55,9 +55,20 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::
   return pid;
 }
 
-inline ChildResult collect(pid_t pid, const std::filesystem::path& folder) {
+// Waits for the child; one still running after `timeout` is killed and reported as exit code
+// -2 ("hung").
+inline ChildResult collect(pid_t pid, const std::filesystem::path& folder,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {-2, slurp(folder / "child.out"), "hung, killed after the timeout"};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   return {exit_code_of(status), slurp(folder / "child.out"), slurp(folder / "child.err")};
 }
 

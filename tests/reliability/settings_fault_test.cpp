@@ -146,6 +146,18 @@ std::vector<LoadCase> load_cases() {
          fs::create_symlink(home.path() / "nowhere", settings_path(home));
        },
        kDefaults},
+      {"named_pipe_with_no_writer",
+       [](const Scratch& home) {
+         fs::create_directories(app_folder(home));
+         mkfifo(settings_path(home).c_str(), 0644);
+       },
+       kDefaults},
+      {"link_to_an_endless_device",
+       [](const Scratch& home) {
+         fs::create_directories(app_folder(home));
+         fs::create_symlink("/dev/zero", settings_path(home));
+       },
+       kDefaults},
       {"unreadable_file",
        [](const Scratch& home) {
          write_file(settings_path(home), kOldFile);
@@ -242,6 +254,33 @@ TEST_P(SettingsRefusedSave, ReportsFailureAndKeepsTheOldValues) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsRefusedSave, ::testing::ValuesIn(refused_saves()),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A settings path that is not a plain file: saving must neither hang on it nor replace it.
+TEST(SettingsSpecialFile, SaveRefusesANamedPipeAndADeviceAndLeavesThem) {
+  struct Special {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> still_there;
+  };
+  const std::vector<Special> specials{
+      {"named pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0644); },
+       [](const fs::path& p) { return fs::is_fifo(p); }},
+      {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+       [](const fs::path& p) {
+         return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero" &&
+                fs::is_character_file("/dev/zero");
+       }},
+  };
+  for (const Special& special : specials) {
+    Scratch home;
+    fs::create_directories(app_folder(home));
+    special.make(settings_path(home));
+    const ChildResult result = run_child(save_command(home), home.path());
+    EXPECT_EQ(result.exit_code, 1) << special.name << ": " << result.err;
+    EXPECT_TRUE(special.still_there(settings_path(home))) << special.name;
+    EXPECT_EQ(leftovers(home), std::vector<std::string>{}) << special.name;
+  }
+}
 
 // ---- Saves killed half-way ----
 

@@ -88,16 +88,37 @@ bool usable_section(std::string_view section) {
 
 enum class ReadResult { ok, absent, failed };
 
+// A settings file is a few lines; anything much larger is not one.
+constexpr off_t kMaxFileBytes = off_t{64} << 20;
+
+// Reads a plain file only: a named pipe would block the start for ever and a device such as
+// /dev/zero would never end, so both count as unreadable.
 ReadResult read_file(const std::filesystem::path& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec) || ec ? ReadResult::failed : ReadResult::absent;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::absent : ReadResult::failed;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
+    ::close(fd);
+    return ReadResult::failed;
   }
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) return ReadResult::failed;
-  text = std::move(buffer).str();
+  std::string data;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return ReadResult::failed;
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+    if (static_cast<off_t>(data.size()) > kMaxFileBytes) {
+      ::close(fd);
+      return ReadResult::failed;
+    }
+  }
+  ::close(fd);
+  text = std::move(data);
   return ReadResult::ok;
 }
 
