@@ -3,6 +3,7 @@
 #include "x11_fixture.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <signal.h>
 
 #include <set>
@@ -115,6 +116,18 @@ TEST_F(SmallScreen, TheBearMovesFrameForFrameAsRendered) {
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
+// Whether the pointer shows any pixel, as the server draws it now.
+bool pointer_visible(Display* display) {
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (image == nullptr) return true;
+  bool visible = false;
+  for (int i = 0; i < image->width * image->height; ++i) {
+    visible = visible || (image->pixels[i] >> 24) != 0;
+  }
+  XFree(image);
+  return visible;
+}
+
 enum class Trigger { key, click, move, terminate };
 
 struct EndCase {
@@ -130,8 +143,10 @@ TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
   const EndCase& c = GetParam();
   write_settings(config_home(), options(c.mouse_mode, "20", 0));
   auto saver = start_nagiroo({"/s"});
+  EXPECT_TRUE(pointer_visible(display()));
   ASSERT_TRUE(wait_for_saver_window());
   EXPECT_FALSE(input_is_free());
+  EXPECT_TRUE(wait_until([&] { return !pointer_visible(display()); })) << "the pointer shows";
   int x = 0;
   int y = 0;
   {
@@ -181,6 +196,7 @@ TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
   }
   EXPECT_TRUE(input_is_free());
   EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+  EXPECT_TRUE(pointer_visible(display())) << "the pointer stayed hidden";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, SaverEnds,
