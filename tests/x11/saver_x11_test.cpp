@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "platform/headless/picture_files.h"
+#include "platform/x11/input_grab.h"
 
 namespace nagiroo::x11test {
 namespace {
@@ -147,19 +148,9 @@ TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
   ASSERT_TRUE(wait_for_saver_window());
   EXPECT_FALSE(input_is_free());
   EXPECT_TRUE(wait_until([&] { return !pointer_visible(display()); })) << "the pointer shows";
-  int x = 0;
-  int y = 0;
-  {
-    Window root = None;
-    Window child = None;
-    int wx = 0;
-    int wy = 0;
-    unsigned buttons = 0;
-    XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &x, &y, &wx, &wy,
-                  &buttons);
-  }
-  EXPECT_EQ(x, 275);
-  EXPECT_EQ(y, 275);
+  x11::PointerPosition at = x11::pointer_position(display());
+  EXPECT_EQ(at.x, 275);
+  EXPECT_EQ(at.y, 275);
 
   switch (c.trigger) {
     case Trigger::key:
@@ -181,16 +172,10 @@ TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
   } else {
     EXPECT_FALSE(saver->wait_for_exit(1000ms).has_value()) << "ended on " << c.name;
     EXPECT_TRUE(wait_until([&] {
-      Window root = None;
-      Window child = None;
-      int wx = 0;
-      int wy = 0;
-      unsigned buttons = 0;
-      XQueryPointer(display(), DefaultRootWindow(display()), &root, &child, &x, &y, &wx, &wy,
-                    &buttons);
-      return x == 250 && y == 250;
+      at = x11::pointer_position(display());
+      return at.x == 250 && at.y == 250;
     })) << "the pointer left its square, to "
-        << x << ", " << y;
+        << at.x << ", " << at.y;
     xdotool(display_name(), {"key", "a"});
     EXPECT_EQ(saver->wait_for_exit(), 0);
   }

@@ -18,42 +18,47 @@ int forgiving_error_handler(Display* /*display*/, XErrorEvent* event) {
   return 0;
 }
 
-std::optional<std::string> text_property(Display* display, Window window, Atom property,
-                                         Atom type) {
-  Atom actual_type = None;
+// A window property as Xlib hands it over: 8-bit items as bytes, 32-bit items as longs.
+struct Property {
+  Atom type = None;
   int format = 0;
   unsigned long items = 0;
+  std::vector<unsigned char> bytes;
+};
+
+std::optional<Property> read_property(Display* display, Window window, Atom property, Atom type,
+                                      long max_longs) {
+  Property value;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, type, &actual_type, &format,
-                         &items, &remaining, &data) != Success) {
+  if (XGetWindowProperty(display, window, property, 0, max_longs, False, type, &value.type,
+                         &value.format, &value.items, &remaining, &data) != Success) {
     return std::nullopt;
   }
-  std::optional<std::string> text;
-  if (data != nullptr && format == 8 && actual_type != None) {
-    text.emplace(reinterpret_cast<const char*>(data), items);
+  if (data == nullptr || value.type == None) {
+    if (data != nullptr) XFree(data);
+    return std::nullopt;
   }
-  if (data != nullptr) XFree(data);
-  return text;
+  const std::size_t item_size = value.format == 32 ? sizeof(long) : value.format == 16 ? 2 : 1;
+  value.bytes.assign(data, data + value.items * item_size);
+  XFree(data);
+  return value;
+}
+
+std::optional<std::string> text_property(Display* display, Window window, Atom property,
+                                         Atom type) {
+  const auto value = read_property(display, window, property, type, 1024);
+  if (!value || value->format != 8) return std::nullopt;
+  return std::string(value->bytes.begin(), value->bytes.end());
 }
 
 std::vector<Window> client_list(Display* display, Window root) {
+  const auto value = read_property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False),
+                                   XA_WINDOW, 65536);
   std::vector<Window> windows;
-  const Atom list = XInternAtom(display, "_NET_CLIENT_LIST", False);
-  Atom actual_type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, list, 0, 65536, False, XA_WINDOW, &actual_type, &format,
-                         &items, &remaining, &data) == Success &&
-      data != nullptr) {
-    if (format == 32) {
-      const auto* ids = reinterpret_cast<const unsigned long*>(data);
-      windows.assign(ids, ids + items);
-    }
-    XFree(data);
-  }
+  if (!value || value->format != 32) return windows;
+  const auto* ids = reinterpret_cast<const unsigned long*>(value->bytes.data());
+  windows.assign(ids, ids + value->items);
   return windows;
 }
 
