@@ -239,6 +239,28 @@ TEST_F(Dialog, HoldingAnArrowDownRepeatsItsStep) {
   EXPECT_LE(speed, 200);
 }
 
+// The thumb sits at the far left for speed 1; dragged past the right end it gives 200.
+TEST_F(Dialog, TheThumbDraggedToTheRightEndGivesTheSlowestSpeed) {
+  ASSERT_NO_FATAL_FAILURE(open("[Option]\ntiko speed=1\n"));
+  const Box bar = control_box(DialogControl::HScroll2);
+  const int x = origin_.first + bar.x + bar.h + bar.h / 2;  // the thumb, beside the left arrow
+  const int y = origin_.second + bar.y + bar.h / 2;
+  // One step at a time, as a hand moves: the dialog sees each position.
+  for (const std::vector<std::string>& step : std::vector<std::vector<std::string>>{
+           {"mousemove", std::to_string(x), std::to_string(y)},
+           {"mousedown", "1"},
+           {"mousemove", std::to_string(x + 100), std::to_string(y)},
+           {"mousemove", std::to_string(x + 400), std::to_string(y)},
+           {"mouseup", "1"}}) {
+    xdotool(display_name(), step);
+    std::this_thread::sleep_for(50ms);
+  }
+  click(DialogControl::Command1, 20, 10);
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+  EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed"),
+            "200");
+}
+
 TEST_F(Dialog, CancelLeavesTheFileUntouched) {
   ASSERT_NO_FATAL_FAILURE(open());
   const auto before = std::filesystem::last_write_time(settings_file(config_home()));
