@@ -332,6 +332,25 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
       << dialog_->running() << ", manager running: " << manager->running()
       << ", dialog a child of the root: " << find_window(display(), "Nagiroo").has_value();
   EXPECT_FALSE(find_window(display(), "Nagiroo")) << "not reparented";
+  // The frame, the window manager's top-level window around the dialog, is centred.
+  Window frame = window_;
+  for (Window parent = None; frame != DefaultRootWindow(display());) {
+    Window root = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display(), frame, &root, &parent, &children, &count);
+    if (children != nullptr) XFree(children);
+    if (parent == root) break;
+    frame = parent;
+  }
+  ASSERT_TRUE(wait_until([&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display(), frame, &attributes);
+    const int width = attributes.width + 2 * attributes.border_width;
+    const int height = attributes.height + 2 * attributes.border_width;
+    return std::abs(attributes.x - (640 - width) / 2) <= 2 &&
+           std::abs(attributes.y - (480 - height) / 2) <= 2 && height > 156;
+  })) << "the dialog's frame is not centred on the screen";
   auto second = start_nagiroo({"/c"});
   EXPECT_EQ(second->wait_for_exit(5000ms), 0);
 

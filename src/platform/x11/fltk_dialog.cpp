@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -360,6 +361,52 @@ void remove_close_box(Fl_Window& window) {
                   reinterpret_cast<unsigned char*>(&hints), 5);
 }
 
+// The frame a window manager puts around a window like the dialog, asked for with
+// _NET_REQUEST_FRAME_EXTENTS on a window of our own that is never shown. All zero without a
+// window manager, or when it does not answer within a moment.
+FrameExtents frame_extents(Display* display) {
+  FrameExtents extents;
+  const Window root = DefaultRootWindow(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                     &data);
+  if (data != nullptr) XFree(data);
+  if (count == 0) return extents;
+
+  const Window probe = XCreateSimpleWindow(display, root, 0, 0, 100, 100, 0, 0, 0);
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom answer = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = probe;
+  message.xclient.message_type = request;
+  message.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  XSync(display, False);
+  for (int attempt = 0; attempt < 20; ++attempt) {  // 20 x 10 ms
+    XGetWindowProperty(display, probe, answer, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                       &left, &data);
+    if (data != nullptr && count == 4 && format == 32) {
+      const auto* values = reinterpret_cast<const unsigned long*>(data);
+      extents = {static_cast<int>(values[0]), static_cast<int>(values[1]),
+                 static_cast<int>(values[2]), static_cast<int>(values[3])};
+      XFree(data);
+      break;
+    }
+    if (data != nullptr) XFree(data);
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return extents;
+}
+
 // Controls that take no focus go first, from the bottom of the stacking order up, each frame
 // followed by what lies in it; then the controls that take the focus, in tab order, which is
 // the order FLTK moves the focus in.
@@ -412,6 +459,7 @@ FltkDialogView::FltkDialogView(Program& program, Display* display) : program_(pr
   fl_open_display(display);
   install_error_handlers();  // FLTK's own handler would end the program on a stray error
   Fl::visible_focus(1);
+  frame_ = frame_extents(display);
   build();
   loaded_ = true;
   Fl::add_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, this);
@@ -587,18 +635,21 @@ void FltkDialogView::wait() {
 }
 
 double FltkDialogView::outer_width_twips() {
-  const int width = window_->shown() ? window_->decorated_w() : window_->w();
+  const int width =
+      window_->shown() ? window_->decorated_w() : window_->w() + frame_.left + frame_.right;
   return width * double{kTwipsPerPixel};
 }
 
 double FltkDialogView::outer_height_twips() {
-  const int height = window_->shown() ? window_->decorated_h() : window_->h();
+  const int height =
+      window_->shown() ? window_->decorated_h() : window_->h() + frame_.top + frame_.bottom;
   return height * double{kTwipsPerPixel};
 }
 
+// The position is the frame's; FLTK places the client area, inside the frame.
 void FltkDialogView::set_position_twips(double left, double top) {
-  window_->position(static_cast<int>(std::lround(left / kTwipsPerPixel)),
-                    static_cast<int>(std::lround(top / kTwipsPerPixel)));
+  window_->position(static_cast<int>(std::lround(left / kTwipsPerPixel)) + frame_.left,
+                    static_cast<int>(std::lround(top / kTwipsPerPixel)) + frame_.top);
 }
 
 void FltkDialogView::show_check_state(DialogControl check_box, std::int16_t state) {

@@ -28,6 +28,14 @@ std::string japanese_face_available();
 // FLTK font size in pixels for a size in points on a 96 dpi screen.
 int font_pixels(double points);
 
+// The window manager's frame around a dialog window, pixels on each side.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
 class FltkDialogView final : public SettingsDialogView {
  public:
   FltkDialogView(Program& program, Display* display);
@@ -68,6 +76,7 @@ class FltkDialogView final : public SettingsDialogView {
   std::array<std::string, kDialogControlCount> captions_;  // the widgets' labels
   std::vector<std::unique_ptr<Fl_RGB_Image>> pictures_;
   std::vector<std::vector<unsigned char>> picture_pixels_;
+  FrameExtents frame_;
   bool loaded_ = false;
   std::string failure_;
 };
