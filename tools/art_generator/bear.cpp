@@ -46,8 +46,11 @@ int head(Pen& pen, Vec c, const HeadView& v) {
     for (int side = 0; side < 2; ++side) {
       const double lon = (side == 0 ? -28.0 : 28.0) + turn;
       if (std::cos(lon * kDegree) < 0.25) continue;
-      const Vec eye{c.x + std::sin(lon * kDegree) * r * 0.72, c.y - r * 0.12};
-      if (std::cos(lon * kDegree) > 0.6) {
+      const Vec eye{c.x + std::sin(lon * kDegree) * r * 0.72,
+                    c.y - r * (v.plain_face ? 0.25 : 0.12)};
+      if (v.plain_face) {
+        pen.decal_dot(eye, {"xx", "xx"}, kBlack, head_group);
+      } else if (std::cos(lon * kDegree) > 0.6) {
         pen.decal_dot(eye, {".x.", "xxx", "xxx", ".x."}, kBlack, head_group);
       } else {
         pen.decal_dot(eye, {"x", "x", "x"}, kBlack, head_group);
@@ -56,15 +59,17 @@ int head(Pen& pen, Vec c, const HeadView& v) {
     const bool side = std::abs(sm) > 0.7;
     const Vec nose = side ? Vec{muzzle_c.x + sm * 4.2, muzzle_c.y - 1.8}
                           : Vec{muzzle_c.x + sm * 2.6, muzzle_c.y - 1.6};
+    if (v.plain_face) {
+      pen.decal_dot(nose, {"xxx", "xxx"}, kBlack, muzzle_group);
+      return;
+    }
     if (side) {
       pen.decal_dot(nose, {"xxx", "xxx"}, kBlack, muzzle_group);
     } else {
       pen.decal_dot(nose, {"xxxx", ".xx."}, kBlack, muzzle_group);
     }
     const Vec chin = side ? Vec{nose.x - sm * 1.5, nose.y + 3.6} : Vec{nose.x, nose.y + 3.6};
-    if (v.open_mouth) {
-      pen.decal_dot({chin.x, chin.y + 0.4}, {".x.", "x.x", ".x."}, kBlack, muzzle_group);
-    } else if (side) {
+    if (side) {
       const Vec lip{nose.x - sm * 0.8, nose.y + 2.8};
       pen.decal_line(lip, {lip.x - sm * 2.6, lip.y}, kBlack, muzzle_group);
     } else {

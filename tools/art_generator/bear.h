@@ -12,11 +12,11 @@ inline constexpr double kThigh = 9.5;
 inline constexpr double kShin = 9.0;
 
 struct HeadView {
-  double yaw = 0;     // -1 profile facing the picture's left, 0 facing the viewer, 1 right
-  bool back = false;  // seen from behind: no face
-  double tilt = 0;    // degrees, clockwise
-  int light = kPad;   // muzzle and inner ears
-  bool open_mouth = false;
+  double yaw = 0;           // -1 profile facing the picture's left, 0 facing the viewer, 1 right
+  bool back = false;        // seen from behind: no face
+  double tilt = 0;          // degrees, clockwise
+  int light = kPad;         // muzzle and inner ears
+  bool plain_face = false;  // small faces at odd angles: dot eyes and nose, no mouth
   double ear_scale = 1.0;
 };
 

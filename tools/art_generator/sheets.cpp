@@ -30,6 +30,7 @@ struct Ride {
   Vec foot_l, foot_r;
   double torso_rx = 10.5;
   bool highlight = false;
+  double deck = 0;  // extra board width: a level board seen a little from above
 };
 
 Figure ride_figure(const Ride& r, bool mirror) {
@@ -41,7 +42,7 @@ Figure ride_figure(const Ride& r, bool mirror) {
       [&] {
         const double s = std::abs(std::sin(r.board_deg * kDegree));
         const double length = 80 - 28 * s;
-        const double width = 9 + 15 * s;
+        const double width = 9 + 15 * s + r.deck;
         // The feet stand on the deck: level boards just under them, boards pointing at the
         // viewer reaching out ahead of them.
         const double c = std::abs(std::cos(r.board_deg * kDegree));
@@ -108,7 +109,8 @@ Figure paddle_figure(bool left_arm_up) {
 
 SheetPlan rider_plan() {
   SheetPlan plan{"rider", 100, {}};
-  const Ride hard_right{-4, 0.55, 6, {-22, -40}, {27, -17}, {-13, 13}, {13, 12}};
+  Ride hard_right{-4, 0.55, 2, {-22, -40}, {27, -17}, {-14, 15}, {14, 14.5}};
+  hard_right.deck = 11;
   const Ride right{18, 0.45, 4, {-23, -25}, {24, -17}, {-11, 14}, {11, 15}};
   const Ride diagonal{40, 0.1, 2, {-25, -20}, {26, -12}, {-8, 16}, {10, 9}};
   const Ride steep{62, 0.15, 3, {-19, -10}, {20, -16}, {-8, 14}, {7, 16}, 9.0};
@@ -149,9 +151,8 @@ Figure wipe_throw() {
   Body b;
   b.pelvis = {58, 66};
   b.lean = -55;
-  b.head.yaw = 0.3;
   b.head.tilt = 25;  // the head lags behind the falling body
-  b.head.open_mouth = true;
+  b.head.plain_face = true;
   b.hand_l = {24, 34};
   b.hand_r = {52, 26};
   b.foot_l = {70, 80};
@@ -169,9 +170,8 @@ Figure wipe_flying() {
   Body b;
   b.pelvis = {55, 50};
   b.lean = -90;
-  b.head.yaw = 0.2;
   b.head.tilt = 30;
-  b.head.open_mouth = true;
+  b.head.plain_face = true;
   b.hand_l = {16, 28};
   b.hand_r = {30, 70};
   b.foot_l = {82, 45};
@@ -190,8 +190,7 @@ Figure wipe_dive() {
   Body b;
   b.pelvis = {30, 58};
   b.lean = 200;
-  b.head.yaw = -0.2;
-  b.head.open_mouth = true;
+  b.head.plain_face = true;
   b.hand_l = {48, 98};
   b.hand_r = {-6, 80};
   b.elbow_l = 1;
@@ -285,11 +284,11 @@ Figure wipe_climb(int stage) {
     }
     case 5: {  // sprawled across it, face to the viewer
       Body b;
-      b.pelvis = {70, 90};
+      b.pelvis = {62, 88};
       b.lean = 30;
       b.head.yaw = -0.3;
-      b.hand_l = {52, 44};
-      b.hand_r = {104, 44};
+      b.hand_l = {50, 54};
+      b.hand_r = {94, 58};
       b.elbow_l = -1;
       b.elbow_r = 1;
       b.foot_l = {66, 118};
@@ -309,23 +308,27 @@ Figure wipe_back_on_board(bool raised) {
   Figure f;
   Pen pen(f);
   const double x = 48;
-  bear::board(pen, {x, 58}, -90, 88, 24);
+  bear::board(pen, {x, raised ? 58.0 : 56.0}, -90, raised ? 88.0 : 84.0, 24);
   Body b;
   b.pelvis = {x, 66};
   b.head.back = true;
+  // Astride the board, the legs hang into the water on both sides.
   if (raised) {
-    b.hand_l = {x - 30, 22};
-    b.hand_r = {x + 30, 22};
+    b.hand_l = {x - 31, 34};
+    b.hand_r = {x + 31, 34};
+    b.foot_l = {x - 20, 84};
+    b.foot_r = {x + 20, 84};
   } else {
-    b.hand_l = {x - 16, 26};
-    b.hand_r = {x + 16, 26};
+    // Upper arms out to the sides, forearms up: elbows clear of the body.
+    b.hand_l = {x - 17.6, 35};
+    b.hand_r = {x + 17.6, 35};
+    b.foot_l = {x - 12, 86};
+    b.foot_r = {x + 12, 86};
   }
-  b.elbow_l = 1;
-  b.elbow_r = -1;
-  b.foot_l = {x - 7, 86};
-  b.foot_r = {x + 7, 86};
-  b.foot_l_deg = 100;
-  b.foot_r_deg = 80;
+  b.elbow_l = -1;
+  b.elbow_r = 1;
+  b.foot_l_deg = 120;
+  b.foot_r_deg = 60;
   b.soles = kPad;
   bear::body(pen, b);
   return f;
@@ -364,7 +367,8 @@ namespace {
 struct Stride {
   double near_thigh, near_shin, far_thigh, far_shin;  // degrees, 90 = straight down
   double near_arm_upper, near_arm_fore;
-  double drop;  // how far the body sinks in the stride
+  double far_arm_upper, far_arm_fore;  // swings against the near arm
+  double drop;                         // how far the body sinks in the stride
 };
 
 Figure walker_figure(const Stride& s) {
@@ -377,11 +381,9 @@ Figure walker_figure(const Stride& s) {
   const Vec shoulder = chest + Vec{1, -6};
   const Vec hip = pelvis + Vec{1, -1};
 
-  // The far arm holds the board from behind.
-  pen.begin_part();
-  pen.capsule(shoulder + Vec{2, 0}, shoulder + Vec{6, 11}, 3.6, 3.3);
   bear::leg(pen, hip + Vec{2, 0}, s.far_thigh, s.far_shin, 180);
   bear::side_board(pen, {35, pelvis.y - 3}, 74, 7);
+  bear::arm(pen, shoulder + Vec{2, 0}, s.far_arm_upper, s.far_arm_fore);
   bear::torso(pen, chest, 9.5, 12.5, -6);
   pen.begin_part();
   pen.circle(pelvis + Vec{11, -1}, 3.0);  // tail
@@ -398,11 +400,11 @@ Figure walker_figure(const Stride& s) {
 
 SheetPlan walker_plan() {
   SheetPlan plan{"walker", 84, {}};
-  const Stride short_fwd{70, 95, 112, 90, 125, 150, 0.8};
-  const Stride short_back{112, 90, 70, 95, 58, 80, 0.8};
-  const Stride long_back{128, 100, 52, 80, 52, 75, 2.0};
-  const Stride long_fwd{52, 80, 128, 100, 132, 160, 2.0};
-  const Stride together{92, 90, 88, 90, 95, 72, -0.5};
+  const Stride short_fwd{70, 95, 112, 90, 125, 150, 55, 45, 0.8};
+  const Stride short_back{112, 90, 70, 95, 55, 45, 125, 150, 0.8};
+  const Stride long_back{128, 100, 52, 80, 42, 30, 138, 165, 2.0};
+  const Stride long_fwd{52, 80, 128, 100, 138, 165, 42, 30, 2.0};
+  const Stride together{92, 90, 88, 90, 95, 72, 90, 95, -0.5};
   const Overflow sides{true, true, false, false};
   plan.frames.push_back({walker_figure(short_fwd), {0, 83, 1, 83}, sides});
   plan.frames.push_back({walker_figure(short_back), {0, 83, 1, 83}, sides});
