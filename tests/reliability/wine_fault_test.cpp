@@ -110,6 +110,56 @@ TEST(WineRefusedPassword, RefusedTenTimesKeepsRunningAndConsentEndsIt) {
   EXPECT_EQ(session->cursor_clip(), kReleased);
 }
 
+// A check that takes its time, serving messages meanwhile as a password dialog does: the
+// timer goes on ticking and clicks and keys arrive, but none of them opens a second check.
+TEST(WineSlowPassword, EventsDuringTheCheckNeverOpenASecondOne) {
+  namespace fs = std::filesystem;
+  auto session = session_for_this_test();
+  session->install_system_file(windows_build_dir() / "tests/reliability/wine_helpers/password.cpl");
+  const fs::path answer = session->dir() / "password-answer";
+  const fs::path log = session->dir() / "password-log";
+  std::ofstream(answer) << "0";
+  Process saver = session->start("nagiroo.scr", {"/s"},
+                                 {{"NAGIROO_TEST_PASSWORD_ANSWER", answer.string()},
+                                  {"NAGIROO_TEST_PASSWORD_LOG", log.string()}});
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  ASSERT_TRUE(eventually([&] { return session->pointer_hidden(); }, 5s));
+  ASSERT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s));
+
+  for (int round = 1; round <= 3; ++round) {
+    session->input({"click", "1"});
+    ASSERT_TRUE(eventually(
+        [&] { return read_file(log).find("enter " + std::to_string(round)) != std::string::npos; },
+        10s))
+        << read_file(log);
+    // While the check is open: the animation goes on,
+    if (round == 1) {
+      const Surface before = session->screenshot();
+      std::this_thread::sleep_for(400ms);
+      EXPECT_NE(session->screenshot(), before) << "no frame drawn during the check";
+    }
+    // and clicks and keys arrive.
+    session->input({"click", "1"});
+    session->input({"key", "space"});
+    session->input({"click", "3"});
+    ASSERT_TRUE(eventually(
+        [&] { return read_file(log).find("leave " + std::to_string(round)) != std::string::npos; },
+        10s))
+        << read_file(log);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(saver.running()) << "round " << round;
+  }
+  const std::string text = read_file(log);
+  EXPECT_EQ(text.find("depth 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("enter 4"), std::string::npos) << "a check opened by itself:\n" << text;
+  EXPECT_EQ(session->cursor_clip(), kConfined);
+
+  std::ofstream(answer) << "1";
+  session->input({"key", "Return"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output() << read_file(log);
+  EXPECT_EQ(session->cursor_clip(), kReleased);
+}
+
 // Killed from outside, the program runs no code of its own; what the system does with the
 // cursor confinement then is recorded.
 TEST(WineKilledSaver, TerminatedFromOutsideEnds) {
