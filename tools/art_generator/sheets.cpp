@@ -30,7 +30,8 @@ struct Ride {
   Vec foot_l, foot_r;
   double torso_rx = 10.5;
   bool highlight = false;
-  double deck = 0;  // extra board width: a level board seen a little from above
+  double deck = 0;     // extra board width: a level board seen a little from above
+  double shorter = 0;  // board length taken off: a nose turned further towards the viewer
 };
 
 Figure ride_figure(const Ride& r, bool mirror) {
@@ -41,7 +42,7 @@ Figure ride_figure(const Ride& r, bool mirror) {
       pen, {50, 50}, 0,
       [&] {
         const double s = std::abs(std::sin(r.board_deg * kDegree));
-        const double length = 80 - 28 * s;
+        const double length = 80 - 28 * s - r.shorter;
         const double width = 9 + 15 * s + r.deck;
         // The feet stand on the deck: level boards just under them, boards pointing at the
         // viewer reaching out ahead of them.
@@ -111,13 +112,18 @@ SheetPlan rider_plan() {
   SheetPlan plan{"rider", 100, {}};
   Ride hard_right{-4, 0.55, 2, {-22, -40}, {27, -17}, {-14, 15}, {14, 14.5}};
   hard_right.deck = 11;
-  const Ride right{18, 0.45, 4, {-23, -25}, {24, -17}, {-11, 14}, {11, 15}};
-  const Ride diagonal{40, 0.1, 2, {-25, -20}, {26, -12}, {-8, 16}, {10, 9}};
-  const Ride steep{62, 0.15, 3, {-19, -10}, {20, -16}, {-8, 14}, {7, 16}, 9.0};
-  const Ride almost{80, 0.1, 2, {-18, -7}, {18, -13}, {-7, 14}, {6, 16}, 9.0};
-  const Ride straight{90, 0, 0, {-17, -9}, {17, -11}, {-7, 15}, {6, 16}, 9.0};
+  Ride right{25, 0.45, 4, {-23, -25}, {24, -17}, {-11, 14}, {11, 15}};
+  right.shorter = 5;
+  const Ride diagonal{37, 0.1, 2, {-25, -20}, {26, -12}, {-8, 16}, {10, 9}};
+  Ride steep{62, 0.15, 3, {-17.5, -10}, {18.5, -16}, {-8, 14}, {7, 16}, 9.0};
+  steep.shorter = 11;
+  Ride almost{80, 0.1, 2, {-16, -7}, {16, -13}, {-7, 14}, {6, 16}, 9.0};
+  almost.shorter = 6;
+  Ride straight{90, 0, 0, {-15, -9}, {15, -11}, {-7, 15}, {6, 16}, 9.0};
+  straight.shorter = 5;
   Ride diagonal_left = diagonal;  // drawn mirrored: looking to the left
   diagonal_left.yaw = 0.35;
+  diagonal_left.board_deg = 34;
   diagonal_left.highlight = true;
   struct Entry {
     Ride ride;
@@ -147,7 +153,8 @@ namespace {
 Figure wipe_throw() {
   Figure f;
   Pen pen(f);
-  bear::board(pen, {72, 88}, -28, 70, 11);
+  pen.xform.origin = {-9, 0};
+  bear::board(pen, {77, 83}, -28, 84, 11);
   Body b;
   b.pelvis = {58, 66};
   b.lean = -55;
@@ -166,16 +173,17 @@ Figure wipe_throw() {
 Figure wipe_flying() {
   Figure f;
   Pen pen(f);
-  bear::board(pen, {82, 56}, -80, 96, 15);
+  pen.xform.origin = {-6, 0};
+  bear::board(pen, {85, 56}, -80, 96, 15);
   Body b;
-  b.pelvis = {55, 50};
+  b.pelvis = {56, 50};
   b.lean = -90;
   b.head.tilt = 30;
   b.head.plain_face = true;
   b.hand_l = {16, 28};
   b.hand_r = {30, 70};
-  b.foot_l = {82, 45};
-  b.foot_r = {82, 56};
+  b.foot_l = {85, 45};
+  b.foot_r = {85, 56};
   b.foot_l_deg = -80;
   b.foot_r_deg = -80;
   bear::body(pen, b);
