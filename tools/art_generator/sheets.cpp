@@ -265,8 +265,8 @@ Figure wipe_climb(int stage) {
     case 3: {  // pulling up, arms round the edge
       const bool up = stage == 3;
       Body b;
-      b.pelvis = up ? Vec{46, 100} : Vec{44, 112};
-      b.lean = up ? 10 : 4;
+      b.pelvis = up ? Vec{40, 100} : Vec{40, 112};
+      b.lean = up ? 18 : 12;
       b.head.back = true;
       b.hand_l = up ? Vec{74, 76} : Vec{70, 90};
       b.hand_r = up ? Vec{78, 88} : Vec{74, 100};
@@ -279,10 +279,10 @@ Figure wipe_climb(int stage) {
     }
     case 4: {  // hanging on, hugging the board
       Body b;
-      b.pelvis = {80, 88};
+      b.pelvis = {76, 88};
       b.head.back = true;
-      b.hand_l = {58, 58};
-      b.hand_r = {101, 54};
+      b.hand_l = {54, 58};
+      b.hand_r = {97, 54};
       b.elbow_l = 1;
       b.elbow_r = -1;
       b.foot_l = {74, 118};
