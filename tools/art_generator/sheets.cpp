@@ -217,7 +217,7 @@ Figure wipe_dive() {
 Figure wipe_board_high() {
   Figure f;
   Pen pen(f);
-  bear::board(pen, {70, 18}, -40, 66, 15);
+  bear::board(pen, {65, 22}, -40, 80, 16);
   for (const Vec foot : {Vec{3, 95}, Vec{16, 98}}) {
     pen.begin_part();
     pen.capsule(foot + Vec{1, 8}, foot + Vec{2, 16}, 4.2, 4.4);
@@ -355,7 +355,7 @@ SheetPlan wipeout_right_plan() {
   plan.frames.push_back({wipe_board_high(), {0, 98, 0, 99}, {true, false, true, true}});
   plan.frames.push_back({wipe_board({80, 60}, -60), {55, 99, 22, 98}, {false, true, false, false}});
   plan.frames.push_back({wipe_board({78, 93}, -58), {62, 99, 59, 99}, bottom});
-  plan.frames.push_back({wipe_board({78, 104}, -58), {67, 99, 70, 99}, bottom});
+  plan.frames.push_back({wipe_board({78, 104}, -53), {67, 99, 70, 99}, bottom});
   plan.frames.push_back({wipe_climb(0), {58, 97, 52, 99}, bottom});
   plan.frames.push_back({wipe_climb(1), {36, 98, 24, 99}, bottom});
   plan.frames.push_back({wipe_climb(2), {31, 98, 14, 99}, bottom});
