@@ -3,6 +3,7 @@
 // half-way, leaves a file that still reads as the old values or the new ones.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -261,7 +262,11 @@ TEST(SettingsSpecialFile, SaveRefusesANamedPipeAndADeviceAndLeavesThem) {
     const char* name;
     std::function<void(const fs::path&)> make;
     std::function<bool(const fs::path&)> still_there;
+    std::function<bool(const Scratch&)> usable = [](const Scratch&) { return true; };
   };
+  // A copy of /dev/null's device node in the scratch folder: a save that took it for a file
+  // would replace it, as it would replace /dev/null itself when run as root.
+  const auto null_node = [](const Scratch& home) { return home.path() / "null-node"; };
   const std::vector<Special> specials{
       {"named pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0644); },
        [](const fs::path& p) { return fs::is_fifo(p); }},
@@ -270,9 +275,18 @@ TEST(SettingsSpecialFile, SaveRefusesANamedPipeAndADeviceAndLeavesThem) {
          return fs::is_symlink(p) && fs::read_symlink(p) == "/dev/zero" &&
                 fs::is_character_file("/dev/zero");
        }},
+      {"link to a device that reads as empty",
+       [&](const fs::path& p) {
+         fs::create_symlink(p.parent_path().parent_path() / "null-node", p);
+       },
+       [](const fs::path& p) { return fs::is_character_file(fs::canonical(p)); },
+       [&](const Scratch& home) {
+         return mknod(null_node(home).c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+       }},
   };
   for (const Special& special : specials) {
     Scratch home;
+    if (!special.usable(home)) continue;
     fs::create_directories(app_folder(home));
     special.make(settings_path(home));
     const ChildResult result = run_child(save_command(home), home.path());
