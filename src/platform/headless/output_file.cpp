@@ -31,6 +31,16 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_path_(std::move
   if (std::filesystem::is_directory(final_path_, error)) {
     throw BadInput("cannot write " + final_path_.string() + ": it is a folder");
   }
+  // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written into as it is: renaming a
+  // file over it would replace the device itself.
+  struct stat info {};
+  if (::stat(final_path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    stream_ = std::fopen(final_path_.c_str(), "wb");
+    if (stream_ == nullptr) {
+      throw BadInput("cannot write " + final_path_.string() + ": " + errno_text());
+    }
+    return;
+  }
   std::filesystem::path folder = final_path_.parent_path();
   if (folder.empty()) folder = ".";
   const std::string pattern =
@@ -68,6 +78,7 @@ void OutputFile::commit() {
     discard();
     throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
   }
+  if (temp_path_.empty()) return;  // written in place
   if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
     const std::string reason = errno_text();
     discard();

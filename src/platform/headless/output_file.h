@@ -15,6 +15,7 @@ class RenderFailure : public std::runtime_error {
 
 // Writes go to a hidden temporary file beside the final one; `commit` renames it into place.
 // Destroyed without a commit, the temporary file is removed and the final name left as it was.
+// A final name that is a device or a pipe (/dev/null, /dev/stdout) is written in place.
 class OutputFile {
  public:
   // Throws BadInput when the file cannot be created there (no such folder, no permission, the
