@@ -50,11 +50,12 @@ struct Session {
     m.scr_w = static_cast<std::int16_t>(width);
     m.scr_h = static_cast<std::int16_t>(height);
     m.shadow_mode = mode;
-    show.pipeline = pipeline;
     show.size_buffers();
     start_show(show);
-    // Past the walk-in, into the paddling and riding that make up most of a run.
+    // Past the walk-in, into the paddling and riding that make up most of a run. Both
+    // pipelines give the same frames, so the quick one gets there.
     for (int i = 0; i < 2000; ++i) tick();
+    show.pipeline = pipeline;
     window.changed_pixels = 0;
     window.frames = 0;
   }
