@@ -261,12 +261,12 @@ const std::string kStored = "[Option]\nmouse mode=0\ntiko speed=25\nkage mode=0\
 class DialogSaveFault : public X11Test, public ::testing::WithParamInterface<const char*> {
  protected:
   void click(DialogControl id, int dx, int dy) {
-    const ControlSpec& spec = dialog_control(id);
-    int left = spec.left;
-    int top = spec.top;
-    if (spec.parent) {
-      left += dialog_control(*spec.parent).left;
-      top += dialog_control(*spec.parent).top;
+    const ControlSpec& design = dialog_control(id);
+    int left = design.left;
+    int top = design.top;
+    if (design.parent) {
+      left += dialog_control(*design.parent).left;
+      top += dialog_control(*design.parent).top;
     }
     const int x = origin_.first + left / kTwipsPerPixel + dx;
     const int y = origin_.second + top / kTwipsPerPixel + dy;

@@ -24,15 +24,15 @@ struct Box {
 
 // A control's rectangle in the dialog's client area, pixels.
 Box control_box(DialogControl id) {
-  const ControlSpec& spec = dialog_control(id);
-  int left = spec.left;
-  int top = spec.top;
-  if (spec.parent) {
-    left += dialog_control(*spec.parent).left;
-    top += dialog_control(*spec.parent).top;
+  const ControlSpec& design = dialog_control(id);
+  int left = design.left;
+  int top = design.top;
+  if (design.parent) {
+    left += dialog_control(*design.parent).left;
+    top += dialog_control(*design.parent).top;
   }
-  return {left / kTwipsPerPixel, top / kTwipsPerPixel, spec.width / kTwipsPerPixel,
-          spec.height / kTwipsPerPixel};
+  return {left / kTwipsPerPixel, top / kTwipsPerPixel, design.width / kTwipsPerPixel,
+          design.height / kTwipsPerPixel};
 }
 
 bool near_colour(std::uint32_t pixel, std::uint32_t colour, int tolerance) {
@@ -111,9 +111,9 @@ TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
   save_picture(shot, "dialog");
   // Brown text lies inside the controls that have a brown caption, and each of them has some.
   std::vector<std::pair<DialogControl, Box>> brown;
-  for (const ControlSpec& spec : kDialogControls) {
-    if (spec.text_colour && !spec.caption.empty()) {
-      brown.emplace_back(spec.id, control_box(spec.id));
+  for (const ControlSpec& design : kDialogControls) {
+    if (design.text_colour && !design.caption.empty()) {
+      brown.emplace_back(design.id, control_box(design.id));
     }
   }
   for (const auto& [id, box] : brown) {

@@ -71,8 +71,8 @@ struct JapaneseFonts {
       Fl::set_font(font[i], names[i].c_str());
     }
   }
-  Fl_Font pick(const FontSpec& spec) const {
-    return font[(spec.bold ? 1U : 0U) + (spec.italic ? 2U : 0U)];
+  Fl_Font pick(const FontSpec& design) const {
+    return font[(design.bold ? 1U : 0U) + (design.italic ? 2U : 0U)];
   }
 };
 
@@ -81,13 +81,13 @@ const JapaneseFonts& japanese_fonts() {
   return fonts;
 }
 
-void apply_font(Fl_Widget& widget, const ControlSpec& spec) {
-  const FontSpec& font = spec.font;
+void apply_font(Fl_Widget& widget, const ControlSpec& design) {
+  const FontSpec& font = design.font;
   // Every face the table names is the Japanese one; the default font is the same face, at the
   // dialog's size, so the half-width kana of Check1 show too.
   widget.labelfont(japanese_fonts().pick(font));
   widget.labelsize(font_pixels(font.is_default() ? kDefaultFontPoints : font.size_pt));
-  if (spec.text_colour) widget.labelcolor(fl_colour(*spec.text_colour));
+  if (design.text_colour) widget.labelcolor(fl_colour(*design.text_colour));
 }
 
 // A group box as drawn on Windows: an etched rectangle whose top edge runs through the middle
@@ -411,8 +411,8 @@ FrameExtents frame_extents(Display* display) {
 // followed by what lies in it; then the controls that take the focus, in tab order, which is
 // the order FLTK moves the focus in.
 std::vector<const ControlSpec*> creation_order() {
-  const auto focus_in_fltk = [](const ControlSpec& spec) {
-    return spec.takes_focus && spec.kind != ControlKind::picture_box;
+  const auto focus_in_fltk = [](const ControlSpec& design) {
+    return design.takes_focus && design.kind != ControlKind::picture_box;
   };
   std::vector<const ControlSpec*> order;
   for (auto it = kDialogControls.rbegin(); it != kDialogControls.rend(); ++it) {
@@ -423,8 +423,8 @@ std::vector<const ControlSpec*> creation_order() {
     }
   }
   std::vector<const ControlSpec*> focusable;
-  for (const ControlSpec& spec : kDialogControls) {
-    if (spec.kind != ControlKind::timer && focus_in_fltk(spec)) focusable.push_back(&spec);
+  for (const ControlSpec& design : kDialogControls) {
+    if (design.kind != ControlKind::timer && focus_in_fltk(design)) focusable.push_back(&design);
   }
   std::ranges::sort(focusable, {}, &ControlSpec::tab_index);
   order.insert(order.end(), focusable.begin(), focusable.end());
@@ -480,8 +480,8 @@ void FltkDialogView::tick(void* data) {
 void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
   auto* view = static_cast<FltkDialogView*>(data);
   std::int16_t index = -1;
-  for (const ControlSpec& spec : kDialogControls) {
-    if (view->widgets_[static_cast<std::size_t>(spec.id)] == button) index = spec.command_index;
+  for (const ControlSpec& design : kDialogControls) {
+    if (view->widgets_[static_cast<std::size_t>(design.id)] == button) index = design.command_index;
   }
   view->deliver([view, index] { frmSet::Command_Click(view->program_, index); });
 }
@@ -494,8 +494,8 @@ void FltkDialogView::build() {
   set_icon();
   // Neither the close box nor Escape closes the dialog: only its two buttons do.
   window_->callback([](Fl_Widget*, void*) {});
-  for (const ControlSpec* spec : creation_order()) {
-    widgets_[static_cast<std::size_t>(spec->id)] = make_control(*spec);
+  for (const ControlSpec* design : creation_order()) {
+    widgets_[static_cast<std::size_t>(design->id)] = make_control(*design);
   }
   window_->end();
   update_option_tab_stops();
@@ -524,24 +524,24 @@ void FltkDialogView::set_icon() {
   window_->icon(pictures_.back().get());
 }
 
-Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
-  int left = pixels(spec.left);
-  int top = pixels(spec.top);
-  if (spec.parent) {
-    const ControlSpec& parent = dialog_control(*spec.parent);
+Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
+  int left = pixels(design.left);
+  int top = pixels(design.top);
+  if (design.parent) {
+    const ControlSpec& parent = dialog_control(*design.parent);
     left += pixels(parent.left);
     top += pixels(parent.top);
   }
-  const int width = pixels(spec.width);
-  const int height = pixels(spec.height);
-  std::string& text = captions_[static_cast<std::size_t>(spec.id)];
-  text = literal_caption(spec.caption);
+  const int width = pixels(design.width);
+  const int height = pixels(design.height);
+  std::string& text = captions_[static_cast<std::size_t>(design.id)];
+  text = literal_caption(design.caption);
   const char* caption = text.empty() ? nullptr : text.c_str();
   Program& program = program_;
-  const DialogControl id = spec.id;
+  const DialogControl id = design.id;
   Fl_Widget* widget = nullptr;
 
-  switch (spec.kind) {
+  switch (design.kind) {
     case ControlKind::frame:
       widget = new FrameBox(left, top, width, height, caption);
       break;
@@ -549,7 +549,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
       auto* box = new ReportingButton<Fl_Check_Button>(
           left, top, width, height, caption,
           [this, &program, id] { deliver([&] { frmSet::user_clicks_check(program, id); }); });
-      box->value(spec.initial_value != 0);
+      box->value(design.initial_value != 0);
       widget = box;
       break;
     }
@@ -558,7 +558,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
           left, top, width, height, caption,
           [this, &program, id] { deliver([&] { frmSet::user_clicks_option(program, id); }); },
           [this, id] { option_arrow(id); });
-      option->value(spec.initial_value != 0);
+      option->value(design.initial_value != 0);
       widget = option;
       break;
     }
@@ -571,7 +571,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
           [this, &program](int value) {
             deliver([&] { frmSet::user_drags_thumb(program, value); });
           });
-      bar->value(spec.initial_value);
+      bar->value(design.initial_value);
       widget = bar;
       break;
     }
@@ -592,7 +592,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
     case ControlKind::picture_box: {
       auto* picture = new PictureBox(left, top, width, height);
       try {
-        const BmpPicture bmp = decode_bmp(embedded_asset(spec.picture));
+        const BmpPicture bmp = decode_bmp(embedded_asset(design.picture));
         const Surface& s = bmp.surface;
         std::vector<unsigned char> rgb(static_cast<std::size_t>(s.width() * s.height()) * 3);
         std::size_t i = 0;
@@ -614,12 +614,12 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& spec) {
     case ControlKind::timer:
       return nullptr;
   }
-  widget->color(fl_colour(spec.back_colour.value_or(kDialogBackColour)));
-  apply_font(*widget, spec);
-  if (!spec.initially_visible) widget->hide();
-  if (!spec.initially_enabled) widget->deactivate();
-  if (spec.kind == ControlKind::label || spec.kind == ControlKind::frame ||
-      spec.kind == ControlKind::picture_box) {
+  widget->color(fl_colour(design.back_colour.value_or(kDialogBackColour)));
+  apply_font(*widget, design);
+  if (!design.initially_visible) widget->hide();
+  if (!design.initially_enabled) widget->deactivate();
+  if (design.kind == ControlKind::label || design.kind == ControlKind::frame ||
+      design.kind == ControlKind::picture_box) {
     widget->clear_visible_focus();
   }
   return widget;

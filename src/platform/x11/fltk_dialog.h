@@ -66,7 +66,7 @@ class FltkDialogView final : public SettingsDialogView {
   Fl_Widget* widget(DialogControl id) const;
   void update_option_tab_stops();
   void option_arrow(DialogControl from);
-  Fl_Widget* make_control(const ControlSpec& spec);
+  Fl_Widget* make_control(const ControlSpec& design);
   static void tick(void* view);
   static void command_clicked(Fl_Widget* button, void* view);
 
