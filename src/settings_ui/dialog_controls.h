@@ -322,4 +322,20 @@ constexpr const ControlSpec& dialog_control(DialogControl id) {
   return kDialogControls[static_cast<std::size_t>(id)];
 }
 
+// Where a control sits in the dialog's client area, in twips: a frame's controls are placed
+// from the frame's corner.
+struct DialogPosition {
+  int left = 0;
+  int top = 0;
+};
+
+constexpr DialogPosition dialog_position(const ControlSpec& design) {
+  DialogPosition at{design.left, design.top};
+  if (design.parent) {
+    at.left += dialog_control(*design.parent).left;
+    at.top += dialog_control(*design.parent).top;
+  }
+  return at;
+}
+
 }  // namespace nagiroo

@@ -261,15 +261,9 @@ const std::string kStored = "[Option]\nmouse mode=0\ntiko speed=25\nkage mode=0\
 class DialogSaveFault : public X11Test, public ::testing::WithParamInterface<const char*> {
  protected:
   void click(DialogControl id, int dx, int dy) {
-    const ControlSpec& design = dialog_control(id);
-    int left = design.left;
-    int top = design.top;
-    if (design.parent) {
-      left += dialog_control(*design.parent).left;
-      top += dialog_control(*design.parent).top;
-    }
-    const int x = origin_.first + left / kTwipsPerPixel + dx;
-    const int y = origin_.second + top / kTwipsPerPixel + dy;
+    const DialogPosition at = dialog_position(dialog_control(id));
+    const int x = origin_.first + at.left / kTwipsPerPixel + dx;
+    const int y = origin_.second + at.top / kTwipsPerPixel + dy;
     xdotool(display_name(), {"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
   }
   std::pair<int, int> origin_;

@@ -25,13 +25,8 @@ struct Box {
 // A control's rectangle in the dialog's client area, pixels.
 Box control_box(DialogControl id) {
   const ControlSpec& design = dialog_control(id);
-  int left = design.left;
-  int top = design.top;
-  if (design.parent) {
-    left += dialog_control(*design.parent).left;
-    top += dialog_control(*design.parent).top;
-  }
-  return {left / kTwipsPerPixel, top / kTwipsPerPixel, design.width / kTwipsPerPixel,
+  const DialogPosition at = dialog_position(design);
+  return {at.left / kTwipsPerPixel, at.top / kTwipsPerPixel, design.width / kTwipsPerPixel,
           design.height / kTwipsPerPixel};
 }
 

@@ -62,17 +62,6 @@ int control_id(DialogControl id) {
   return kFirstControlId + static_cast<int>(id);
 }
 
-// A frame's controls sit on the dialog itself, at the frame's place plus their own.
-POINT dialog_position(const ControlSpec& design) {
-  POINT at{design.left, design.top};
-  if (design.parent) {
-    const ControlSpec& frame = dialog_control(*design.parent);
-    at.x += frame.left;
-    at.y += frame.top;
-  }
-  return at;
-}
-
 }  // namespace
 
 Win32SettingsDialog::Win32SettingsDialog(Win32Host& host)
@@ -218,10 +207,11 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
     case ControlKind::timer:
       return nullptr;
   }
-  const POINT at = dialog_position(design);
+  // A frame's controls sit on the dialog itself, at the frame's place plus their own.
+  const DialogPosition at = dialog_position(design);
   const std::wstring caption = widen(design.caption);
   HWND created = CreateWindowExW(
-      0, window_class, caption.c_str(), style, pixels_x(at.x), pixels_y(at.y),
+      0, window_class, caption.c_str(), style, pixels_x(at.left), pixels_y(at.top),
       pixels_x(design.width), pixels_y(design.height), window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
   const auto index = static_cast<std::size_t>(design.id);

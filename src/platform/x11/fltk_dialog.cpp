@@ -525,13 +525,9 @@ void FltkDialogView::set_icon() {
 }
 
 Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
-  int left = pixels(design.left);
-  int top = pixels(design.top);
-  if (design.parent) {
-    const ControlSpec& parent = dialog_control(*design.parent);
-    left += pixels(parent.left);
-    top += pixels(parent.top);
-  }
+  const DialogPosition at = dialog_position(design);
+  int left = pixels(at.left);
+  int top = pixels(at.top);
   const int width = pixels(design.width);
   const int height = pixels(design.height);
   std::string& text = captions_[static_cast<std::size_t>(design.id)];
