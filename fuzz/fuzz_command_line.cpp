@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "app/fake_host.h"
-#include "app/main_entry.h"
-#include "app/program.h"
 #include "engine/checked_narrow.h"
 #include "engine/random_source.h"
+#include "program/fake_host.h"
+#include "program/program.h"
 #include "saver/saver.h"
+#include "settings_dialog/settings_dialog.h"
+#include "startup/main_entry.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   nagiroo::SeededRandom random(1);
   nagiroo::Program program(host, sheets, random);
+  nagiroo::SettingsDialog dialog(program, host);
   try {
-    nagiroo::Main(program);
+    nagiroo::Main(program, dialog);
     if (mode == nagiroo::StartMode::saver) {
       if (!program.cursor_confined) std::abort();
       host.check_answers = {!refuse_first_check};

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/scene_record.h"
-#include "engine/settings_store.h"
+#include "program/settings_store.h"
 
 namespace {
 

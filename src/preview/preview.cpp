@@ -1,8 +1,8 @@
 #include "preview/preview.h"
 
-#include "app/program.h"
 #include "engine/checked_narrow.h"
 #include "engine/preview_picture.h"
+#include "program/program.h"
 
 namespace nagiroo {
 

@@ -1,9 +1,9 @@
 #include "saver/saver.h"
 
-#include "app/program.h"
 #include "engine/checked_narrow.h"
-#include "engine/settings_store.h"
 #include "engine/show.h"
+#include "program/program.h"
+#include "program/settings_store.h"
 
 namespace nagiroo {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/host.h"
+#include "program/host.h"
 
 namespace nagiroo {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "engine/scene_record.h"
-#include "engine/settings_store.h"
 #include "platform/x11/ini_settings_store.h"
+#include "program/settings_store.h"
 #include "saver/saver.h"
 
 namespace {

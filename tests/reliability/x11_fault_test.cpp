@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_ui/dialog_controls.h"
+#include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/x11/ini_settings_store.h"
-#include "settings_ui/dialog_controls.h"
+#include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/settings_store.h"
 #include "platform/x11/ini_settings_store.h"
+#include "program/settings_store.h"
 
 namespace nagiroo::x11 {
 namespace {

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/program.h"
 #include "engine/random_source.h"
 #include "platform/win32/resource_pictures.h"
 #include "platform/win32/win32_host.h"
+#include "program/program.h"
+#include "settings_dialog/settings_dialog.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line*/,
                    int /*show*/) {
@@ -16,7 +17,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_l
     nagiroo::ClockRandom random;
     nagiroo::win32::Win32Host host(instance);
     nagiroo::Program program{host, sheets, random};
-    return host.run(program);
+    nagiroo::SettingsDialog dialog{program, host};
+    return host.run(program, dialog);
   } catch (const std::exception& error) {
     ClipCursor(nullptr);
     std::fprintf(stderr, "nagiroo: %s\n", error.what());

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/settings_store.h"
+#include "program/settings_store.h"
 
 namespace nagiroo::win32 {
 

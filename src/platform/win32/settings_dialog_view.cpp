@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/program.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/resource_pictures.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_host.h"
+#include "program/program.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo::win32 {
 namespace {
@@ -64,8 +65,9 @@ int control_id(DialogControl id) {
 
 }  // namespace
 
-Win32SettingsDialog::Win32SettingsDialog(Win32Host& host)
+Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog)
     : host_(host),
+      dialog_(dialog),
       twips_per_pixel_x_(host.twips_per_pixel_x()),
       twips_per_pixel_y_(host.twips_per_pixel_y()) {
   register_classes();
@@ -367,7 +369,7 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
     const ControlSpec* focused = design_of(GetFocus());
     if (focused != nullptr && focused->kind == ControlKind::push_button) {
       const std::int16_t index = focused->command_index;
-      host_.deliver([index](Program& p) { frmSet::Command_Click(p, index); });
+      host_.deliver([this, index](Program&) { frmSet::Command_Click(dialog_, index); });
       return true;
     }
   }
@@ -377,16 +379,16 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
 void Win32SettingsDialog::scrolled(WPARAM wparam) {
   switch (LOWORD(wparam)) {
     case SB_LINELEFT:
-      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::line_left); });
+      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::line_left); });
       break;
     case SB_LINERIGHT:
-      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::line_right); });
+      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::line_right); });
       break;
     case SB_PAGELEFT:
-      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::page_left); });
+      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::page_left); });
       break;
     case SB_PAGERIGHT:
-      host_.deliver([](Program& p) { frmSet::user_scrolls(p, ScrollMove::page_right); });
+      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::page_right); });
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
@@ -395,14 +397,14 @@ void Win32SettingsDialog::scrolled(WPARAM wparam) {
       info.fMask = SIF_TRACKPOS;
       GetScrollInfo(control(DialogControl::HScroll2), SB_CTL, &info);
       const int value = info.nTrackPos;
-      host_.deliver([value](Program& p) { frmSet::user_drags_thumb(p, value); });
+      host_.deliver([this, value](Program&) { frmSet::user_drags_thumb(dialog_, value); });
       break;
     }
     case SB_LEFT:
-      host_.deliver([](Program& p) { frmSet::user_drags_thumb(p, kScrollLimits.min); });
+      host_.deliver([this](Program&) { frmSet::user_drags_thumb(dialog_, kScrollLimits.min); });
       break;
     case SB_RIGHT:
-      host_.deliver([](Program& p) { frmSet::user_drags_thumb(p, kScrollLimits.max); });
+      host_.deliver([this](Program&) { frmSet::user_drags_thumb(dialog_, kScrollLimits.max); });
       break;
     default:
       break;
@@ -490,14 +492,14 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       switch (design.kind) {
         case ControlKind::push_button: {
           const std::int16_t index = design.command_index;
-          host_.deliver([index](Program& p) { frmSet::Command_Click(p, index); });
+          host_.deliver([this, index](Program&) { frmSet::Command_Click(dialog_, index); });
           break;
         }
         case ControlKind::check_box:
-          host_.deliver([which](Program& p) { frmSet::user_clicks_check(p, which); });
+          host_.deliver([this, which](Program&) { frmSet::user_clicks_check(dialog_, which); });
           break;
         case ControlKind::option_button:
-          host_.deliver([which](Program& p) { frmSet::user_clicks_option(p, which); });
+          host_.deliver([this, which](Program&) { frmSet::user_clicks_option(dialog_, which); });
           break;
         default:
           break;
@@ -508,11 +510,11 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       if (reinterpret_cast<HWND>(lparam) == control(DialogControl::HScroll2)) scrolled(wparam);
       return 0;
     case WM_TIMER:
-      if (wparam == kTimer1) host_.deliver([](Program& p) { frmSet::Timer1_Timer(p); });
+      if (wparam == kTimer1) host_.deliver([this](Program&) { frmSet::Timer1_Timer(dialog_); });
       return 0;
     case WM_CLOSE:
       // Closed by the system (there is no close box): as CANCEL, nothing is written.
-      host_.deliver([](Program& p) { close_settings(p, 0); });
+      host_.deliver([this](Program&) { close_settings(dialog_, 0); });
       return 0;
     default:
       break;

@@ -5,8 +5,8 @@
 
 #include <array>
 
-#include "settings_ui/dialog_controls.h"
-#include "settings_ui/settings_dialog.h"
+#include "settings_dialog/dialog_controls.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo::win32 {
 
@@ -15,7 +15,7 @@ class Win32Host;
 class Win32SettingsDialog final : public SettingsDialogView {
  public:
   // Creates the dialog hidden, every control with its initial state; its timer starts.
-  explicit Win32SettingsDialog(Win32Host& host);
+  Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog);
   Win32SettingsDialog(const Win32SettingsDialog&) = delete;
   Win32SettingsDialog& operator=(const Win32SettingsDialog&) = delete;
   ~Win32SettingsDialog() override;
@@ -54,6 +54,7 @@ class Win32SettingsDialog final : public SettingsDialogView {
   bool can_take_focus(const ControlSpec& design) const;
 
   Win32Host& host_;
+  SettingsDialog& dialog_;
   HWND window_ = nullptr;
   std::array<HWND, kDialogControlCount> controls_{};
   std::array<HFONT, kDialogControlCount> fonts_{};

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/main_entry.h"
-#include "app/program.h"
 #include "platform/win32/password_services.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/settings_dialog_view.h"
 #include "platform/win32/text.h"
+#include "program/program.h"
 #include "saver/saver.h"
+#include "startup/main_entry.h"
 
 namespace nagiroo::win32 {
 namespace {
@@ -96,9 +96,9 @@ void Win32Host::register_classes() {
   RegisterClassExW(&focus);
 }
 
-int Win32Host::run(Program& program) {
+int Win32Host::run(Program& program, SettingsDialog& dialog) {
   program_ = &program;
-  deliver([](Program& p) { Main(p); });
+  deliver([&dialog](Program& p) { Main(p, dialog); });
   MSG message;
   while (!ending_ && !program_ended() && any_form_loaded()) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -374,10 +374,10 @@ bool Win32Host::verify_password() {
   return verify_screen_save_password(form1_);
 }
 
-SettingsDialogView& Win32Host::load_frmSet() {
+SettingsDialogView& Win32Host::load_frmSet(SettingsDialog& dialog) {
   if (dialog_ == nullptr || !dialog_->loaded()) {
     dialog_.reset();
-    dialog_ = std::make_unique<Win32SettingsDialog>(*this);
+    dialog_ = std::make_unique<Win32SettingsDialog>(*this, dialog);
   }
   return *dialog_;
 }

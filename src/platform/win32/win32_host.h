@@ -6,9 +6,10 @@
 #include <exception>
 #include <memory>
 
-#include "app/host.h"
 #include "platform/win32/dib_image.h"
 #include "platform/win32/registry_settings.h"
+#include "program/host.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo {
 struct Program;
@@ -18,7 +19,10 @@ namespace nagiroo::win32 {
 
 class Win32SettingsDialog;
 
-class Win32Host final : public Host, private ScreenCapture, private FrameSink {
+class Win32Host final : public Host,
+                        public SettingsDialogHost,
+                        private ScreenCapture,
+                        private FrameSink {
  public:
   explicit Win32Host(HINSTANCE instance);
   Win32Host(const Win32Host&) = delete;
@@ -27,7 +31,7 @@ class Win32Host final : public Host, private ScreenCapture, private FrameSink {
 
   // Calls Main, then serves the window messages until the program is over. Returns the
   // process exit code.
-  int run(Program& program);
+  int run(Program& program, SettingsDialog& dialog);
 
   // Runs one event handler of the program, unless the program is over. An exception ends
   // the program after shutdown() released what it holds.
@@ -81,7 +85,7 @@ class Win32Host final : public Host, private ScreenCapture, private FrameSink {
   FrameSink& window() override { return *this; }
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override;
-  SettingsDialogView& load_frmSet() override;
+  SettingsDialogView& load_frmSet(SettingsDialog& dialog) override;
 
  private:
   // ScreenCapture

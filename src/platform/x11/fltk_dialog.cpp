@@ -20,7 +20,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/program.h"
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
 #include "platform/x11/icon_file.h"
@@ -446,7 +445,7 @@ int font_pixels(double points) {
 
 template <typename Call>
 void FltkDialogView::deliver(Call&& call) {
-  if (!loaded_ || program_.ended) return;
+  if (!loaded_ || dialog_.program.ended) return;
   try {
     call();
   } catch (const std::exception& error) {
@@ -455,7 +454,7 @@ void FltkDialogView::deliver(Call&& call) {
   }
 }
 
-FltkDialogView::FltkDialogView(Program& program, Display* display) : program_(program) {
+FltkDialogView::FltkDialogView(SettingsDialog& dialog, Display* display) : dialog_(dialog) {
   fl_open_display(display);
   install_error_handlers();  // FLTK's own handler would end the program on a stray error
   Fl::visible_focus(1);
@@ -474,7 +473,7 @@ void FltkDialogView::tick(void* data) {
   auto* view = static_cast<FltkDialogView*>(data);
   if (!view->loaded_) return;
   Fl::repeat_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, data);
-  view->deliver([view] { frmSet::Timer1_Timer(view->program_); });
+  view->deliver([view] { frmSet::Timer1_Timer(view->dialog_); });
 }
 
 void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
@@ -483,7 +482,7 @@ void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
   for (const ControlSpec& design : kDialogControls) {
     if (view->widgets_[static_cast<std::size_t>(design.id)] == button) index = design.command_index;
   }
-  view->deliver([view, index] { frmSet::Command_Click(view->program_, index); });
+  view->deliver([view, index] { frmSet::Command_Click(view->dialog_, index); });
 }
 
 void FltkDialogView::build() {
@@ -533,7 +532,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
   std::string& text = captions_[static_cast<std::size_t>(design.id)];
   text = literal_caption(design.caption);
   const char* caption = text.empty() ? nullptr : text.c_str();
-  Program& program = program_;
+  SettingsDialog& dialog = dialog_;
   const DialogControl id = design.id;
   Fl_Widget* widget = nullptr;
 
@@ -544,7 +543,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
     case ControlKind::check_box: {
       auto* box = new ReportingButton<Fl_Check_Button>(
           left, top, width, height, caption,
-          [this, &program, id] { deliver([&] { frmSet::user_clicks_check(program, id); }); });
+          [this, &dialog, id] { deliver([&] { frmSet::user_clicks_check(dialog, id); }); });
       box->value(design.initial_value != 0);
       widget = box;
       break;
@@ -552,7 +551,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
     case ControlKind::option_button: {
       auto* option = new ReportingButton<Fl_Round_Button>(
           left, top, width, height, caption,
-          [this, &program, id] { deliver([&] { frmSet::user_clicks_option(program, id); }); },
+          [this, &dialog, id] { deliver([&] { frmSet::user_clicks_option(dialog, id); }); },
           [this, id] { option_arrow(id); });
       option->value(design.initial_value != 0);
       widget = option;
@@ -561,11 +560,11 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
     case ControlKind::scroll_bar: {
       auto* bar = new ReportingScrollBar(
           left, top, width, height,
-          [this, &program](ScrollMove move) {
-            deliver([&] { frmSet::user_scrolls(program, move); });
+          [this, &dialog](ScrollMove move) {
+            deliver([&] { frmSet::user_scrolls(dialog, move); });
           },
-          [this, &program](int value) {
-            deliver([&] { frmSet::user_drags_thumb(program, value); });
+          [this, &dialog](int value) {
+            deliver([&] { frmSet::user_drags_thumb(dialog, value); });
           });
       bar->value(design.initial_value);
       widget = bar;
@@ -690,7 +689,7 @@ void FltkDialogView::option_arrow(DialogControl from) {
   if (target == nullptr || !target->active()) return;
   Fl::focus(target);
   // Moving onto an option button selects it, as a click does.
-  deliver([this, to] { frmSet::user_clicks_option(program_, to); });
+  deliver([this, to] { frmSet::user_clicks_option(dialog_, to); });
   window_->redraw();
 }
 

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "settings_ui/settings_dialog.h"
+#include "settings_dialog/settings_dialog.h"
 
 class Fl_Window;
 class Fl_Widget;
 class Fl_RGB_Image;
-
-namespace nagiroo {
-struct Program;
-}
 
 namespace nagiroo::x11 {
 
@@ -38,7 +34,7 @@ struct FrameExtents {
 
 class FltkDialogView final : public SettingsDialogView {
  public:
-  FltkDialogView(Program& program, Display* display);
+  FltkDialogView(SettingsDialog& dialog, Display* display);
   ~FltkDialogView() override;
 
   bool loaded() const { return loaded_; }
@@ -70,7 +66,7 @@ class FltkDialogView final : public SettingsDialogView {
   static void tick(void* view);
   static void command_clicked(Fl_Widget* button, void* view);
 
-  Program& program_;
+  SettingsDialog& dialog_;
   Fl_Window* window_ = nullptr;
   std::array<Fl_Widget*, kDialogControlCount> widgets_{};
   std::array<std::string, kDialogControlCount> captions_;  // the widgets' labels

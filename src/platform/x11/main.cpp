@@ -14,12 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/main_entry.h"
-#include "app/program.h"
 #include "assets/embedded_assets.h"
 #include "engine/random_source.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_host.h"
+#include "program/program.h"
+#include "settings_dialog/settings_dialog.h"
+#include "startup/main_entry.h"
 
 namespace {
 
@@ -55,10 +56,11 @@ int main(int argc, char** argv) {
         pipeline != nullptr && std::string_view(pipeline) == "full") {
       program.show.pipeline = nagiroo::Pipeline::full;
     }
+    nagiroo::SettingsDialog dialog(program, host);
     host.attach(program);
     int code = 1;
     try {
-      nagiroo::Main(program);
+      nagiroo::Main(program, dialog);
       code = host.run();
     } catch (const std::exception& error) {
       nagiroo::shutdown(program);

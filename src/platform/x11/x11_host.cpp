@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "app/main_entry.h"
-#include "app/program.h"
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
 #include "platform/x11/fltk_dialog.h"
+#include "program/program.h"
 #include "saver/saver.h"
+#include "startup/main_entry.h"
 
 namespace nagiroo::x11 {
 namespace {
@@ -305,8 +305,8 @@ void X11Host::present_still_picture(const Surface& picture) {
   image_.present(picture, picture.bounds());
 }
 
-SettingsDialogView& X11Host::load_frmSet() {
-  if (!dialog_) dialog_ = std::make_unique<FltkDialogView>(*program_, display_);
+SettingsDialogView& X11Host::load_frmSet(SettingsDialog& dialog) {
+  if (!dialog_) dialog_ = std::make_unique<FltkDialogView>(dialog, display_);
   return *dialog_;
 }
 

@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/ini_settings_store.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
+#include "program/host.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo {
 struct Program;
@@ -50,7 +51,7 @@ std::string argument_text_from(const std::vector<std::string>& arguments);
 // The window named by $XSCREENSAVER_WINDOW (decimal or 0x-hex), if it names one.
 std::optional<Window> xscreensaver_window(Display* display);
 
-class X11Host final : public Host {
+class X11Host final : public Host, public SettingsDialogHost {
  public:
   X11Host(Connection& connection, std::vector<std::string> arguments);
   ~X11Host() override;
@@ -95,7 +96,7 @@ class X11Host final : public Host {
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override { return true; }  // no screen-saver password on X11
 
-  SettingsDialogView& load_frmSet() override;
+  SettingsDialogView& load_frmSet(SettingsDialog& dialog) override;
 
  private:
   void handle_event(XEvent& event);

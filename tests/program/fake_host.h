@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/host.h"
-#include "engine/settings_store.h"
 #include "engine/show.h"
 #include "engine/sprite_sheets.h"
-#include "settings_ui/settings_dialog.h"
+#include "program/host.h"
+#include "program/settings_store.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo::testing {
 
@@ -68,7 +68,10 @@ class FakeDialogView final : public SettingsDialogView {
   CallLog& log_;
 };
 
-class FakeHost final : public Host, private ScreenCapture, private FrameSink {
+class FakeHost final : public Host,
+                       public SettingsDialogHost,
+                       private ScreenCapture,
+                       private FrameSink {
  public:
   FakeHost();
 
@@ -108,7 +111,7 @@ class FakeHost final : public Host, private ScreenCapture, private FrameSink {
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override;
 
-  SettingsDialogView& load_frmSet() override;
+  SettingsDialogView& load_frmSet(SettingsDialog& dialog) override;
 
   // The log, and the calls of one name in it.
   CallLog log;

@@ -1,14 +1,14 @@
-#include "app/main_entry.h"
+#include "startup/main_entry.h"
 
 #include <cmath>
 #include <limits>
 
-#include "app/program.h"
 #include "engine/checked_narrow.h"
-#include "engine/settings_store.h"
 #include "preview/preview.h"
+#include "program/program.h"
+#include "program/settings_store.h"
 #include "saver/saver.h"
-#include "settings_ui/settings_dialog.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo {
 
@@ -66,10 +66,10 @@ void start_preview(Program& program, std::int32_t handle) {
   show_preview(program);
 }
 
-void start_settings(Program& program) {
-  program.host.yield_once();
-  program.m.saver_on = kFalse;
-  show_settings(program);
+void start_settings(SettingsDialog& dialog) {
+  dialog.program.host.yield_once();
+  dialog.program.m.saver_on = kFalse;
+  show_settings(dialog);
 }
 
 void start_password_change(Program& program, std::int32_t handle) {
@@ -128,7 +128,7 @@ StartMode start_mode(std::string_view sw) {
   return StartMode::none;
 }
 
-void Main(Program& program) {
+void Main(Program& program, SettingsDialog& dialog) {
   Host& host = program.host;
   const bool saver_running = host.top_level_window_exists(kSaverCaption);
   const bool dialog_open = host.top_level_window_exists(kDialogCaption);
@@ -149,7 +149,7 @@ void Main(Program& program) {
       start_saver(program);
       break;
     case StartMode::settings:
-      start_settings(program);
+      start_settings(dialog);
       break;
     case StartMode::password:
       start_password_change(program, handle);

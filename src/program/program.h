@@ -1,12 +1,11 @@
 // One run of the program: the module state, the animation, the dialog's state and the host.
 #pragma once
 
-#include "app/host.h"
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
 #include "engine/show.h"
 #include "engine/sprite_sheets.h"
-#include "settings_ui/settings_dialog.h"
+#include "program/host.h"
 
 namespace nagiroo {
 
@@ -21,12 +20,10 @@ struct Program {
 
   Host& host;
   Module1 m;
-  Show show;  // its buffers are scr_bkg and scr_work
-  SettingsDialogState dialog;
-  SettingsDialogView* dialog_view = nullptr;  // while frmSet is loaded
-  bool cursor_confined = false;               // the program holds a ClipCursor rectangle
-  bool password_check_open = false;           // verify_password() has not returned yet
-  bool ended = false;                         // no handler runs any more
+  Show show;                         // its buffers are scr_bkg and scr_work
+  bool cursor_confined = false;      // the program holds a ClipCursor rectangle
+  bool password_check_open = false;  // verify_password() has not returned yet
+  bool ended = false;                // no handler runs any more
 };
 
 // The program's own end ("End"): releases the cursor confinement, then ends at once.

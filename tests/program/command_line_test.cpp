@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/main_entry.h"
-#include "app/program_fixture.h"
+#include "program/program_fixture.h"
+#include "startup/main_entry.h"
 
 namespace nagiroo::testing {
 namespace {
@@ -69,7 +69,8 @@ TEST_F(StartUp, AnotherCopysWindowEndsTheStartBeforeTheSettingsAreRead) {
     other.top_level_titles.insert(title);
     other.arguments = "/s";
     Program run{other, sheets, random};
-    Main(run);
+    SettingsDialog run_dialog{run, other};
+    Main(run, run_dialog);
     EXPECT_EQ(other.log, (CallLog{"top_level_window_exists SAVER Screen",
                                   "top_level_window_exists Nagiroo", "end_program"}))
         << title;
@@ -83,7 +84,8 @@ TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
     fresh.arguments = arguments;
     fresh.windows[5] = {0, 0, 150, 110};
     Program run{fresh, sheets, random};
-    Main(run);
+    SettingsDialog run_dialog{run, fresh};
+    Main(run, run_dialog);
     ASSERT_GE(fresh.log.size(), 5u);
     EXPECT_EQ(
         CallLog(fresh.log.begin(), fresh.log.begin() + 5),
@@ -107,7 +109,8 @@ TEST_F(StartUp, PasswordChangeRunsOnlyWithAHandle) {
   FakeHost no_handle;
   no_handle.arguments = "/a";
   Program run{no_handle, sheets, random};
-  Main(run);
+  SettingsDialog run_dialog{run, no_handle};
+  Main(run, run_dialog);
   EXPECT_EQ(no_handle.count("change_password SCRSAVE 0"), 0);
   EXPECT_EQ(no_handle.log.back(), "get_setting kage mode");
 }

@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "app/fake_host.h"
-#include "app/main_entry.h"
-#include "app/program.h"
 #include "engine/random_source.h"
+#include "program/fake_host.h"
+#include "program/program.h"
+#include "settings_dialog/settings_dialog.h"
+#include "startup/main_entry.h"
 
 namespace nagiroo::testing {
 
@@ -22,13 +23,14 @@ class ProgramTest : public ::testing::Test {
   }
   void start(const std::string& arguments) {
     host.arguments = arguments;
-    Main(program);
+    Main(program, dialog);
   }
 
   FakeHost host;
   SpriteSheets sheets = make_test_sheets();
   SeededRandom random{7};
   Program program{host, sheets, random};
+  SettingsDialog dialog{program, host};
 };
 
 }  // namespace nagiroo::testing

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program_fixture.h"
+#include "program/program_fixture.h"
 
 namespace nagiroo::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/settings_store.h"
+#include "program/settings_store.h"
 
 #include <charconv>
 #include <string>

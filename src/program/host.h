@@ -40,13 +40,11 @@
 #include <string_view>
 
 #include "engine/scene_record.h"
-#include "engine/settings_store.h"
 #include "engine/show.h"
 #include "engine/surface.h"
+#include "program/settings_store.h"
 
 namespace nagiroo {
-
-class SettingsDialogView;
 
 inline constexpr std::string_view kSaverCaption = "SAVER Screen";  // Form1's title
 inline constexpr std::string_view kPasswordProvider = "SCRSAVE";
@@ -128,11 +126,6 @@ class Host {
   virtual void present_still_picture(const Surface& picture) = 0;
   // VerifyScreenSavePwd(Form1): returns when the check is over; true lets the saver end.
   virtual bool verify_password() = 0;
-
-  // --- frmSet, the settings dialog ---
-  // Creates the dialog hidden from kDialogControls with their initial values; its Timer1
-  // starts. The view stays valid until its unload().
-  virtual SettingsDialogView& load_frmSet() = 0;
 };
 
 }  // namespace nagiroo

@@ -1,4 +1,4 @@
-#include "app/fake_host.h"
+#include "program/fake_host.h"
 
 #include <algorithm>
 #include <sstream>
@@ -188,7 +188,7 @@ bool FakeHost::verify_password() {
   return answer;
 }
 
-SettingsDialogView& FakeHost::load_frmSet() {
+SettingsDialogView& FakeHost::load_frmSet(SettingsDialog& /*dialog*/) {
   log.push_back("load_frmSet");
   // A fresh dialog, its controls built from the table.
   dialog_view.shown.clear();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/program_fixture.h"
-#include "settings_ui/settings_dialog.h"
+#include "program/program_fixture.h"
+#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo::testing {
 namespace {
@@ -16,7 +16,7 @@ class Dialog : public ProgramTest {
     host.store.memory.writes = 0;
     start("/c");
   }
-  const SettingsDialogState& state() const { return program.dialog; }
+  const SettingsDialogState& state() const { return dialog.state; }
   // What the view shows agrees with the shared state.
   void expect_view_in_step() {
     FakeDialogView& v = host.dialog_view;
@@ -64,7 +64,7 @@ TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   EXPECT_EQ(state().option1_enabled, c.enabled);
   EXPECT_EQ(state().option2_enabled, c.enabled);
   expect_view_in_step();
-  frmSet::Command_Click(program, 1);
+  frmSet::Command_Click(dialog, 1);
   EXPECT_EQ(stored(kKeyShadowMode), c.stored_by_ok);
   EXPECT_EQ(host.log.back(), "view.unload");
 }
@@ -88,19 +88,19 @@ TEST_F(Dialog, ModeZeroClearsCheck2WhichDisablesTheOptions) {
 
 TEST_F(Dialog, OtherModeStoresTheOptionChosen) {
   open("0", "20", "5");
-  frmSet::user_clicks_option(program, C::Option1);
-  frmSet::Command_Click(program, 1);
+  frmSet::user_clicks_option(dialog, C::Option1);
+  frmSet::Command_Click(dialog, 1);
   EXPECT_EQ(stored(kKeyShadowMode), "1");
 }
 
 TEST_F(Dialog, OkStoresWhatTheControlsShow) {
   open("0", "20", "0");
-  frmSet::user_clicks_check(program, C::Check1);  // ticked: 1
-  frmSet::user_clicks_check(program, C::Check2);  // ticked again: the options come back
+  frmSet::user_clicks_check(dialog, C::Check1);  // ticked: 1
+  frmSet::user_clicks_check(dialog, C::Check2);  // ticked again: the options come back
   EXPECT_TRUE(state().option1_enabled);
-  frmSet::user_clicks_option(program, C::Option2);
-  frmSet::user_drags_thumb(program, 35);
-  frmSet::Command_Click(program, 1);
+  frmSet::user_clicks_option(dialog, C::Option2);
+  frmSet::user_drags_thumb(dialog, 35);
+  frmSet::Command_Click(dialog, 1);
   EXPECT_EQ(stored(kKeySpeed), "35");
   EXPECT_EQ(stored(kKeyMouseMode), "1");
   EXPECT_EQ(stored(kKeyShadowMode), "2");
@@ -111,10 +111,10 @@ TEST_F(Dialog, OkStoresWhatTheControlsShow) {
 
 TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   open("1", "80", "1");
-  frmSet::user_clicks_check(program, C::Check1);
-  frmSet::user_clicks_check(program, C::Check2);
-  frmSet::user_scrolls(program, ScrollMove::page_right);
-  frmSet::Command_Click(program, 0);
+  frmSet::user_clicks_check(dialog, C::Check1);
+  frmSet::user_clicks_check(dialog, C::Check2);
+  frmSet::user_scrolls(dialog, ScrollMove::page_right);
+  frmSet::Command_Click(dialog, 0);
   EXPECT_EQ(host.store.memory.writes, 0);
   EXPECT_EQ(program.m.mouse_mode, 1);
   EXPECT_EQ(program.m.speed, 80);
@@ -122,35 +122,35 @@ TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   EXPECT_EQ(host.log.back(), "view.unload");
   // The dialog is gone: later events change nothing.
   host.log.clear();
-  frmSet::Timer1_Timer(program);
-  frmSet::Command_Click(program, 1);
+  frmSet::Timer1_Timer(dialog);
+  frmSet::Command_Click(dialog, 1);
   EXPECT_TRUE(host.log.empty());
 }
 
 TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
   open("0", "20", "1");
-  frmSet::user_clicks_check(program, C::Check2);
+  frmSet::user_clicks_check(dialog, C::Check2);
   EXPECT_FALSE(state().option1_enabled);
   EXPECT_FALSE(state().option2_enabled);
-  EXPECT_TRUE(state().option1);                     // the selection survives
-  frmSet::user_clicks_option(program, C::Option2);  // disabled: no effect
+  EXPECT_TRUE(state().option1);                    // the selection survives
+  frmSet::user_clicks_option(dialog, C::Option2);  // disabled: no effect
   EXPECT_TRUE(state().option1);
 
-  frmSet::user_clicks_check(program, C::Check2);
+  frmSet::user_clicks_check(dialog, C::Check2);
   EXPECT_TRUE(state().option1_enabled);
   EXPECT_TRUE(state().option2_enabled);
   EXPECT_TRUE(state().option1);
-  frmSet::user_clicks_check(program, C::Check2);
-  frmSet::Command_Click(program, 1);
+  frmSet::user_clicks_check(dialog, C::Check2);
+  frmSet::Command_Click(dialog, 1);
   EXPECT_EQ(stored(kKeyShadowMode), "0");
 }
 
 TEST_F(Dialog, Check2ClickRunsOnlyWhenTheStateChanges) {
   open("0", "20", "1");
   host.log.clear();
-  frmSet::set_check_value(program, C::Check2, 1);  // already ticked
+  frmSet::set_check_value(dialog, C::Check2, 1);  // already ticked
   EXPECT_EQ(host.count("view.set_enabled Option1 1"), 0);
-  frmSet::set_check_value(program, C::Check2, 0);
+  frmSet::set_check_value(dialog, C::Check2, 0);
   EXPECT_EQ(host.count("view.set_enabled Option1 0"), 1);
 }
 
@@ -167,10 +167,10 @@ TEST_P(DialogScrollBar, HoldsOneToTwoHundred) {
   const ScrollCase& c = GetParam();
   open("0", c.stored_speed, "0");
   EXPECT_EQ(state().hscroll2, c.shown);
-  frmSet::user_scrolls(program, c.move);
+  frmSet::user_scrolls(dialog, c.move);
   EXPECT_EQ(state().hscroll2, c.after_move);
   expect_view_in_step();
-  frmSet::Command_Click(program, 1);
+  frmSet::Command_Click(dialog, 1);
   EXPECT_EQ(stored(kKeySpeed), std::to_string(c.after_move));
 }
 
@@ -190,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialog, ThumbIsHeldWithinTheBar) {
   open("0", "20", "0");
-  frmSet::user_drags_thumb(program, 250);
+  frmSet::user_drags_thumb(dialog, 250);
   EXPECT_EQ(state().hscroll2, 200);
-  frmSet::user_drags_thumb(program, -3);
+  frmSet::user_drags_thumb(dialog, -3);
   EXPECT_EQ(state().hscroll2, 1);
 }
 
@@ -206,9 +206,10 @@ TEST_F(Dialog, MouseModeShowsInCheck1) {
     fresh.arguments = "/c";
     fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, c.stored);
     Program run{fresh, sheets, random};
-    Main(run);
-    EXPECT_EQ(run.dialog.check1, c.shown) << c.stored;
-    frmSet::Command_Click(run, 1);
+    SettingsDialog run_dialog{run, fresh};
+    Main(run, run_dialog);
+    EXPECT_EQ(run_dialog.state.check1, c.shown) << c.stored;
+    frmSet::Command_Click(run_dialog, 1);
     EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode), std::to_string(c.shown)) << c.stored;
   }
 }
@@ -218,7 +219,7 @@ TEST_F(Dialog, MascotWavesOnePictureAtATime) {
   EXPECT_TRUE(state().picture1_visible);
   EXPECT_TRUE(state().picture2_visible);
   for (int n = 1; n <= 5; ++n) {
-    frmSet::Timer1_Timer(program);
+    frmSet::Timer1_Timer(dialog);
     EXPECT_EQ(state().picture1_visible, n % 2 == 0) << n;
     EXPECT_EQ(state().picture2_visible, n % 2 == 1) << n;
     EXPECT_EQ(host.dialog_view.visible[C::Picture1], n % 2 == 0) << n;
@@ -230,9 +231,9 @@ TEST_F(Dialog, MascotWavesOnePictureAtATime) {
 
 TEST_F(Dialog, EveryOpeningStartsFromTheInitialValues) {
   open("0", "20", "0");
-  frmSet::Timer1_Timer(program);
-  frmSet::Command_Click(program, 0);
-  show_settings(program);
+  frmSet::Timer1_Timer(dialog);
+  frmSet::Command_Click(dialog, 0);
+  show_settings(dialog);
   EXPECT_TRUE(state().picture1_visible);
   EXPECT_TRUE(state().picture2_visible);
   EXPECT_EQ(state().check2, 0);

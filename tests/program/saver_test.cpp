@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program_fixture.h"
+#include "program/program_fixture.h"
 #include "saver/saver.h"
 
 namespace nagiroo::testing {
@@ -78,7 +78,8 @@ TEST_F(Saver, TimerIntervalComesFromTheSpeed) {
     fresh.arguments = "/s";
     fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, c.stored);
     Program run{fresh, sheets, random};
-    Main(run);
+    SettingsDialog run_dialog{run, fresh};
+    Main(run, run_dialog);
     EXPECT_EQ(fresh.count(c.interval), 1) << c.stored;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "settings_ui/dialog_controls.h"
+#include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::testing {
 namespace {

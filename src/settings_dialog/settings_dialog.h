@@ -8,11 +8,10 @@
 
 #include <cstdint>
 
-#include "settings_ui/dialog_controls.h"
+#include "program/program.h"
+#include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo {
-
-struct Program;
 
 // The native dialog, as a front end builds it from kDialogControls. Calls only show what the
 // shared state already holds; they must not raise any handler of their own.
@@ -50,28 +49,51 @@ struct SettingsDialogState {
 
 enum class ScrollMove { line_left, line_right, page_left, page_right };
 
+class SettingsDialogHost;
+
+// The dialog's part of one run: what its controls hold, and its view while it is loaded.
+struct SettingsDialog {
+  SettingsDialog(Program& program_, SettingsDialogHost& host_) : program(program_), host(host_) {}
+  SettingsDialog(const SettingsDialog&) = delete;
+  SettingsDialog& operator=(const SettingsDialog&) = delete;
+
+  Program& program;
+  SettingsDialogHost& host;
+  SettingsDialogState state;
+  SettingsDialogView* view = nullptr;  // while frmSet is loaded
+};
+
+// What a front end does for the dialog: it builds the native one.
+class SettingsDialogHost {
+ public:
+  virtual ~SettingsDialogHost() = default;
+  // Creates the dialog hidden from kDialogControls with their initial values; its Timer1
+  // starts, and the user's input goes to `dialog`. The view stays valid until its unload().
+  virtual SettingsDialogView& load_frmSet(SettingsDialog& dialog) = 0;
+};
+
 // Loads, fills, centres and shows the dialog; returns without waiting for it.
-void show_settings(Program& program);
+void show_settings(SettingsDialog& dialog);
 // index 1 (OK) stores the controls' values and saves them; every index unloads the dialog.
-void close_settings(Program& program, std::int16_t index);
+void close_settings(SettingsDialog& dialog, std::int16_t index);
 
 namespace frmSet {
 
 // The event handlers, by their design names.
-void Command_Click(Program& program, std::int16_t Index);
-void Check2_Click(Program& program);
-void Timer1_Timer(Program& program);
+void Command_Click(SettingsDialog& dialog, std::int16_t Index);
+void Check2_Click(SettingsDialog& dialog);
+void Timer1_Timer(SettingsDialog& dialog);
 
 // A user's input, as the front end reports it.
-void user_clicks_check(Program& program, DialogControl check_box);  // Check1 or Check2
-void user_clicks_option(Program& program, DialogControl option_button);
-void user_scrolls(Program& program, ScrollMove move);
-void user_drags_thumb(Program& program, int value);
+void user_clicks_check(SettingsDialog& dialog, DialogControl check_box);  // Check1 or Check2
+void user_clicks_option(SettingsDialog& dialog, DialogControl option_button);
+void user_scrolls(SettingsDialog& dialog, ScrollMove move);
+void user_drags_thumb(SettingsDialog& dialog, int value);
 
 // Setting a check box's value from code: shows it, and raises its Click if the state changed.
-void set_check_value(Program& program, DialogControl check_box, std::int16_t state);
+void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16_t state);
 // HScroll2.Value = value, held within kScrollLimits.
-void set_scroll_value(Program& program, int value);
+void set_scroll_value(SettingsDialog& dialog, int value);
 
 }  // namespace frmSet
 
