@@ -63,7 +63,7 @@ struct Session {
     scene_reset(show);
     render_frame(show);
   }
-  Module1 m;
+  SceneRecord m;
   SeededRandom random;
   Desktop desktop;
   PersistentImage window;
@@ -80,8 +80,12 @@ void run_ticks(benchmark::State& state, Pipeline pipeline) {
   state.counters["changed_px_per_tick"] = session.window.changed_pixels / session.window.frames;
 }
 
-void BM_TickFull(benchmark::State& state) { run_ticks(state, Pipeline::full); }
-void BM_TickDamage(benchmark::State& state) { run_ticks(state, Pipeline::damage); }
+void BM_TickFull(benchmark::State& state) {
+  run_ticks(state, Pipeline::full);
+}
+void BM_TickDamage(benchmark::State& state) {
+  run_ticks(state, Pipeline::damage);
+}
 
 // What the damage pipeline moves per tick at best: the two sprite rectangles, copied once into
 // the work buffer and once into the window's image.

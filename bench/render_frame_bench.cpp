@@ -21,13 +21,13 @@ namespace {
 SpriteSheets plain_sheets() {
   SpriteSheets sheets;
   const auto paint = [&](int mask, int image, int cell, int frames) {
-    sheets.pat[static_cast<std::size_t>(mask)].reset(cell * frames, cell, kWhite);
-    sheets.pat[static_cast<std::size_t>(image)].reset(cell * frames, cell, kWhite);
+    sheets.pictures[static_cast<std::size_t>(mask)].reset(cell * frames, cell, kWhite);
+    sheets.pictures[static_cast<std::size_t>(image)].reset(cell * frames, cell, kWhite);
     for (int y = 10; y < cell - 10; ++y) {
       for (int x = 0; x < cell * frames; ++x) {
         if (x % cell < 15 || x % cell >= cell - 15) continue;
-        sheets.pat[static_cast<std::size_t>(mask)].set_pixel(x, y, kBlack);
-        sheets.pat[static_cast<std::size_t>(image)].set_pixel(x, y, 0xC04000);
+        sheets.pictures[static_cast<std::size_t>(mask)].set_pixel(x, y, kBlack);
+        sheets.pictures[static_cast<std::size_t>(image)].set_pixel(x, y, 0xC04000);
       }
     }
   };
@@ -108,7 +108,7 @@ class MemcpyReference {
 void BM_render_frame(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  Module1 m;
+  SceneRecord m;
   m.scr_w = static_cast<std::int16_t>(width);
   m.scr_h = static_cast<std::int16_t>(height);
   m.shadow_mode = static_cast<std::int16_t>(state.range(2));

@@ -3,8 +3,8 @@
 // speed and background mode (a missing line leaves the key absent); then flags, any of
 // w (the handle names a window), r (the first password check refuses), c (the caret is
 // elsewhere), followed by numbers: the window's left, top, right, bottom and the caret's x.
-// Start-up never fails; a mode that shows nothing loads no form; every way out leaves the cursor
-// free.
+// Start-up never fails; a mode that shows nothing creates no window; every way out leaves the
+// cursor free.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,7 +20,7 @@
 #include "program/program.h"
 #include "saver/saver.h"
 #include "settings_dialog/settings_dialog.h"
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 namespace {
 
@@ -82,17 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nagiroo::Program program(host, sheets, random);
   nagiroo::SettingsDialog dialog(program, host);
   try {
-    nagiroo::Main(program, dialog);
+    nagiroo::start_up(program, dialog);
     if (mode == nagiroo::StartMode::saver) {
       if (!program.cursor_confined) std::abort();
       host.check_answers = {!refuse_first_check};
-      for (int tick = 0; tick < 3; ++tick) nagiroo::Form1::Timer1_Timer(program);
-      nagiroo::Form1::Form_Click(program);
-      nagiroo::Form1::picfocus_KeyDown(program, 13, 0);
+      for (int tick = 0; tick < 3; ++tick) nagiroo::saver_timer_ticked(program);
+      nagiroo::saver_clicked(program);
+      nagiroo::saver_key_pressed(program, 13, 0);
       if (!program.ended || program.cursor_confined) std::abort();  // the second check lets go
     } else {
-      nagiroo::Form1::Timer1_Timer(program);  // does nothing outside the full-screen run
-      nagiroo::Form1::Form_Click(program);
+      nagiroo::saver_timer_ticked(program);  // does nothing outside the full-screen run
+      nagiroo::saver_clicked(program);
       if (calls(host, "verify_password") != 0) std::abort();
     }
   } catch (const nagiroo::NarrowingError&) {
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (program.cursor_confined) std::abort();
   if (calls(host, "confine_cursor") != 0 && calls(host, "release_cursor") == 0) std::abort();
   if (mode == nagiroo::StartMode::none &&
-      (calls(host, "load_form1") != 0 || calls(host, "load_frmSet") != 0))
+      (calls(host, "create_saver_window") != 0 || calls(host, "create_settings_dialog") != 0))
     std::abort();
   if (calls(host, "save_setting") != 0) std::abort();  // starting never writes the settings
   return 0;

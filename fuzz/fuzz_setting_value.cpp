@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed, nagiroo::kKeyShadowMode}) {
     nagiroo::MemorySettingsStore store;
     store.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, key, text);
-    nagiroo::Module1 m;
+    nagiroo::SceneRecord m;
     nagiroo::load_options(m, store);
     const std::int16_t expected_mouse =
         key == nagiroo::kKeyMouseMode ? reference_value(text).value_or(0) : 0;

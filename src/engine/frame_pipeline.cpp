@@ -6,8 +6,8 @@
 namespace nagiroo {
 
 void Show::size_buffers() {
-  scr_bkg.reset(m.scr_w, m.scr_h);
-  scr_work.reset(m.scr_w, m.scr_h);
+  background.reset(record.scr_w, record.scr_h);
+  work.reset(record.scr_w, record.scr_h);
   needs_full_frame = true;
 }
 
@@ -41,77 +41,78 @@ const char* sheet_name(SheetId sheet) {
 }
 
 void scene_reset(Show& show) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   if (m.phase != 0) return;
   m.step = 5;
   m.pos_x = m.scr_w;
   m.pos_y = narrow16(m.scr_h - 85);
-  m.scene = 6;
+  m.scene = Scene::walk_in;
   m.phase = 1;
 }
 
 void start_show(Show& show) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   m.phase = 0;
-  if (m.shadow_mode == 1 || m.shadow_mode == 2) show.screen.capture_screen(show.scr_bkg);
+  if (m.shadow_mode == 1 || m.shadow_mode == 2) show.screen.capture_screen(show.background);
   show.needs_full_frame = true;
   scene_reset(show);
   render_frame(show);
 }
 
 void render_frame(Show& show) {
-  // scr_work must equal scr_bkg before the scene draws. Outside the previous sprite it already
+  // work must equal background before the scene draws. Outside the previous sprite it already
   // does: the background only ever changes under that sprite (the stamps of mode 2).
   const bool full = show.pipeline == Pipeline::full || show.needs_full_frame;
   const Rect previous = show.dirty;
   if (full) {
-    blit(show.scr_work, 0, 0, show.m.scr_w, show.m.scr_h, show.scr_bkg, 0, 0, Rop::SRCCOPY);
+    blit(show.work, 0, 0, show.record.scr_w, show.record.scr_h, show.background, 0, 0,
+         Rop::SRCCOPY);
   } else if (!previous.empty()) {
-    blit(show.scr_work, previous.x, previous.y, previous.w, previous.h, show.scr_bkg, previous.x,
+    blit(show.work, previous.x, previous.y, previous.w, previous.h, show.background, previous.x,
          previous.y, Rop::SRCCOPY);
   }
   show.last_draw = {};
-  switch (show.m.scene) {
-    case 1:
+  switch (show.record.scene) {
+    case Scene::paddle_out:
       scene_paddle(show);
       break;
-    case 2:
+    case Scene::ride:
       scene_ride(show);
       break;
-    case 3:
+    case Scene::turn:
       scene_turn(show);
       break;
-    case 4:
+    case Scene::wipeout_right:
       scene_wipeout_r(show);
       break;
-    case 5:
+    case Scene::wipeout_left:
       scene_wipeout_l(show);
       break;
-    case 6:
+    case Scene::walk_in:
       scene_walk(show);
       break;
+    case Scene::none:
     default:
       break;  // the frame shows the background alone
   }
-  show.dirty = sprite_rect(show.last_draw, show.scr_work.bounds());
+  show.dirty = sprite_rect(show.last_draw, show.work.bounds());
   show.needs_full_frame = false;
-  show.window.present(show.scr_work,
-                      full ? show.scr_work.bounds() : bounding_union(previous, show.dirty));
+  show.window.present(show.work, full ? show.work.bounds() : bounding_union(previous, show.dirty));
 }
 
 namespace {
 
 void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool stamps,
                 std::int16_t frame, std::int16_t width, std::int16_t height) {
-  const Surface& mask = show.sheets.pat[static_cast<std::size_t>(mask_index)];
-  const Surface& image = show.sheets.pat[static_cast<std::size_t>(image_index)];
+  const Surface& mask = show.sheets.pictures[static_cast<std::size_t>(mask_index)];
+  const Surface& image = show.sheets.pictures[static_cast<std::size_t>(image_index)];
   const std::int16_t sx = narrow16(frame * width);
-  const int x = show.m.pos_x;
-  const int y = show.m.pos_y;
-  draw_masked(show.scr_work, x, y, width, height, mask, image, sx);
-  if (stamps && show.m.shadow_mode == 2)
-    stamp_silhouette(show.scr_bkg, x, y, width, height, mask, sx);
-  show.last_draw = {sheet, frame, show.m.pos_x, show.m.pos_y, width};
+  const int x = show.record.pos_x;
+  const int y = show.record.pos_y;
+  draw_masked(show.work, x, y, width, height, mask, image, sx);
+  if (stamps && show.record.shadow_mode == 2)
+    stamp_silhouette(show.background, x, y, width, height, mask, sx);
+  show.last_draw = {sheet, frame, show.record.pos_x, show.record.pos_y, width};
 }
 
 }  // namespace

@@ -7,8 +7,8 @@ namespace nagiroo {
 Surface compose_preview(std::int16_t shadow_mode, int width, int height, const SpriteSheets& sheets,
                         ScreenCapture& screen) {
   Surface picture(width, height);
-  const Surface& mask = sheets.pat[kRiderMask];
-  const Surface& image = sheets.pat[kRiderImage];
+  const Surface& mask = sheets.pictures[kRiderMask];
+  const Surface& image = sheets.pictures[kRiderImage];
   if (shadow_mode != 0 && shadow_mode != 1 && shadow_mode != 2) return picture;
 
   if (shadow_mode == 1 || shadow_mode == 2) screen.capture_screen(picture);

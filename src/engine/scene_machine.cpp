@@ -34,7 +34,7 @@ std::int16_t ride_frame(float drift) {
 }  // namespace
 
 void scene_walk(Show& show) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   const bool known_phase = m.phase >= 1 && m.phase <= 8;
   const std::int16_t frame = kWalkFrames[known_phase ? static_cast<std::size_t>(m.phase - 1) : 0];
   m.phase = narrow16(m.phase + 1);
@@ -47,7 +47,7 @@ void scene_walk(Show& show) {
     const double r = fresh_random(show);
     m.pos_x = narrow16(static_cast<int>(std::floor(r * (m.scr_w - 100))) + 50);
     m.pos_y = round16(m.scr_h + m.scr_h / 3.0);
-    m.scene = 1;
+    m.scene = Scene::paddle_out;
     m.phase = 1;
     m.drift = 0;
     m.drift_tick = 0;
@@ -56,7 +56,7 @@ void scene_walk(Show& show) {
 }
 
 void scene_paddle(Show& show) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   const std::int16_t frame = m.phase <= 2 ? 10 : 11;
   m.phase = narrow16(m.phase + 1);
   if (m.phase > 4) m.phase = 1;
@@ -65,12 +65,12 @@ void scene_paddle(Show& show) {
 
   if (m.pos_y <= -170) {
     m.drift = 0;
-    m.scene = 2;
+    m.scene = Scene::ride;
   }
 }
 
 void scene_ride(Show& show) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   m.pos_y = narrow16(m.pos_y + 2 * m.step);
   m.pos_x = round16(static_cast<float>(m.pos_x) + std::floor(m.drift));
 
@@ -87,11 +87,11 @@ void scene_ride(Show& show) {
                                m.pos_x <= m.scr_w * 0.8 && m.pos_x >= m.scr_w * 0.3;
   if (in_wipeout_zone) {
     if (m.drift <= -14 && std::floor(fresh_random(show) * 10) + 1 >= 5) {
-      m.scene = 5;
+      m.scene = Scene::wipeout_left;
       m.seq_tick = 0;
     }
     if (m.drift >= 14 && std::floor(fresh_random(show) * 10) + 1 >= 5) {
-      m.scene = 4;
+      m.scene = Scene::wipeout_right;
       m.seq_tick = 0;
     }
   }
@@ -108,22 +108,22 @@ void scene_ride(Show& show) {
   if (m.pos_x > m.scr_w - 70) {
     m.drift = -12;
     frame = 4;
-    m.scene = 3;
+    m.scene = Scene::turn;
     m.seq_tick = 0;
   } else if (m.pos_x < -30) {
     m.drift = 12;
     frame = 6;
-    m.scene = 3;
+    m.scene = Scene::turn;
     m.seq_tick = 0;
   }
   draw_rider(show, frame, kSpriteSize, kSpriteSize);
 
   // Riding out at the bottom overrides everything chosen above.
-  if (m.pos_y >= m.scr_h + 100) m.scene = 1;
+  if (m.pos_y >= m.scr_h + 100) m.scene = Scene::paddle_out;
 }
 
 void scene_turn(Show& show) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   m.pos_y = narrow16(m.pos_y + 2 * m.step);
   std::int16_t frame;
   if (m.drift <= 0) {
@@ -133,7 +133,7 @@ void scene_turn(Show& show) {
   }
   draw_rider(show, frame, kSpriteSize, kSpriteSize);
   m.seq_tick = narrow16(m.seq_tick + 1);
-  if (m.seq_tick >= 2) m.scene = 2;
+  if (m.seq_tick >= 2) m.scene = Scene::ride;
 }
 
 }  // namespace nagiroo

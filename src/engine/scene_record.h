@@ -1,12 +1,20 @@
-// The module-level state every procedure of the program reads and writes.
+// The state of one bear's show, which the scenes, the saver and the dialog read and write.
 #pragma once
 
 #include <cstdint>
 
 namespace nagiroo {
 
-inline constexpr std::int16_t kTrue = -1;
-inline constexpr std::int16_t kFalse = 0;
+// What the bear is doing; the numbers are those the trace prints.
+enum class Scene : std::int16_t {
+  none = 0,  // the show has not started
+  paddle_out = 1,
+  ride = 2,
+  turn = 3,
+  wipeout_right = 4,
+  wipeout_left = 5,
+  walk_in = 6,
+};
 
 struct Point32 {
   std::int32_t x = 0;
@@ -14,11 +22,11 @@ struct Point32 {
   friend bool operator==(const Point32&, const Point32&) = default;
 };
 
-// One instance per run; everything starts at zero. Fields in their order of declaration.
-struct Module1 {
-  std::int16_t pos_x = 0;     // left edge of the sprite frame, pixels
-  std::int16_t pos_y = 0;     // top edge of the sprite frame, pixels
-  std::int16_t scene = 0;     // 1 paddle, 2 ride, 3 turn, 4/5 wipe-out right/left, 6 walk-in
+// One instance per bear; everything starts at zero.
+struct SceneRecord {
+  std::int16_t pos_x = 0;  // left edge of the sprite frame, pixels
+  std::int16_t pos_y = 0;  // top edge of the sprite frame, pixels
+  Scene scene = Scene::none;
   std::int16_t phase = 0;     // frame phase of walk-in (1-8) and paddle-out (1-4); 0 = not started
   std::int16_t step = 0;      // motion step, 5 once the show runs
   std::int16_t speed = 0;     // timer interval, ms ("tiko speed")
@@ -27,8 +35,8 @@ struct Module1 {
   std::int16_t org_top = 0;
   std::int16_t scr_w = 0;  // drawing area: pixels full screen, twips in the preview
   std::int16_t scr_h = 0;
-  std::int16_t saver_on = 0;  // kTrue only in the full-screen run
-  std::int16_t mouse_x = 0;   // input snapshot of the previous tick
+  bool saver_on = false;     // only in the full-screen run
+  std::int16_t mouse_x = 0;  // input snapshot of the previous tick
   std::int16_t mouse_y = 0;
   std::int16_t caret_x = 0;
   std::int16_t caret_y = 0;
@@ -39,7 +47,7 @@ struct Module1 {
   Point32 caret_pt;
   Point32 mouse_pt;
 
-  friend bool operator==(const Module1&, const Module1&) = default;
+  friend bool operator==(const SceneRecord&, const SceneRecord&) = default;
 };
 
 }  // namespace nagiroo

@@ -45,16 +45,16 @@ enum class Pipeline {
 // Everything one run of the animation works on. The surfaces are sized by whoever sets the
 // show up (`size_buffers`), after scr_w and scr_h are known.
 struct Show {
-  Module1& m;
+  SceneRecord& record;
   const SpriteSheets& sheets;
   RandomSource& random;
   ScreenCapture& screen;
   FrameSink& window;
-  Surface scr_bkg;   // background: black or the desktop, plus the stamps of mode 2
-  Surface scr_work;  // each frame is composed here
+  Surface background;  // background: black or the desktop, plus the stamps of mode 2
+  Surface work;        // each frame is composed here
   SpriteDraw last_draw;
   Pipeline pipeline = Pipeline::damage;
-  // The part of scr_work that differs from scr_bkg: the sprite drawn last, clipped. Only
+  // The part of work that differs from background: the sprite drawn last, clipped. Only
   // meaningful once a full frame has been composed.
   Rect dirty{};
   bool needs_full_frame = true;
@@ -75,7 +75,7 @@ void scene_reset(Show& show);
 void start_show(Show& show);
 void render_frame(Show& show);
 
-// The six scenes: each moves, draws one sprite frame into scr_work, and picks the next scene.
+// The six scenes: each moves, draws one sprite frame into work, and picks the next scene.
 void scene_walk(Show& show);
 void scene_paddle(Show& show);
 void scene_ride(Show& show);
@@ -84,7 +84,7 @@ void scene_wipeout_r(Show& show);
 void scene_wipeout_l(Show& show);
 
 // Masked drawing of one frame at (pos_x, pos_y); all but the walker also stamp the silhouette
-// into scr_bkg when shadow_mode is 2.
+// into background when shadow_mode is 2.
 void draw_rider(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
 void draw_wipeout_r(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
 void draw_wipeout_l(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);

@@ -23,7 +23,7 @@ SpriteSheets decode_sprite_sheets_from(
                          ", found " + std::to_string(picture.surface.width()) + "x" +
                          std::to_string(picture.surface.height()));
     }
-    sheets.pat[static_cast<std::size_t>(expected.pat_index)] = std::move(picture.surface);
+    sheets.pictures[static_cast<std::size_t>(expected.slot)] = std::move(picture.surface);
   }
   return sheets;
 }

@@ -10,7 +10,7 @@
 
 namespace nagiroo {
 
-// Indices into `pat`, the hidden picture surfaces that hold the sheets.
+// Slots of `SpriteSheets::pictures`, the surfaces that hold the sheets.
 inline constexpr int kRiderMask = 0;
 inline constexpr int kWipeoutRImage = 1;
 inline constexpr int kWipeoutRMask = 2;
@@ -24,7 +24,7 @@ inline constexpr int kSpriteSize = 100;  // rider and wipe-out frames
 inline constexpr int kWalkerSize = 84;
 
 struct SheetPicture {
-  int pat_index;
+  int slot;
   std::string_view file_name;  // under assets/
   int width;
   int height;
@@ -43,7 +43,7 @@ inline constexpr std::array<SheetPicture, 8> kSheetPictures{{
 }};
 
 struct SpriteSheets {
-  std::array<Surface, 14> pat;  // members 0 to 6 and 13; 7 to 12 stay empty
+  std::array<Surface, 14> pictures;  // slots 0 to 6 and 13; 7 to 12 stay empty
 };
 
 // Decodes the eight sheet pictures. `file_bytes(name)` returns the bytes of one file of

@@ -33,7 +33,7 @@ const ScriptRow& script_row(std::int16_t seq_tick) {
 // One tick of either wipe-out. The final shift is to the right for both sides: the paddling
 // frames hold the bear further left in their cell than the wipe-outs' last frames do.
 void wipeout_tick(Show& show, bool to_the_right) {
-  Module1& m = show.m;
+  SceneRecord& m = show.record;
   const ScriptRow& row = script_row(m.seq_tick);
   m.pos_x = narrow16(m.pos_x + (to_the_right ? row.move : -row.move));
   if (to_the_right) {
@@ -43,7 +43,7 @@ void wipeout_tick(Show& show, bool to_the_right) {
   }
   m.seq_tick = narrow16(m.seq_tick + 1);
   if (m.seq_tick >= kScriptTicks) {
-    m.scene = 1;
+    m.scene = Scene::paddle_out;
     m.pos_x = narrow16(m.pos_x + (to_the_right ? 15 : 22));
   }
 }

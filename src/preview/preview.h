@@ -5,7 +5,7 @@ namespace nagiroo {
 
 struct Program;
 
-// Places Form1 over the host window, composes the still picture, shows it.
+// Places the saver window over the host window, composes the still picture, shows it.
 void show_preview(Program& program);
 
 }  // namespace nagiroo

@@ -13,14 +13,14 @@ struct Program {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
   Program(Host& host_, const SpriteSheets& sheets, RandomSource& random)
-      : host(host_), show{m, sheets, random, host_.screen(), host_.window()} {}
+      : host(host_), show{record, sheets, random, host_.screen(), host_.window()} {}
 #pragma GCC diagnostic pop
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   Host& host;
-  Module1 m;
-  Show show;                         // its buffers are scr_bkg and scr_work
+  SceneRecord record;
+  Show show;                         // its buffers are background and work
   bool cursor_confined = false;      // the program holds a ClipCursor rectangle
   bool password_check_open = false;  // verify_password() has not returned yet
   bool ended = false;                // no handler runs any more

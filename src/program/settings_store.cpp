@@ -48,13 +48,13 @@ std::int16_t read_option(SettingsStore& store, std::string_view key, std::int16_
 
 }  // namespace
 
-void load_options(Module1& m, SettingsStore& store) {
+void load_options(SceneRecord& m, SettingsStore& store) {
   m.mouse_mode = read_option(store, kKeyMouseMode, kDefaultMouseMode);
   m.speed = read_option(store, kKeySpeed, kDefaultSpeed);
   m.shadow_mode = read_option(store, kKeyShadowMode, kDefaultShadowMode);
 }
 
-bool save_options(const Module1& m, SettingsStore& store) {
+bool save_options(const SceneRecord& m, SettingsStore& store) {
   bool saved = store.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode,
                                   std::to_string(m.mouse_mode));
   saved = store.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, std::to_string(m.speed)) &&

@@ -52,8 +52,8 @@ std::optional<std::int16_t> parse_setting_value(std::string_view text);
 
 // Reads mouse_mode, speed and shadow_mode, in that order. A stored text that is not such an
 // integer counts as absent: the key takes its default.
-void load_options(Module1& m, SettingsStore& store);
+void load_options(SceneRecord& m, SettingsStore& store);
 // Writes all three; false when any write failed.
-bool save_options(const Module1& m, SettingsStore& store);
+bool save_options(const SceneRecord& m, SettingsStore& store);
 
 }  // namespace nagiroo

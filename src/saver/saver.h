@@ -17,21 +17,21 @@ inline constexpr std::int32_t kCursorHomeY = 275;
 // top-most.
 void open_saver(Program& program);
 // Sets a control's Width, Height, Left and Top, in that order, in pixels.
-void place_ctl(Program& program, Form1Control control, std::int16_t width, std::int16_t height,
-               std::int16_t left, std::int16_t top);
-// One frame, then the input watch: trigger 0 a timer tick, 1 a click or a key.
-void tick_watch(Program& program, std::int16_t trigger);
+void place_saver_control(Program& program, SaverControl control, std::int16_t width,
+                         std::int16_t height, std::int16_t left, std::int16_t top);
+// Why a tick runs: the timer, or the user clicked or pressed a key, which always asks to end.
+enum class TickReason { timer, click_or_key };
+
+// One frame, then the dismissal watch: when the user asked to end, the password check and,
+// on its consent, the end of the program.
+void tick_and_watch(Program& program, TickReason reason);
 
 // The timer interval a stored speed gives: the speed itself, or the default 20 below 1.
 std::int16_t timer_interval_for(std::int16_t speed);
 
-namespace Form1 {
-
-// The event handlers of the saver window; each acts only in the full-screen run.
-void Timer1_Timer(Program& program);
-void Form_Click(Program& program);
-void picfocus_KeyDown(Program& program, std::int16_t KeyCode, std::int16_t Shift);
-
-}  // namespace Form1
+// The events of the saver window; each acts only in the full-screen run.
+void saver_timer_ticked(Program& program);
+void saver_clicked(Program& program);
+void saver_key_pressed(Program& program, std::int16_t key_code, std::int16_t shift);
 
 }  // namespace nagiroo

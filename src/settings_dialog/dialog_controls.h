@@ -1,4 +1,4 @@
-// The settings dialog frmSet as data: the window and every control, as designed. Each front end
+// The settings dialog as data: the window and every control, as designed. Each front end
 // builds its native dialog from this table and nothing else.
 #pragma once
 
@@ -9,26 +9,26 @@
 
 namespace nagiroo {
 
-// Every control of frmSet, from the top of the stacking order down; Timer1 last.
+// Every control of the dialog, from the top of the stacking order down; the timer last.
 enum class DialogControl : std::uint8_t {
-  Picture1,
-  Check2,
-  Frame3,
-  Option2,
-  Option1,
-  Frame1,
-  HScroll2,
-  Label2,
-  Label3,
-  Command1,
-  Command0,
-  Check1,
-  Picture2,
-  Label10,
-  Label9,
-  Label8,
-  Label7,
-  Timer1,
+  mascot_1,            // the mascot, one pose
+  keep_desktop_check,  // "背景を黒くしない": the desktop stays behind the bear
+  background_frame,    // holds the two background options
+  wipe_out_option,     // "画面を消していく": the bear wipes the desktop out
+  desktop_option,      // "影を残さない": the desktop stays as it is
+  speed_frame,         // "はやさ"
+  speed_bar,           // the timer interval
+  slow_label,          // "おそい"
+  fast_label,          // "はやい"
+  ok_button,
+  cancel_button,
+  ignore_mouse_check,  // moving the mouse does not end the saver
+  mascot_2,            // the mascot, the other pose
+  mail_label,
+  copyright_label,
+  version_label,
+  title_label,
+  mascot_timer,  // swaps the mascot's poses
 };
 inline constexpr std::size_t kDialogControlCount = 18;
 
@@ -62,12 +62,12 @@ constexpr FontSpec japanese_font(double size_pt, bool bold = false, bool italic 
 
 // Colours are 0x00RRGGBB.
 inline constexpr std::uint32_t kBrown = 0x804000;       // RGB (128, 64, 0)
-inline constexpr std::uint32_t kFastBrown = 0x804040;   // RGB (128, 64, 64), Label3 only
+inline constexpr std::uint32_t kFastBrown = 0x804040;   // RGB (128, 64, 64), fast_label only
 inline constexpr std::uint32_t kDialogGrey = 0xC0C0C0;  // RGB (192, 192, 192)
 
 struct ControlSpec {
   DialogControl id{};
-  std::string_view name{};  // the design name, e.g. "Command(1)"
+  std::string_view name{};  // as tests and logs print it: the DialogControl's name
   ControlKind kind{};
   std::optional<DialogControl> parent{};  // none: the dialog's client area
   // Twips, relative to the parent's top-left corner.
@@ -84,7 +84,7 @@ struct ControlSpec {
   std::int16_t initial_value = 0;              // check box, option button or scroll bar
   bool initially_visible = true;
   bool initially_enabled = true;
-  std::int16_t command_index = -1;  // the index within the control array `Command`
+  std::int16_t command_index = -1;  // push buttons: 0 CANCEL, 1 OK, as designed
   std::string_view picture{};       // picture boxes: the mascot picture's name in assets/
   int interval_ms = 0;              // timers
 };
@@ -108,8 +108,8 @@ inline constexpr std::uint32_t kDialogBackColour = kDialogGrey;
 inline constexpr int kDialogTimerInterval = 150;  // ms
 
 inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
-    {.id = DialogControl::Picture1,
-     .name = "Picture1",
+    {.id = DialogControl::mascot_1,
+     .name = "mascot_1",
      .kind = ControlKind::picture_box,
      .parent = std::nullopt,
      .left = 120,
@@ -119,8 +119,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 15,
      .takes_focus = true,
      .picture = "mascot_1.bmp"},
-    {.id = DialogControl::Check2,
-     .name = "Check2",
+    {.id = DialogControl::keep_desktop_check,
+     .name = "keep_desktop_check",
      .kind = ControlKind::check_box,
      .parent = std::nullopt,
      .left = 4200,
@@ -133,8 +133,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 14,
      .takes_focus = true,
      .initial_value = 1},
-    {.id = DialogControl::Frame3,
-     .name = "Frame3",
+    {.id = DialogControl::background_frame,
+     .name = "background_frame",
      .kind = ControlKind::frame,
      .parent = std::nullopt,
      .left = 4080,
@@ -142,10 +142,10 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .width = 3255,
      .height = 975,
      .tab_index = 11},
-    {.id = DialogControl::Option2,
-     .name = "Option2",
+    {.id = DialogControl::wipe_out_option,
+     .name = "wipe_out_option",
      .kind = ControlKind::option_button,
-     .parent = DialogControl::Frame3,
+     .parent = DialogControl::background_frame,
      .left = 600,
      .top = 600,
      .width = 2295,
@@ -155,10 +155,10 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .text_colour = kBrown,
      .tab_index = 13,
      .takes_focus = true},
-    {.id = DialogControl::Option1,
-     .name = "Option1",
+    {.id = DialogControl::desktop_option,
+     .name = "desktop_option",
      .kind = ControlKind::option_button,
-     .parent = DialogControl::Frame3,
+     .parent = DialogControl::background_frame,
      .left = 600,
      .top = 360,
      .width = 2295,
@@ -168,8 +168,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .text_colour = kBrown,
      .tab_index = 12,
      .takes_focus = true},
-    {.id = DialogControl::Frame1,
-     .name = "Frame1",
+    {.id = DialogControl::speed_frame,
+     .name = "speed_frame",
      .kind = ControlKind::frame,
      .parent = std::nullopt,
      .left = 120,
@@ -180,10 +180,10 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 3},
-    {.id = DialogControl::HScroll2,
-     .name = "HScroll2",
+    {.id = DialogControl::speed_bar,
+     .name = "speed_bar",
      .kind = ControlKind::scroll_bar,
-     .parent = DialogControl::Frame1,
+     .parent = DialogControl::speed_frame,
      .left = 240,
      .top = 240,
      .width = 3495,
@@ -191,10 +191,10 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 4,
      .takes_focus = true,
      .initial_value = 1},
-    {.id = DialogControl::Label2,
-     .name = "Label2",
+    {.id = DialogControl::slow_label,
+     .name = "slow_label",
      .kind = ControlKind::label,
-     .parent = DialogControl::Frame1,
+     .parent = DialogControl::speed_frame,
      .left = 3000,
      .top = 600,
      .width = 735,
@@ -203,10 +203,10 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 5},
-    {.id = DialogControl::Label3,
-     .name = "Label3",
+    {.id = DialogControl::fast_label,
+     .name = "fast_label",
      .kind = ControlKind::label,
-     .parent = DialogControl::Frame1,
+     .parent = DialogControl::speed_frame,
      .left = 120,
      .top = 600,
      .width = 735,
@@ -215,8 +215,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .font = japanese_font(12),
      .text_colour = kFastBrown,
      .tab_index = 6},
-    {.id = DialogControl::Command1,
-     .name = "Command(1)",
+    {.id = DialogControl::ok_button,
+     .name = "ok_button",
      .kind = ControlKind::push_button,
      .parent = std::nullopt,
      .left = 5760,
@@ -228,8 +228,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 2,
      .takes_focus = true,
      .command_index = 1},
-    {.id = DialogControl::Command0,
-     .name = "Command(0)",
+    {.id = DialogControl::cancel_button,
+     .name = "cancel_button",
      .kind = ControlKind::push_button,
      .parent = std::nullopt,
      .left = 4080,
@@ -241,8 +241,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 1,
      .takes_focus = true,
      .command_index = 0},
-    {.id = DialogControl::Check1,
-     .name = "Check1",
+    {.id = DialogControl::ignore_mouse_check,
+     .name = "ignore_mouse_check",
      .kind = ControlKind::check_box,
      .parent = std::nullopt,
      .left = 4200,
@@ -256,8 +256,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 0,
      .takes_focus = true,
      .initial_value = 1},
-    {.id = DialogControl::Picture2,
-     .name = "Picture2",
+    {.id = DialogControl::mascot_2,
+     .name = "mascot_2",
      .kind = ControlKind::picture_box,
      .parent = std::nullopt,
      .left = 120,
@@ -267,8 +267,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .tab_index = 16,
      .takes_focus = true,
      .picture = "mascot_2.bmp"},
-    {.id = DialogControl::Label10,
-     .name = "Label10",
+    {.id = DialogControl::mail_label,
+     .name = "mail_label",
      .kind = ControlKind::label,
      .parent = std::nullopt,
      .left = 1200,
@@ -277,8 +277,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .height = 255,
      .caption = "mail: nagiroo@example.com",
      .tab_index = 10},
-    {.id = DialogControl::Label9,
-     .name = "Label9",
+    {.id = DialogControl::copyright_label,
+     .name = "copyright_label",
      .kind = ControlKind::label,
      .parent = std::nullopt,
      .left = 1200,
@@ -287,8 +287,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .height = 255,
      .caption = "(C) 1998 Mopeton",
      .tab_index = 9},
-    {.id = DialogControl::Label8,
-     .name = "Label8",
+    {.id = DialogControl::version_label,
+     .name = "version_label",
      .kind = ControlKind::label,
      .parent = std::nullopt,
      .left = 2880,
@@ -299,8 +299,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .font = japanese_font(12, true),
      .text_colour = kBrown,
      .tab_index = 8},
-    {.id = DialogControl::Label7,
-     .name = "Label7",
+    {.id = DialogControl::title_label,
+     .name = "title_label",
      .kind = ControlKind::label,
      .parent = std::nullopt,
      .left = 600,
@@ -311,8 +311,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .font = japanese_font(15.75, true, true),
      .text_colour = kBrown,
      .tab_index = 7},
-    {.id = DialogControl::Timer1,
-     .name = "Timer1",
+    {.id = DialogControl::mascot_timer,
+     .name = "mascot_timer",
      .kind = ControlKind::timer,
      .parent = std::nullopt,
      .interval_ms = kDialogTimerInterval},

@@ -17,26 +17,29 @@ bool dialog_loaded(const SettingsDialog& dialog) {
 }
 
 std::int16_t& check_state(SettingsDialog& dialog, DialogControl check_box) {
-  return check_box == DialogControl::Check1 ? dialog.state.check1 : dialog.state.check2;
+  return check_box == DialogControl::ignore_mouse_check ? dialog.state.ignore_mouse
+                                                        : dialog.state.keep_desktop;
 }
 
 bool is_check_box(DialogControl control) {
-  return control == DialogControl::Check1 || control == DialogControl::Check2;
+  return control == DialogControl::ignore_mouse_check ||
+         control == DialogControl::keep_desktop_check;
 }
 
 bool is_option_button(DialogControl control) {
-  return control == DialogControl::Option1 || control == DialogControl::Option2;
+  return control == DialogControl::desktop_option || control == DialogControl::wipe_out_option;
 }
 
-// Option1 and Option2 share Frame3: selecting one clears the other.
+// desktop_option and wipe_out_option share background_frame: selecting one clears the other.
 void set_option_value(SettingsDialog& dialog, DialogControl option_button, bool selected) {
   SettingsDialogState& d = dialog.state;
-  const bool first = option_button == DialogControl::Option1;
-  (first ? d.option1 : d.option2) = selected;
+  const bool first = option_button == DialogControl::desktop_option;
+  (first ? d.desktop_option : d.wipe_out_option) = selected;
   view(dialog).show_option_value(option_button, selected);
   if (selected) {
-    const DialogControl other = first ? DialogControl::Option2 : DialogControl::Option1;
-    bool& other_value = first ? d.option2 : d.option1;
+    const DialogControl other =
+        first ? DialogControl::wipe_out_option : DialogControl::desktop_option;
+    bool& other_value = first ? d.wipe_out_option : d.desktop_option;
     if (other_value) {
       other_value = false;
       view(dialog).show_option_value(other, false);
@@ -45,14 +48,14 @@ void set_option_value(SettingsDialog& dialog, DialogControl option_button, bool 
 }
 
 void set_enabled(SettingsDialog& dialog, DialogControl option_button, bool enabled) {
-  (option_button == DialogControl::Option1 ? dialog.state.option1_enabled
-                                           : dialog.state.option2_enabled) = enabled;
+  (option_button == DialogControl::desktop_option ? dialog.state.desktop_option_enabled
+                                                  : dialog.state.wipe_out_option_enabled) = enabled;
   view(dialog).set_enabled(option_button, enabled);
 }
 
 void set_picture_visible(SettingsDialog& dialog, DialogControl picture, bool visible) {
-  (picture == DialogControl::Picture1 ? dialog.state.picture1_visible
-                                      : dialog.state.picture2_visible) = visible;
+  (picture == DialogControl::mascot_1 ? dialog.state.mascot_1_visible
+                                      : dialog.state.mascot_2_visible) = visible;
   view(dialog).set_visible(picture, visible);
 }
 
@@ -65,42 +68,43 @@ std::int16_t check_state_for_mouse_mode(std::int16_t mouse_mode) {
 
 void show_settings(SettingsDialog& dialog) {
   Host& host = dialog.program.host;
-  const Module1& m = dialog.program.m;
-  dialog.view = &dialog.host.load_frmSet(dialog);
+  const SceneRecord& m = dialog.program.record;
+  dialog.view = &dialog.host.create_settings_dialog(dialog);
   dialog.state = SettingsDialogState{};
   dialog.state.loaded = true;
 
   SettingsDialogView& native = view(dialog);
   native.set_position_twips((host.screen_width_twips() - native.outer_width_twips()) / 2,
                             (host.screen_height_twips() - native.outer_height_twips()) / 2);
-  frmSet::set_check_value(dialog, DialogControl::Check1, check_state_for_mouse_mode(m.mouse_mode));
-  frmSet::set_scroll_value(dialog, m.speed);
+  set_check_value(dialog, DialogControl::ignore_mouse_check,
+                  check_state_for_mouse_mode(m.mouse_mode));
+  set_scroll_value(dialog, m.speed);
   if (m.shadow_mode == 1) {
-    set_option_value(dialog, DialogControl::Option1, true);
-    set_option_value(dialog, DialogControl::Option2, false);
+    set_option_value(dialog, DialogControl::desktop_option, true);
+    set_option_value(dialog, DialogControl::wipe_out_option, false);
   } else if (m.shadow_mode == 2) {
-    set_option_value(dialog, DialogControl::Option2, true);
-    set_option_value(dialog, DialogControl::Option1, false);
+    set_option_value(dialog, DialogControl::wipe_out_option, true);
+    set_option_value(dialog, DialogControl::desktop_option, false);
   } else if (m.shadow_mode == 0) {
-    set_option_value(dialog, DialogControl::Option1, false);
-    set_option_value(dialog, DialogControl::Option2, true);
-    frmSet::set_check_value(dialog, DialogControl::Check2, 0);
+    set_option_value(dialog, DialogControl::desktop_option, false);
+    set_option_value(dialog, DialogControl::wipe_out_option, true);
+    set_check_value(dialog, DialogControl::keep_desktop_check, 0);
   }
   native.show_modeless();
 }
 
-void close_settings(SettingsDialog& dialog, std::int16_t index) {
+void close_settings(SettingsDialog& dialog, DialogAnswer answer) {
   if (!dialog_loaded(dialog)) return;
-  Module1& m = dialog.program.m;
+  SceneRecord& m = dialog.program.record;
   const SettingsDialogState& d = dialog.state;
-  if (index == 1) {
-    m.speed = d.hscroll2;
-    m.mouse_mode = d.check1;
-    if (d.check2 == 0) {
+  if (answer == DialogAnswer::ok) {
+    m.speed = d.speed;
+    m.mouse_mode = d.ignore_mouse;
+    if (d.keep_desktop == 0) {
       m.shadow_mode = 0;
-    } else if (d.option1) {
+    } else if (d.desktop_option) {
       m.shadow_mode = 1;
-    } else if (d.option2) {
+    } else if (d.wipe_out_option) {
       m.shadow_mode = 2;
     }
     save_options(m, dialog.program.host.settings_store());
@@ -111,27 +115,29 @@ void close_settings(SettingsDialog& dialog, std::int16_t index) {
   native.unload();
 }
 
-namespace frmSet {
-
-void Command_Click(SettingsDialog& dialog, std::int16_t Index) {
-  if (dialog_loaded(dialog)) close_settings(dialog, Index);
+void user_presses_button(SettingsDialog& dialog, DialogControl button) {
+  if (!dialog_loaded(dialog)) return;
+  close_settings(dialog,
+                 button == DialogControl::ok_button ? DialogAnswer::ok : DialogAnswer::cancel);
 }
 
-void Check2_Click(SettingsDialog& dialog) {
+// The background check box changed: the two background options can be chosen only while it
+// is ticked.
+void keep_desktop_changed(SettingsDialog& dialog) {
   if (!dialog_loaded(dialog)) return;
-  const bool enable = dialog.state.check2 != 0;
-  set_enabled(dialog, DialogControl::Option1, enable);
-  set_enabled(dialog, DialogControl::Option2, enable);
+  const bool enable = dialog.state.keep_desktop != 0;
+  set_enabled(dialog, DialogControl::desktop_option, enable);
+  set_enabled(dialog, DialogControl::wipe_out_option, enable);
 }
 
-void Timer1_Timer(SettingsDialog& dialog) {
+void mascot_timer_ticked(SettingsDialog& dialog) {
   if (!dialog_loaded(dialog)) return;
-  if (dialog.state.picture1_visible) {
-    set_picture_visible(dialog, DialogControl::Picture1, false);
-    set_picture_visible(dialog, DialogControl::Picture2, true);
-  } else if (dialog.state.picture2_visible) {
-    set_picture_visible(dialog, DialogControl::Picture2, false);
-    set_picture_visible(dialog, DialogControl::Picture1, true);
+  if (dialog.state.mascot_1_visible) {
+    set_picture_visible(dialog, DialogControl::mascot_1, false);
+    set_picture_visible(dialog, DialogControl::mascot_2, true);
+  } else if (dialog.state.mascot_2_visible) {
+    set_picture_visible(dialog, DialogControl::mascot_2, false);
+    set_picture_visible(dialog, DialogControl::mascot_1, true);
   }
 }
 
@@ -141,14 +147,14 @@ void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16
   const bool changed = current != state;
   current = state;
   view(dialog).show_check_state(check_box, state);
-  if (changed && check_box == DialogControl::Check2) Check2_Click(dialog);
+  if (changed && check_box == DialogControl::keep_desktop_check) keep_desktop_changed(dialog);
 }
 
 void set_scroll_value(SettingsDialog& dialog, int value) {
   if (!dialog_loaded(dialog)) return;
   const auto held =
       static_cast<std::int16_t>(std::clamp<int>(value, kScrollLimits.min, kScrollLimits.max));
-  dialog.state.hscroll2 = held;
+  dialog.state.speed = held;
   view(dialog).show_scroll_value(held);
 }
 
@@ -159,8 +165,9 @@ void user_clicks_check(SettingsDialog& dialog, DialogControl check_box) {
 
 void user_clicks_option(SettingsDialog& dialog, DialogControl option_button) {
   if (!dialog_loaded(dialog) || !is_option_button(option_button)) return;
-  const bool enabled = option_button == DialogControl::Option1 ? dialog.state.option1_enabled
-                                                               : dialog.state.option2_enabled;
+  const bool enabled = option_button == DialogControl::desktop_option
+                           ? dialog.state.desktop_option_enabled
+                           : dialog.state.wipe_out_option_enabled;
   if (enabled) set_option_value(dialog, option_button, true);
 }
 
@@ -181,13 +188,11 @@ void user_scrolls(SettingsDialog& dialog, ScrollMove move) {
       delta = kScrollLimits.large_change;
       break;
   }
-  set_scroll_value(dialog, dialog.state.hscroll2 + delta);
+  set_scroll_value(dialog, dialog.state.speed + delta);
 }
 
 void user_drags_thumb(SettingsDialog& dialog, int value) {
   set_scroll_value(dialog, value);
 }
-
-}  // namespace frmSet
 
 }  // namespace nagiroo

@@ -1,9 +1,9 @@
-// The settings dialog frmSet: its state, the view a front end implements, and its handlers.
+// The settings dialog: its state, the view a front end implements, and its handlers.
 //
 // The state here is what the dialog's controls hold; the shared code decides every change
-// (including the forms run-time rules: a check box set from code raises its Click when its state
-// changes, a scroll bar holds only kScrollLimits, selecting an option button clears the other
-// of its frame) and pushes the result to the view.
+// (including how the controls behave: a check box set from code runs what a click on it runs
+// when its state changes, the speed bar holds only kScrollLimits, selecting an option button
+// clears the other of its frame) and pushes the result to the view.
 #pragma once
 
 #include <cstdint>
@@ -24,27 +24,27 @@ class SettingsDialogView {
   virtual void set_position_twips(double left, double top) = 0;
   virtual void show_check_state(DialogControl check_box, std::int16_t state) = 0;
   virtual void show_option_value(DialogControl option_button, bool selected) = 0;
-  virtual void show_scroll_value(std::int16_t value) = 0;  // HScroll2
+  virtual void show_scroll_value(std::int16_t value) = 0;  // speed_bar
   virtual void set_enabled(DialogControl control, bool enabled) = 0;
   virtual void set_visible(DialogControl control, bool visible) = 0;
   // Shows the dialog modeless, with no owner; the focus starts on the control of tab index 0.
   virtual void show_modeless() = 0;
-  // Destroys the dialog and stops its timer. With no other form loaded the program then ends.
+  // Destroys the dialog and stops its timer. With no other window left the program then ends.
   virtual void unload() = 0;
 };
 
-// What frmSet's controls hold while it is loaded.
+// What the dialog's controls hold while it is loaded.
 struct SettingsDialogState {
   bool loaded = false;
-  std::int16_t check1 = 1;  // Check1.Value
-  std::int16_t check2 = 1;  // Check2.Value
-  bool option1 = false;     // Option1.Value
-  bool option2 = false;
-  bool option1_enabled = true;
-  bool option2_enabled = true;
-  std::int16_t hscroll2 = kScrollLimits.min;  // HScroll2.Value
-  bool picture1_visible = true;
-  bool picture2_visible = true;
+  std::int16_t ignore_mouse = 1;  // ignore_mouse_check: 1 ticked
+  std::int16_t keep_desktop = 1;  // keep_desktop_check: 1 ticked
+  bool desktop_option = false;
+  bool wipe_out_option = false;
+  bool desktop_option_enabled = true;
+  bool wipe_out_option_enabled = true;
+  std::int16_t speed = kScrollLimits.min;  // speed_bar
+  bool mascot_1_visible = true;
+  bool mascot_2_visible = true;
 };
 
 enum class ScrollMove { line_left, line_right, page_left, page_right };
@@ -60,41 +60,40 @@ struct SettingsDialog {
   Program& program;
   SettingsDialogHost& host;
   SettingsDialogState state;
-  SettingsDialogView* view = nullptr;  // while frmSet is loaded
+  SettingsDialogView* view = nullptr;  // while the dialog is loaded
 };
 
 // What a front end does for the dialog: it builds the native one.
 class SettingsDialogHost {
  public:
   virtual ~SettingsDialogHost() = default;
-  // Creates the dialog hidden from kDialogControls with their initial values; its Timer1
-  // starts, and the user's input goes to `dialog`. The view stays valid until its unload().
-  virtual SettingsDialogView& load_frmSet(SettingsDialog& dialog) = 0;
+  // Creates the dialog hidden from kDialogControls with their initial values; its mascot
+  // timer starts, and the user's input goes to `dialog`. The view stays valid until its
+  // unload().
+  virtual SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) = 0;
 };
+
+enum class DialogAnswer { cancel, ok };
 
 // Loads, fills, centres and shows the dialog; returns without waiting for it.
 void show_settings(SettingsDialog& dialog);
-// index 1 (OK) stores the controls' values and saves them; every index unloads the dialog.
-void close_settings(SettingsDialog& dialog, std::int16_t index);
+// OK stores the controls' values and saves them; either answer unloads the dialog.
+void close_settings(SettingsDialog& dialog, DialogAnswer answer);
 
-namespace frmSet {
-
-// The event handlers, by their design names.
-void Command_Click(SettingsDialog& dialog, std::int16_t Index);
-void Check2_Click(SettingsDialog& dialog);
-void Timer1_Timer(SettingsDialog& dialog);
-
-// A user's input, as the front end reports it.
-void user_clicks_check(SettingsDialog& dialog, DialogControl check_box);  // Check1 or Check2
+// A user's input, as the front end reports it. A push button: OK or CANCEL.
+void user_presses_button(SettingsDialog& dialog, DialogControl button);
+void user_clicks_check(SettingsDialog& dialog, DialogControl check_box);
 void user_clicks_option(SettingsDialog& dialog, DialogControl option_button);
 void user_scrolls(SettingsDialog& dialog, ScrollMove move);
 void user_drags_thumb(SettingsDialog& dialog, int value);
 
-// Setting a check box's value from code: shows it, and raises its Click if the state changed.
-void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16_t state);
-// HScroll2.Value = value, held within kScrollLimits.
-void set_scroll_value(SettingsDialog& dialog, int value);
+// Every 150 ms while the dialog is loaded: the mascot waves.
+void mascot_timer_ticked(SettingsDialog& dialog);
 
-}  // namespace frmSet
+// Setting a check box's value from code: shows it, and when the state changed, runs what a
+// click on it runs.
+void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16_t state);
+// The speed bar's value, held within kScrollLimits.
+void set_scroll_value(SettingsDialog& dialog, int value);
 
 }  // namespace nagiroo

@@ -69,10 +69,12 @@ inline void paint_sheet(Surface& mask, Surface& image, SheetId sheet, int cell, 
 
 inline SpriteSheets make_test_sheets() {
   SpriteSheets sheets;
-  paint_sheet(sheets.pat[kRiderMask], sheets.pat[kRiderImage], SheetId::rider, 100, 12);
-  paint_sheet(sheets.pat[kWipeoutRMask], sheets.pat[kWipeoutRImage], SheetId::wipeout_r, 100, 15);
-  paint_sheet(sheets.pat[kWipeoutLMask], sheets.pat[kWipeoutLImage], SheetId::wipeout_l, 100, 15);
-  paint_sheet(sheets.pat[kWalkerMask], sheets.pat[kWalkerImage], SheetId::walker, 84, 5);
+  paint_sheet(sheets.pictures[kRiderMask], sheets.pictures[kRiderImage], SheetId::rider, 100, 12);
+  paint_sheet(sheets.pictures[kWipeoutRMask], sheets.pictures[kWipeoutRImage], SheetId::wipeout_r,
+              100, 15);
+  paint_sheet(sheets.pictures[kWipeoutLMask], sheets.pictures[kWipeoutLImage], SheetId::wipeout_l,
+              100, 15);
+  paint_sheet(sheets.pictures[kWalkerMask], sheets.pictures[kWalkerImage], SheetId::walker, 84, 5);
   return sheets;
 }
 
@@ -164,8 +166,8 @@ struct ShowRig {
     show.size_buffers();
   }
   // Puts the bear into a scene at a place, as if it had got there itself.
-  void enter(std::int16_t scene, int x, int y, float drift = 0, int drift_tick = 0,
-             int seq_tick = 0, int phase = 1) {
+  void enter(Scene scene, int x, int y, float drift = 0, int drift_tick = 0, int seq_tick = 0,
+             int phase = 1) {
     m.scene = scene;
     m.pos_x = static_cast<std::int16_t>(x);
     m.pos_y = static_cast<std::int16_t>(y);
@@ -176,7 +178,7 @@ struct ShowRig {
     m.step = 5;
   }
 
-  Module1 m;
+  SceneRecord m;
   const SpriteSheets& sheets = shared_test_sheets();
   ScriptedRandom random;
   FakeScreen screen;

@@ -27,7 +27,7 @@ TEST_P(Pipelines, StartShow_FirstFrameIsWalkerFrame4JustInsideTheRightEdge) {
     start_show(rig.show);
     SCOPED_TRACE(testing::Message() << w << "x" << h);
     EXPECT_TRUE(drew(rig.show, SheetId::walker, 4, w - 5, h - 85));
-    EXPECT_EQ(rig.m.scene, 6);
+    EXPECT_EQ(rig.m.scene, Scene::walk_in);
     EXPECT_EQ(rig.m.phase, 2);
     EXPECT_EQ(rig.m.step, 5);
     EXPECT_EQ(rig.m.pos_x, w - 5);
@@ -56,7 +56,7 @@ TEST_P(Pipelines, StartShow_CapturesTheDesktopOnlyInModes1And2) {
     start_show(rig.show);
     EXPECT_EQ(rig.screen.captures, c.captures) << "mode " << c.mode;
     const Surface background = c.captures ? desktop_picture(320, 200) : Surface(320, 200);
-    EXPECT_EQ(rig.show.scr_bkg, background) << "mode " << c.mode;
+    EXPECT_EQ(rig.show.background, background) << "mode " << c.mode;
     for (int t = 0; t < 300; ++t) {  // walk-in, its end and into the paddle-out
       rig.random.push({0.5});
       scene_reset(rig.show);
@@ -64,7 +64,7 @@ TEST_P(Pipelines, StartShow_CapturesTheDesktopOnlyInModes1And2) {
     }
     EXPECT_EQ(rig.screen.captures, c.captures) << "capture happens once, at the start";
     if (c.mode != 2) {
-      EXPECT_EQ(rig.show.scr_bkg, background) << "mode " << c.mode;
+      EXPECT_EQ(rig.show.background, background) << "mode " << c.mode;
     }
   }
 }
@@ -74,10 +74,10 @@ TEST_P(Pipelines, StartShow_RestartsTheWalkInEvenAfterTheShowHasRun) {
   start_show(rig.show);
   rig.random.push({0.25});
   for (int t = 0; t < 200; ++t) render_frame(rig.show);
-  ASSERT_EQ(rig.m.scene, 1);
+  ASSERT_EQ(rig.m.scene, Scene::paddle_out);
   start_show(rig.show);
   EXPECT_TRUE(drew(rig.show, SheetId::walker, 4, 635, 395));
-  EXPECT_EQ(rig.m.scene, 6);
+  EXPECT_EQ(rig.m.scene, Scene::walk_in);
   Surface expected(640, 480);
   expected.set_pixel(635, 395, sprite_colour(SheetId::walker, 4, 0));
   EXPECT_EQ(rig.sink.window, expected) << "nothing of the paddling bear is left";
@@ -89,7 +89,7 @@ TEST(SceneReset, BeforeTheShowPlacesTheWalkerAndDrawsNothing) {
   EXPECT_EQ(rig.m.step, 5);
   EXPECT_EQ(rig.m.pos_x, 640);
   EXPECT_EQ(rig.m.pos_y, 395);
-  EXPECT_EQ(rig.m.scene, 6);
+  EXPECT_EQ(rig.m.scene, Scene::walk_in);
   EXPECT_EQ(rig.m.phase, 1);
   EXPECT_EQ(rig.sink.presents, 0);
 }
@@ -99,11 +99,11 @@ TEST(SceneReset, AfterTheStartChangesNothing) {
   start_show(rig.show);
   rig.random.push({0.7, 0.1, 0.9, 0.3, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
   for (int t = 0; t < 400; ++t) {
-    const Module1 before = rig.m;
-    const Surface bkg = rig.show.scr_bkg;
+    const SceneRecord before = rig.m;
+    const Surface bkg = rig.show.background;
     scene_reset(rig.show);
     ASSERT_EQ(rig.m, before) << "tick " << t;
-    ASSERT_EQ(rig.show.scr_bkg, bkg);
+    ASSERT_EQ(rig.show.background, bkg);
     if (rig.random.left() == 0) rig.random.push({0.5});
     render_frame(rig.show);
   }
@@ -123,7 +123,7 @@ TEST_P(Pipelines, RenderFrame_PresentsTheFrameOncePerCall) {
     } else {
       ASSERT_EQ(intersect(changed, Rect{0, 0, 300, 200}), changed) << "inside the frame " << t;
     }
-    ASSERT_EQ(rig.sink.window, rig.show.scr_work) << "the window shows the work buffer " << t;
+    ASSERT_EQ(rig.sink.window, rig.show.work) << "the window shows the work buffer " << t;
   }
 }
 
@@ -149,24 +149,24 @@ TEST_P(Pipelines, RenderFrame_EachFrameStartsFromAFreshCopyOfTheBackground) {
 }
 
 TEST_P(Pipelines, RenderFrame_AnUnknownSceneShowsTheBackgroundAlone) {
-  for (std::int16_t scene : {std::int16_t{0}, std::int16_t{7}, std::int16_t{-1}}) {
+  for (Scene scene : {Scene::none, static_cast<Scene>(7), static_cast<Scene>(-1)}) {
     ShowRig rig(200, 150, 1, GetParam());
-    rig.show.scr_bkg = desktop_picture(200, 150);
+    rig.show.background = desktop_picture(200, 150);
     rig.enter(scene, 20, 20);
-    const Module1 before = rig.m;
+    const SceneRecord before = rig.m;
     render_frame(rig.show);
     ASSERT_EQ(rig.sink.presents, 1);
-    EXPECT_EQ(rig.sink.window, desktop_picture(200, 150)) << scene;
-    EXPECT_EQ(rig.m, before) << scene;
-    EXPECT_EQ(rig.show.last_draw.sheet, SheetId::none) << scene;
+    EXPECT_EQ(rig.sink.window, desktop_picture(200, 150)) << static_cast<int>(scene);
+    EXPECT_EQ(rig.m, before) << static_cast<int>(scene);
+    EXPECT_EQ(rig.show.last_draw.sheet, SheetId::none) << static_cast<int>(scene);
   }
 }
 
 TEST_P(Pipelines, RenderFrame_Mode2StampShowsFromTheNextFrameAndPilesUp) {
   ShowRig rig(300, 250, 2, GetParam());
-  rig.show.scr_bkg = desktop_picture(300, 250);
-  const Surface desktop = rig.show.scr_bkg;
-  rig.enter(1, 40, 100);  // paddling up: 5 pixels a tick, frames 10, 10, 11, 11
+  rig.show.background = desktop_picture(300, 250);
+  const Surface desktop = rig.show.background;
+  rig.enter(Scene::paddle_out, 40, 100);  // paddling up: 5 pixels a tick, frames 10, 10, 11, 11
   render_frame(rig.show);
   ASSERT_TRUE(drew(rig.show, SheetId::rider, 10, 40, 95));
   const Surface first = rig.sink.window;
@@ -184,7 +184,7 @@ TEST_P(Pipelines, RenderFrame_Mode2StampShowsFromTheNextFrameAndPilesUp) {
   EXPECT_EQ(second.pixel(40, 90), sprite_colour(SheetId::rider, 10, 0));
   for (int t = 0; t < 10; ++t) render_frame(rig.show);
   // Every place stamped on the way up stays black.
-  for (int y = 95; y >= 40; y -= 5) EXPECT_EQ(rig.show.scr_bkg.pixel(139, y + 50), kBlack) << y;
+  for (int y = 95; y >= 40; y -= 5) EXPECT_EQ(rig.show.background.pixel(139, y + 50), kBlack) << y;
 }
 
 TEST_P(Pipelines, RenderFrame_Mode2WalkInLeavesTheDesktopUntouched) {
@@ -195,11 +195,11 @@ TEST_P(Pipelines, RenderFrame_Mode2WalkInLeavesTheDesktopUntouched) {
     scene_reset(rig.show);
     render_frame(rig.show);
   }
-  ASSERT_EQ(rig.m.scene, 6);
+  ASSERT_EQ(rig.m.scene, Scene::walk_in);
   rig.random.push({0.5});
   render_frame(rig.show);  // the 168th walk-in tick ends the walk-in
-  ASSERT_EQ(rig.m.scene, 1);
-  EXPECT_EQ(rig.show.scr_bkg, desktop);
+  ASSERT_EQ(rig.m.scene, Scene::paddle_out);
+  EXPECT_EQ(rig.show.background, desktop);
 }
 
 }  // namespace

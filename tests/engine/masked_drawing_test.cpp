@@ -65,20 +65,20 @@ TEST(MaskedDrawing, EachRoutineDrawsItsOwnSheetOverBlackAndOverAPictureAndStamps
         for (const Place& at : kPlaces) {
           for (int frame : {0, 1, r.last_frame}) {
             ShowRig rig(200, 150, mode);
-            if (picture) rig.show.scr_bkg = desktop_picture(200, 150);
-            rig.show.scr_work = rig.show.scr_bkg;
-            const Surface before = rig.show.scr_bkg;
+            if (picture) rig.show.background = desktop_picture(200, 150);
+            rig.show.work = rig.show.background;
+            const Surface before = rig.show.background;
             rig.m.pos_x = static_cast<std::int16_t>(at.x);
             rig.m.pos_y = static_cast<std::int16_t>(at.y);
-            const Module1 m_before = rig.m;
+            const SceneRecord m_before = rig.m;
             const auto cell = static_cast<std::int16_t>(r.cell);
             r.draw(rig.show, static_cast<std::int16_t>(frame), cell, cell);
 
             SCOPED_TRACE(testing::Message() << r.name << " mode " << mode << " picture " << picture
                                             << " frame " << frame << " at " << at.x << "," << at.y);
-            ASSERT_EQ(rig.show.scr_work, with_sprite(before, r.sheet, frame, r.cell, at.x, at.y));
+            ASSERT_EQ(rig.show.work, with_sprite(before, r.sheet, frame, r.cell, at.x, at.y));
             const bool stamp = r.stamps && mode == 2;
-            ASSERT_EQ(rig.show.scr_bkg, stamp ? with_stamp(before, r.cell, at.x, at.y) : before);
+            ASSERT_EQ(rig.show.background, stamp ? with_stamp(before, r.cell, at.x, at.y) : before);
             ASSERT_EQ(rig.m, m_before) << "drawing changes no field of the scene record";
           }
         }
@@ -91,12 +91,12 @@ TEST(MaskedDrawing, TransparentPixelsOfAFrameKeepBlackBlackAndThePictureUnchange
   // Spot checks beside the figure, independent of the helper above.
   for (bool picture : {false, true}) {
     ShowRig rig(200, 150, 1);
-    if (picture) rig.show.scr_bkg = desktop_picture(200, 150);
-    rig.show.scr_work = rig.show.scr_bkg;
+    if (picture) rig.show.background = desktop_picture(200, 150);
+    rig.show.work = rig.show.background;
     rig.m.pos_x = 10;
     rig.m.pos_y = 20;
     draw_rider(rig.show, 10, 100, 100);
-    const Surface& w = rig.show.scr_work;
+    const Surface& w = rig.show.work;
     const auto bg = [&](int x, int y) { return picture ? test::desktop_colour(x, y) : kBlack; };
     EXPECT_EQ(w.pixel(11, 20), bg(11, 20));
     EXPECT_EQ(w.pixel(10, 21), bg(10, 21));
@@ -112,7 +112,7 @@ TEST(MaskedDrawing, DrawMaskedUsesTheCellAtTheGivenSourceColumn) {
   const Surface bg = desktop_picture(120, 90);
   for (int frame : {0, 3, 11}) {
     Surface dst = bg;
-    draw_masked(dst, -7, -2, 100, 100, sheets.pat[kRiderMask], sheets.pat[kRiderImage],
+    draw_masked(dst, -7, -2, 100, 100, sheets.pictures[kRiderMask], sheets.pictures[kRiderImage],
                 frame * 100);
     EXPECT_EQ(dst, with_sprite(bg, SheetId::rider, frame, 100, -7, -2)) << frame;
   }
@@ -124,10 +124,10 @@ TEST(SilhouetteStamp, BlackensExactlyUnderOpaquePixelsAndIsIdempotent) {
     for (bool picture : {false, true}) {
       const Surface bg = picture ? desktop_picture(200, 150) : Surface(200, 150, 0x336699);
       Surface dst = bg;
-      stamp_silhouette(dst, at.x, at.y, 100, 100, sheets.pat[kWipeoutRMask], 400);
+      stamp_silhouette(dst, at.x, at.y, 100, 100, sheets.pictures[kWipeoutRMask], 400);
       const Surface once = dst;
       ASSERT_EQ(once, with_stamp(bg, 100, at.x, at.y)) << at.x << "," << at.y;
-      stamp_silhouette(dst, at.x, at.y, 100, 100, sheets.pat[kWipeoutRMask], 400);
+      stamp_silhouette(dst, at.x, at.y, 100, 100, sheets.pictures[kWipeoutRMask], 400);
       ASSERT_EQ(dst, once) << "a second stamp at the same place changes nothing";
     }
   }
@@ -135,16 +135,16 @@ TEST(SilhouetteStamp, BlackensExactlyUnderOpaquePixelsAndIsIdempotent) {
 
 TEST(SilhouetteStamp, RepeatedRiderDrawsInMode2ChangeTheBackgroundOnlyOnce) {
   ShowRig rig(200, 150, 2);
-  rig.show.scr_bkg = desktop_picture(200, 150);
+  rig.show.background = desktop_picture(200, 150);
   rig.m.pos_x = 50;
   rig.m.pos_y = 30;
-  rig.show.scr_work = rig.show.scr_bkg;
+  rig.show.work = rig.show.background;
   draw_rider(rig.show, 4, 100, 100);
-  const Surface after_one = rig.show.scr_bkg;
+  const Surface after_one = rig.show.background;
   EXPECT_NE(after_one, desktop_picture(200, 150));
-  rig.show.scr_work = rig.show.scr_bkg;
+  rig.show.work = rig.show.background;
   draw_rider(rig.show, 4, 100, 100);
-  EXPECT_EQ(rig.show.scr_bkg, after_one);
+  EXPECT_EQ(rig.show.background, after_one);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ class LongRun : public ::testing::TestWithParam<RunCase> {};
 // Over long seeded runs the scene record keeps to its ranges on any screen size.
 TEST_P(LongRun, SceneRecordStaysInRange) {
   const RunCase& run = GetParam();
-  Module1 m;
+  SceneRecord m;
   m.scr_w = static_cast<std::int16_t>(run.w);
   m.scr_h = static_cast<std::int16_t>(run.h);
   m.shadow_mode = run.mode;
@@ -41,7 +41,7 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
   // A bounce may happen on the last ride tick above the bottom, and the turn that follows
   // descends 20 more pixels before the ride ends: the lowest point is scr_h + 129.
   const int y_max = std::max(run.h + 129, 4 * run.h / 3 + 1);
-  std::set<int> scenes_seen;
+  std::set<Scene> scenes_seen;
   ASSERT_NO_THROW(start_show(show));
   for (int t = 0; t < run.ticks; ++t) {
     try {
@@ -52,8 +52,8 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
     }
     SCOPED_TRACE(testing::Message() << "tick " << t);
     scenes_seen.insert(m.scene);
-    ASSERT_GE(m.scene, 1);
-    ASSERT_LE(m.scene, 6);
+    ASSERT_GE(m.scene, Scene::paddle_out);
+    ASSERT_LE(m.scene, Scene::walk_in);
     ASSERT_GE(m.pos_x, -204);
     ASSERT_LE(m.pos_x, run.w + 142);
     ASSERT_GE(m.pos_y, -174);
@@ -70,7 +70,8 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
     ASSERT_LE(m.seq_tick, 91);
   }
   EXPECT_EQ(counting.frames, run.ticks + 1);
-  EXPECT_TRUE(scenes_seen.count(1) && scenes_seen.count(2)) << "the show got past the walk-in";
+  EXPECT_TRUE(scenes_seen.count(Scene::paddle_out) && scenes_seen.count(Scene::ride))
+      << "the show got past the walk-in";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(LongRunCoverage, ASeededRunOn640x480ReachesEverySceneAndWipesOutBothWays) {
-  Module1 m;
+  SceneRecord m;
   m.scr_w = 640;
   m.scr_h = 480;
   SeededRandom random(42);
@@ -97,7 +98,7 @@ TEST(LongRunCoverage, ASeededRunOn640x480ReachesEverySceneAndWipesOutBothWays) {
             SpriteDraw{}};
   show.size_buffers();
   start_show(show);
-  std::set<int> scenes;
+  std::set<Scene> scenes;
   for (int t = 0; t < 60000 && scenes.size() < 6; ++t) {
     render_frame(show);
     scenes.insert(m.scene);

@@ -34,7 +34,7 @@ TEST(WalkIn, FramesCycleAndTheBearWalksFivePixelsATick) {
     SCOPED_TRACE(testing::Message() << "walk-in tick " << tick);
     ASSERT_TRUE(drew(rig.show, SheetId::walker, kCycle[(tick - 1) % 8], 640 - 5 * tick, 395));
     if (tick < 168) {
-      ASSERT_EQ(rig.m.scene, 6);
+      ASSERT_EQ(rig.m.scene, Scene::walk_in);
       ASSERT_EQ(rig.m.pos_x, 640 - 5 * tick);
       ASSERT_EQ(rig.m.drift, 7.0f);
       ASSERT_EQ(rig.random.log, "");
@@ -42,7 +42,7 @@ TEST(WalkIn, FramesCycleAndTheBearWalksFivePixelsATick) {
   }
   // The 168th tick drew at -200 and ended the walk-in.
   EXPECT_EQ(rig.random.log, "RD") << "reseed, then one draw";
-  EXPECT_EQ(rig.m.scene, 1);
+  EXPECT_EQ(rig.m.scene, Scene::paddle_out);
   EXPECT_EQ(rig.m.step, 5);
   EXPECT_EQ(rig.m.pos_x, 320);  // floor(0.5 * 540) + 50
   EXPECT_EQ(rig.m.pos_y, 640);  // 480 + 480 / 3
@@ -71,12 +71,12 @@ TEST(WalkIn, EndPlacesTheBearBelowTheScreenAtARandomColumn) {
     ShowRig rig(c.w, c.h, 0);
     start_show(rig.show);
     for (int tick = 2; tick <= c.ticks; ++tick) {
-      ASSERT_EQ(rig.m.scene, 6) << tick;
+      ASSERT_EQ(rig.m.scene, Scene::walk_in) << tick;
       if (tick == c.ticks) rig.random.push({c.r});
       render_frame(rig.show);
     }
     EXPECT_EQ(rig.show.last_draw.x, c.last_x);
-    EXPECT_EQ(rig.m.scene, 1);
+    EXPECT_EQ(rig.m.scene, Scene::paddle_out);
     EXPECT_EQ(rig.m.pos_x, c.x);
     EXPECT_EQ(rig.m.pos_y, c.y);
     EXPECT_EQ(rig.random.draws(), 1u);
@@ -87,7 +87,8 @@ TEST(WalkIn, EndPlacesTheBearBelowTheScreenAtARandomColumn) {
 
 TEST(PaddleOut, TwoTicksPerFrameStraightUpUntilMinus170) {
   ShowRig rig(640, 480, 0);
-  rig.enter(1, 123, 640, /*drift=*/7, /*drift_tick=*/2, /*seq_tick=*/5, /*phase=*/1);
+  rig.enter(Scene::paddle_out, 123, 640, /*drift=*/7, /*drift_tick=*/2, /*seq_tick=*/5,
+            /*phase=*/1);
   for (int tick = 1; tick <= 162; ++tick) {
     render_frame(rig.show);
     SCOPED_TRACE(testing::Message() << "paddle tick " << tick);
@@ -97,12 +98,12 @@ TEST(PaddleOut, TwoTicksPerFrameStraightUpUntilMinus170) {
     ASSERT_EQ(rig.m.drift_tick, 2);
     ASSERT_EQ(rig.m.seq_tick, 5);
     if (tick < 162) {
-      ASSERT_EQ(rig.m.scene, 1);
+      ASSERT_EQ(rig.m.scene, Scene::paddle_out);
       ASSERT_EQ(rig.m.drift, 7.0f);
     }
   }
   EXPECT_EQ(rig.m.pos_y, -170);
-  EXPECT_EQ(rig.m.scene, 2);
+  EXPECT_EQ(rig.m.scene, Scene::ride);
   EXPECT_EQ(rig.m.drift, 0.0f);
   EXPECT_EQ(rig.random.draws(), 0u);
   render_frame(rig.show);
@@ -111,7 +112,7 @@ TEST(PaddleOut, TwoTicksPerFrameStraightUpUntilMinus170) {
 
 TEST(PaddleOut, ContinuesThePhaseItFinds) {
   ShowRig rig(640, 480, 0);
-  rig.enter(1, 10, 300, 0, 0, 0, /*phase=*/3);
+  rig.enter(Scene::paddle_out, 10, 300, 0, 0, 0, /*phase=*/3);
   for (int expected : {11, 11, 10, 10, 11}) {
     render_frame(rig.show);
     EXPECT_EQ(rig.show.last_draw.frame, expected);
@@ -120,13 +121,13 @@ TEST(PaddleOut, ContinuesThePhaseItFinds) {
 
 TEST(PaddleOut, EndsAtTheFirstHeightAtOrAboveMinus170) {
   ShowRig rig(640, 480, 0);
-  rig.enter(1, 10, -163, 3);
+  rig.enter(Scene::paddle_out, 10, -163, 3);
   scene_paddle(rig.show);
   EXPECT_EQ(rig.m.pos_y, -168);
-  EXPECT_EQ(rig.m.scene, 1);
+  EXPECT_EQ(rig.m.scene, Scene::paddle_out);
   scene_paddle(rig.show);
   EXPECT_EQ(rig.m.pos_y, -173);
-  EXPECT_EQ(rig.m.scene, 2);
+  EXPECT_EQ(rig.m.scene, Scene::ride);
   EXPECT_EQ(rig.m.drift, 0.0f);
 }
 
@@ -146,13 +147,13 @@ int band_frame(int drift) {
 TEST(Ride, FrameFollowsTheDriftBands) {
   for (int d = -23; d <= 23; ++d) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, 100, 0, static_cast<float>(d), /*drift_tick=*/0);
+    rig.enter(Scene::ride, 100, 0, static_cast<float>(d), /*drift_tick=*/0);
     scene_ride(rig.show);
     SCOPED_TRACE(testing::Message() << "drift " << d);
     EXPECT_TRUE(drew(rig.show, SheetId::rider, band_frame(d), 100 + d, 10));
     EXPECT_EQ(rig.m.drift, static_cast<float>(d));
     EXPECT_EQ(rig.m.drift_tick, 1);
-    EXPECT_EQ(rig.m.scene, 2);
+    EXPECT_EQ(rig.m.scene, Scene::ride);
     EXPECT_EQ(rig.random.draws(), 0u) << "outside the zone and off the fourth tick";
   }
 }
@@ -176,7 +177,7 @@ TEST(Ride, DriftChangesEveryFourthTickAndIsClampedTo20) {
                  Case{23, 0.5, 23}, Case{-20, 0.0, -20}, Case{-20, 0.15, -23}, Case{-19, 0.0, -23},
                  Case{-23, 0.05, -20}, Case{-23, 0.5, -23}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, 100, 0, c.before, /*drift_tick=*/3);
+    rig.enter(Scene::ride, 100, 0, c.before, /*drift_tick=*/3);
     rig.random.push({c.r});
     scene_ride(rig.show);
     SCOPED_TRACE(testing::Message() << "drift " << c.before << " r " << c.r);
@@ -191,7 +192,7 @@ TEST(Ride, DriftChangesEveryFourthTickAndIsClampedTo20) {
 
 TEST(Ride, DriftTickCountsToFourBetweenDraws) {
   ShowRig rig(640, 480, 0);
-  rig.enter(2, 100, -170, 0, 0);
+  rig.enter(Scene::ride, 100, -170, 0, 0);
   const int kTicks[] = {1, 2, 3, 0, 1, 2, 3, 0, 1};
   std::string log;
   for (int t = 0; t < 9; ++t) {
@@ -210,22 +211,24 @@ TEST(Ride, WipeOutIsJudgedOnTheDriftBeforeItsChangeAndDrawnAfterTheChange) {
     float drift;
     std::vector<double> values;  // the change first, then the wipe-out chance
     const char* log;
-    std::int16_t scene;
+    Scene scene;
     float drift_after;
   };
   // 13 rising to 17 is judged on 13: not at all. 14 falling to 10 is judged on 14.
-  for (const Case& c : {Case{13, {0.999}, "RD", 2, 17}, Case{14, {0.0, 0.45}, "RDRD", 4, 10},
-                        Case{-14, {0.999, 0.45}, "RDRD", 5, -10}, Case{-13, {0.0}, "RD", 2, -17},
-                        Case{14, {0.5, 0.35}, "RDRD", 2, 14}}) {
+  for (const Case& c :
+       {Case{13, {0.999}, "RD", Scene::ride, 17},
+        Case{14, {0.0, 0.45}, "RDRD", Scene::wipeout_right, 10},
+        Case{-14, {0.999, 0.45}, "RDRD", Scene::wipeout_left, -10},
+        Case{-13, {0.0}, "RD", Scene::ride, -17}, Case{14, {0.5, 0.35}, "RDRD", Scene::ride, 14}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, 300, 200, c.drift, /*drift_tick=*/3, /*seq_tick=*/7);
+    rig.enter(Scene::ride, 300, 200, c.drift, /*drift_tick=*/3, /*seq_tick=*/7);
     rig.random.push(c.values);
     scene_ride(rig.show);
     SCOPED_TRACE(testing::Message() << "drift " << c.drift);
     EXPECT_EQ(rig.random.log, c.log);
     EXPECT_EQ(rig.m.scene, c.scene);
     EXPECT_EQ(rig.m.drift, c.drift_after);
-    EXPECT_EQ(rig.m.seq_tick, c.scene == 2 ? 7 : 0);
+    EXPECT_EQ(rig.m.seq_tick, c.scene == Scene::ride ? 7 : 0);
     EXPECT_EQ(rig.m.pos_x, 300 + static_cast<int>(c.drift));
     EXPECT_TRUE(drew(rig.show, SheetId::rider, band_frame(static_cast<int>(c.drift_after)),
                      300 + static_cast<int>(c.drift), 210));
@@ -236,13 +239,15 @@ TEST(Ride, WipeOutChanceIsSixInTen) {
   struct Case {
     float drift;
     double r;
-    std::int16_t scene;
+    Scene scene;
   };
-  for (Case c : {Case{14, 0.0, 2}, Case{14, 0.35, 2}, Case{14, 0.39, 2}, Case{14, 0.45, 4},
-                 Case{14, 0.999, 4}, Case{23, 0.7, 4}, Case{-14, 0.35, 2}, Case{-14, 0.45, 5},
-                 Case{-23, 0.999, 5}}) {
+  for (Case c :
+       {Case{14, 0.0, Scene::ride}, Case{14, 0.35, Scene::ride}, Case{14, 0.39, Scene::ride},
+        Case{14, 0.45, Scene::wipeout_right}, Case{14, 0.999, Scene::wipeout_right},
+        Case{23, 0.7, Scene::wipeout_right}, Case{-14, 0.35, Scene::ride},
+        Case{-14, 0.45, Scene::wipeout_left}, Case{-23, 0.999, Scene::wipeout_left}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, 300, 200, c.drift, 0);
+    rig.enter(Scene::ride, 300, 200, c.drift, 0);
     rig.random.push({c.r});
     scene_ride(rig.show);
     EXPECT_EQ(rig.m.scene, c.scene) << c.drift << " r " << c.r;
@@ -254,14 +259,14 @@ TEST(Ride, DriftOf13IsNeverJudged14Always) {
   constexpr std::pair<int, int> kCases[] = {{-15, 1}, {-14, 1}, {-13, 0}, {0, 0}, {13, 0}, {14, 1}};
   for (auto [d, draws] : kCases) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, 300, 150, static_cast<float>(d), 0);
+    rig.enter(Scene::ride, 300, 150, static_cast<float>(d), 0);
     // Three ticks in a row in the zone, each judged with a fresh draw.
     for (int t = 0; t < 3; ++t) {
       if (draws) rig.random.push({0.0});
       scene_ride(rig.show);
     }
     EXPECT_EQ(rig.random.draws(), static_cast<std::uint64_t>(3 * draws)) << d;
-    EXPECT_EQ(rig.m.scene, 2);
+    EXPECT_EQ(rig.m.scene, Scene::ride);
   }
 }
 
@@ -280,7 +285,7 @@ TEST(Ride, WipeOutZoneBounds) {
                  Case{101, 77, 31, 70, false}, Case{1920, 1080, 576, 216, true},
                  Case{1920, 1080, 1536, 972, true}, Case{1920, 1080, 1537, 500, false}}) {
     ShowRig rig(c.w, c.h, 0);
-    rig.enter(2, c.x - 14, c.y - 10, 14, 0);
+    rig.enter(Scene::ride, c.x - 14, c.y - 10, 14, 0);
     if (c.in) rig.random.push({0.0});
     scene_ride(rig.show);
     EXPECT_EQ(rig.random.draws(), c.in ? 1u : 0u)
@@ -302,21 +307,21 @@ TEST(Ride, BouncesOffTheSideEdges) {
         Case{-31, 0, true, 6, 12}, Case{-10, -20, false, 9, -20}, Case{-11, -20, true, 6, 12},
         Case{-10, -23, true, 6, 12}, Case{-40, 12, false, 2, 12}, Case{580, -12, false, 8, -12}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, c.x, 0, c.drift, 0, /*seq_tick=*/9);
+    rig.enter(Scene::ride, c.x, 0, c.drift, 0, /*seq_tick=*/9);
     scene_ride(rig.show);
     SCOPED_TRACE(testing::Message() << "x " << c.x << " drift " << c.drift);
     const int x = c.x + static_cast<int>(c.drift);
     EXPECT_TRUE(drew(rig.show, SheetId::rider, c.frame, x, 10));
     EXPECT_EQ(rig.m.pos_x, x);
     EXPECT_EQ(rig.m.drift, c.drift_after);
-    EXPECT_EQ(rig.m.scene, c.bounce ? 3 : 2);
+    EXPECT_EQ(rig.m.scene, c.bounce ? Scene::turn : Scene::ride);
     EXPECT_EQ(rig.m.seq_tick, c.bounce ? 0 : 9);
   }
 }
 
 TEST(Ride, BounceOverridesTheDriftChangeOfTheSameTick) {
   ShowRig rig(640, 480, 0);
-  rig.enter(2, 571, 0, 0, 3);
+  rig.enter(Scene::ride, 571, 0, 0, 3);
   rig.random.push({0.999});
   scene_ride(rig.show);
   EXPECT_EQ(rig.random.log, "RD");
@@ -327,11 +332,11 @@ TEST(Ride, BounceOverridesTheDriftChangeOfTheSameTick) {
 TEST(Ride, BounceOverridesAWipeOut) {
   // On a 200 pixel wide screen the zone (x 60 to 160) reaches past the bounce limit (130).
   ShowRig rig(200, 480, 0);
-  rig.enter(2, 126, 200, 14, 0);
+  rig.enter(Scene::ride, 126, 200, 14, 0);
   rig.random.push({0.999});
   scene_ride(rig.show);
   EXPECT_EQ(rig.random.log, "RD") << "the wipe-out was still judged";
-  EXPECT_EQ(rig.m.scene, 3);
+  EXPECT_EQ(rig.m.scene, Scene::turn);
   EXPECT_EQ(rig.m.drift, -12.0f);
   EXPECT_EQ(rig.m.seq_tick, 0);
   EXPECT_TRUE(drew(rig.show, SheetId::rider, 4, 140, 210));
@@ -340,14 +345,15 @@ TEST(Ride, BounceOverridesAWipeOut) {
 TEST(Ride, EndsAtTheBottomAndThatOverridesABounce) {
   struct Case {
     int x, y;  // before the move
-    std::int16_t scene;
+    Scene scene;
     int frame;
     float drift_after;
   };
-  for (Case c : {Case{300, 569, 2, 5, 0}, Case{300, 570, 1, 5, 0}, Case{300, 600, 1, 5, 0},
-                 Case{571, 570, 1, 4, -12}, Case{-31, 575, 1, 6, 12}, Case{571, 569, 3, 4, -12}}) {
+  for (Case c : {Case{300, 569, Scene::ride, 5, 0}, Case{300, 570, Scene::paddle_out, 5, 0},
+                 Case{300, 600, Scene::paddle_out, 5, 0}, Case{571, 570, Scene::paddle_out, 4, -12},
+                 Case{-31, 575, Scene::paddle_out, 6, 12}, Case{571, 569, Scene::turn, 4, -12}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, c.x, c.y, 0, 0, 4, /*phase=*/3);
+    rig.enter(Scene::ride, c.x, c.y, 0, 0, 4, /*phase=*/3);
     scene_ride(rig.show);
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     EXPECT_EQ(rig.m.scene, c.scene);
@@ -360,13 +366,13 @@ TEST(Ride, EndsAtTheBottomAndThatOverridesABounce) {
 
 TEST(Ride, BounceAtTheBottomLeavesItsDriftUntilThePaddleOutClearsIt) {
   ShowRig rig(640, 480, 0);
-  rig.enter(2, 571, 570, 0, 0);
+  rig.enter(Scene::ride, 571, 570, 0, 0);
   render_frame(rig.show);
-  ASSERT_EQ(rig.m.scene, 1);
+  ASSERT_EQ(rig.m.scene, Scene::paddle_out);
   render_frame(rig.show);
   EXPECT_TRUE(drew(rig.show, SheetId::rider, 10, 571, 575));
   EXPECT_EQ(rig.m.drift, -12.0f);
-  while (rig.m.scene == 1) render_frame(rig.show);
+  while (rig.m.scene == Scene::paddle_out) render_frame(rig.show);
   EXPECT_EQ(rig.m.drift, 0.0f);
   EXPECT_EQ(rig.m.pos_y, -170);
 }
@@ -382,8 +388,8 @@ TEST(Turn, BounceThenTwoTurnTicksThenRideTheOtherWay) {
   };
   for (Case c : {Case{571, {4, 6, 7, 8}, 559, 8}, Case{-31, {6, 5, 4, 2}, -19, 2}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, c.x, 100, 0, 0);
-    const std::int16_t scenes[] = {3, 3, 2, 2};
+    rig.enter(Scene::ride, c.x, 100, 0, 0);
+    const Scene scenes[] = {Scene::turn, Scene::turn, Scene::ride, Scene::ride};
     const int seq[] = {0, 1, 2, 2};
     for (int t = 0; t < 4; ++t) {
       render_frame(rig.show);
@@ -401,13 +407,13 @@ TEST(Turn, FramesByDriftSign) {
   constexpr std::tuple<float, int, int> kCases[] = {{-12.0f, 6, 7}, {0.0f, 6, 7}, {12.0f, 5, 4}};
   for (auto [drift, f0, f1] : kCases) {
     ShowRig rig(640, 480, 0);
-    rig.enter(3, 50, 20, drift, 2, 0);
+    rig.enter(Scene::turn, 50, 20, drift, 2, 0);
     scene_turn(rig.show);
     EXPECT_TRUE(drew(rig.show, SheetId::rider, f0, 50, 30));
-    EXPECT_EQ(rig.m.scene, 3);
+    EXPECT_EQ(rig.m.scene, Scene::turn);
     scene_turn(rig.show);
     EXPECT_TRUE(drew(rig.show, SheetId::rider, f1, 50, 40));
-    EXPECT_EQ(rig.m.scene, 2);
+    EXPECT_EQ(rig.m.scene, Scene::ride);
     EXPECT_EQ(rig.m.drift, drift);
     EXPECT_EQ(rig.m.drift_tick, 2);
   }
@@ -415,16 +421,16 @@ TEST(Turn, FramesByDriftSign) {
 
 TEST(Turn, NearTheBottomRunsBothTicksAndTheRideEndsOnTheNext) {
   ShowRig rig(640, 480, 0);
-  rig.enter(2, 571, 569, 0, 0);
+  rig.enter(Scene::ride, 571, 569, 0, 0);
   render_frame(rig.show);  // 579: not yet at the bottom, bounces
-  ASSERT_EQ(rig.m.scene, 3);
+  ASSERT_EQ(rig.m.scene, Scene::turn);
   render_frame(rig.show);  // the turn makes no bottom test
   render_frame(rig.show);
   EXPECT_EQ(rig.m.pos_y, 599);
-  EXPECT_EQ(rig.m.scene, 2);
+  EXPECT_EQ(rig.m.scene, Scene::ride);
   render_frame(rig.show);
   EXPECT_TRUE(drew(rig.show, SheetId::rider, 8, 559, 609));
-  EXPECT_EQ(rig.m.scene, 1);
+  EXPECT_EQ(rig.m.scene, Scene::paddle_out);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ const ScriptRow& row_at(int tick) {
 
 struct Side {
   const char* name;
-  std::int16_t scene;
+  Scene scene;
   SheetId sheet;
   bool mirrored;
   int final_shift;
@@ -61,7 +61,7 @@ TEST_P(WipeOut, PlaysItsScriptOver91TicksThenPaddlesOutFromTheShiftedPlace) {
     }
   }
   EXPECT_EQ(x - x0, side.mirrored ? -127 : 127) << "moves of the script alone";
-  EXPECT_EQ(rig.m.scene, 1);
+  EXPECT_EQ(rig.m.scene, Scene::paddle_out);
   EXPECT_EQ(rig.m.pos_x, x + side.final_shift) << "the final shift is to the right either way";
   EXPECT_EQ(rig.m.pos_x - x0, side.total);
   EXPECT_EQ(rig.m.phase, 3);
@@ -73,23 +73,24 @@ TEST_P(WipeOut, PlaysItsScriptOver91TicksThenPaddlesOutFromTheShiftedPlace) {
       << "paddle-out, continuing phase 3, 5 pixels higher";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, WipeOut,
-                         ::testing::Values(Side{"right", 4, SheetId::wipeout_r, false, 15, 142},
-                                           Side{"left", 5, SheetId::wipeout_l, true, 22, -105}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sides, WipeOut,
+    ::testing::Values(Side{"right", Scene::wipeout_right, SheetId::wipeout_r, false, 15, 142},
+                      Side{"left", Scene::wipeout_left, SheetId::wipeout_l, true, 22, -105}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(WipeOut, StartsFromTheRideTickThatChoseIt) {
   struct Case {
     float drift;
-    std::int16_t scene;
+    Scene scene;
     SheetId sheet;
     int frame;
     int x;  // of the first wipe-out frame
   };
-  for (Case c : {Case{16, 4, SheetId::wipeout_r, 0, 316 + 15},
-                 Case{-16, 5, SheetId::wipeout_l, 14, 284 - 15}}) {
+  for (Case c : {Case{16, Scene::wipeout_right, SheetId::wipeout_r, 0, 316 + 15},
+                 Case{-16, Scene::wipeout_left, SheetId::wipeout_l, 14, 284 - 15}}) {
     ShowRig rig(640, 480, 0);
-    rig.enter(2, 300, 200, c.drift, 0, 33);
+    rig.enter(Scene::ride, 300, 200, c.drift, 0, 33);
     rig.random.push({0.45});
     render_frame(rig.show);
     ASSERT_EQ(rig.m.scene, c.scene);
@@ -102,40 +103,40 @@ TEST(WipeOut, StartsFromTheRideTickThatChoseIt) {
 TEST(WipeOut, NoEdgeTestDuringTheScriptOrThePaddleOutTheFirstRideBounces) {
   // A right wipe-out at the zone's right end (x 512 on 640) ends at 654, past the bounce limit.
   ShowRig rig(640, 480, 0);
-  rig.enter(2, 496, 200, 16, 0);
+  rig.enter(Scene::ride, 496, 200, 16, 0);
   rig.random.push({0.45});
   render_frame(rig.show);
-  ASSERT_EQ(rig.m.scene, 4);
+  ASSERT_EQ(rig.m.scene, Scene::wipeout_right);
   ASSERT_EQ(rig.m.pos_x, 512);
   for (int t = 0; t < 91; ++t) {
     render_frame(rig.show);
-    ASSERT_NE(rig.m.scene, 3);
+    ASSERT_NE(rig.m.scene, Scene::turn);
   }
-  ASSERT_EQ(rig.m.scene, 1);
+  ASSERT_EQ(rig.m.scene, Scene::paddle_out);
   EXPECT_EQ(rig.m.pos_x, 654);
   int paddle_ticks = 0;
-  while (rig.m.scene == 1) {
+  while (rig.m.scene == Scene::paddle_out) {
     render_frame(rig.show);
     ++paddle_ticks;
     ASSERT_EQ(rig.m.pos_x, 654);
   }
   EXPECT_EQ(paddle_ticks, 76);  // 210 up to -170
-  EXPECT_EQ(rig.m.scene, 2);
+  EXPECT_EQ(rig.m.scene, Scene::ride);
   render_frame(rig.show);
   EXPECT_TRUE(drew(rig.show, SheetId::rider, 4, 654, -160));
-  EXPECT_EQ(rig.m.scene, 3);
+  EXPECT_EQ(rig.m.scene, Scene::turn);
   EXPECT_EQ(rig.random.draws(), 1u);
 }
 
 TEST(WipeOut, Mode2LeavesATrailOfEveryTicksSilhouette) {
   ShowRig rig(640, 480, 2);
-  rig.show.scr_bkg = test::desktop_picture(640, 480);
-  rig.enter(4, 100, 200);
+  rig.show.background = test::desktop_picture(640, 480);
+  rig.enter(Scene::wipeout_right, 100, 200);
   for (int t = 0; t < 91; ++t) {
     render_frame(rig.show);
     const SpriteDraw d = rig.show.last_draw;
     // The cell's opaque pixel at (60, 50) of this tick is black in the background now.
-    ASSERT_EQ(rig.show.scr_bkg.pixel(d.x + 60, d.y + 50), kBlack) << t;
+    ASSERT_EQ(rig.show.background.pixel(d.x + 60, d.y + 50), kBlack) << t;
   }
 }
 

@@ -16,7 +16,7 @@ SpriteSheets noise_sheets() {
   SpriteSheets sheets;
   std::uint64_t state = 7;
   for (const SheetPicture& picture : kSheetPictures) {
-    sheets.pat[static_cast<std::size_t>(picture.pat_index)] =
+    sheets.pictures[static_cast<std::size_t>(picture.slot)] =
         Surface(picture.width, picture.height, kWhite);
   }
   const int pairs[4][2] = {{kRiderMask, kRiderImage},
@@ -24,8 +24,8 @@ SpriteSheets noise_sheets() {
                            {kWipeoutLMask, kWipeoutLImage},
                            {kWalkerMask, kWalkerImage}};
   for (const auto& pair : pairs) {
-    Surface& mask = sheets.pat[static_cast<std::size_t>(pair[0])];
-    Surface& image = sheets.pat[static_cast<std::size_t>(pair[1])];
+    Surface& mask = sheets.pictures[static_cast<std::size_t>(pair[0])];
+    Surface& image = sheets.pictures[static_cast<std::size_t>(pair[1])];
     for (int y = 0; y < mask.height(); ++y) {
       for (int x = 0; x < mask.width(); ++x) {
         const double r = splitmix64_uniform(state);
@@ -82,7 +82,7 @@ struct Session {
     render_frame(show);
   }
 
-  Module1 m;
+  SceneRecord m;
   SeededRandom random;
   PatternedScreen screen;
   RecordingWindow window;
@@ -132,21 +132,22 @@ TEST_P(DamagePipeline, FramesEqualTheFullPipelineAndChangesStayInsideTheReported
 
   start_show(reference.show);
   start_show(damage.show);
-  ASSERT_EQ(reference.show.scr_work, damage.show.scr_work) << "first frame";
-  EXPECT_EQ(damage.window.changed, damage.show.scr_work.bounds()) << "first frame is whole";
+  ASSERT_EQ(reference.show.work, damage.show.work) << "first frame";
+  EXPECT_EQ(damage.window.changed, damage.show.work.bounds()) << "first frame is whole";
 
-  Surface previous = reference.show.scr_work;
+  Surface previous = reference.show.work;
   int wipeout_ticks = 0;
   for (int tick = 1; tick <= size.ticks; ++tick) {
     reference.tick();
     damage.tick();
     ASSERT_EQ(reference.m, damage.m) << "tick " << tick;
-    ASSERT_EQ(reference.show.scr_work, damage.show.scr_work) << "tick " << tick;
-    ASSERT_EQ(reference.show.scr_bkg, damage.show.scr_bkg) << "tick " << tick;
-    ASSERT_TRUE(contains(damage.window.changed, difference_box(previous, damage.show.scr_work)))
+    ASSERT_EQ(reference.show.work, damage.show.work) << "tick " << tick;
+    ASSERT_EQ(reference.show.background, damage.show.background) << "tick " << tick;
+    ASSERT_TRUE(contains(damage.window.changed, difference_box(previous, damage.show.work)))
         << "tick " << tick << ": a pixel changed outside the reported rectangle";
-    if (reference.m.scene == 4 || reference.m.scene == 5) ++wipeout_ticks;
-    previous = reference.show.scr_work;
+    if (reference.m.scene == Scene::wipeout_right || reference.m.scene == Scene::wipeout_left)
+      ++wipeout_ticks;
+    previous = reference.show.work;
   }
   if (size.ticks >= 20000 && size.width >= 320) {
     EXPECT_GT(wipeout_ticks, 0) << "the run should pass through a wipe-out";

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program/program_fixture.h"
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 namespace nagiroo::testing {
 namespace {
@@ -70,11 +70,11 @@ TEST_F(StartUp, AnotherCopysWindowEndsTheStartBeforeTheSettingsAreRead) {
     other.arguments = "/s";
     Program run{other, sheets, random};
     SettingsDialog run_dialog{run, other};
-    Main(run, run_dialog);
+    start_up(run, run_dialog);
     EXPECT_EQ(other.log, (CallLog{"top_level_window_exists SAVER Screen",
                                   "top_level_window_exists Nagiroo", "end_program"}))
         << title;
-    EXPECT_EQ(run.m.saver_on, 0);
+    EXPECT_FALSE(run.record.saver_on);
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
     fresh.windows[5] = {0, 0, 150, 110};
     Program run{fresh, sheets, random};
     SettingsDialog run_dialog{run, fresh};
-    Main(run, run_dialog);
+    start_up(run, run_dialog);
     ASSERT_GE(fresh.log.size(), 5u);
     EXPECT_EQ(
         CallLog(fresh.log.begin(), fresh.log.begin() + 5),
@@ -98,29 +98,29 @@ TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
 TEST_F(StartUp, AnUnknownSwitchOpensNothing) {
   start("/x 12");
   EXPECT_EQ(host.log.back(), "get_setting kage mode");
-  EXPECT_EQ(program.m.saver_on, 0);
+  EXPECT_FALSE(program.record.saver_on);
 }
 
 TEST_F(StartUp, PasswordChangeRunsOnlyWithAHandle) {
   start("/a 4660");
   EXPECT_EQ(host.log.back(), "change_password SCRSAVE 4660");
-  EXPECT_EQ(program.m.saver_on, 0);
+  EXPECT_FALSE(program.record.saver_on);
 
   FakeHost no_handle;
   no_handle.arguments = "/a";
   Program run{no_handle, sheets, random};
   SettingsDialog run_dialog{run, no_handle};
-  Main(run, run_dialog);
+  start_up(run, run_dialog);
   EXPECT_EQ(no_handle.count("change_password SCRSAVE 0"), 0);
   EXPECT_EQ(no_handle.log.back(), "get_setting kage mode");
 }
 
 TEST_F(StartUp, SettingsModeYieldsOnceThenOpensTheDialog) {
   start("/c");
-  const CallLog tail = host.since_last("yield_once");
+  const CallLog tail = host.since_last("serve_pending_events");
   ASSERT_GE(tail.size(), 2u);
-  EXPECT_EQ(tail[1], "load_frmSet");
-  EXPECT_EQ(program.m.saver_on, 0);
+  EXPECT_EQ(tail[1], "create_settings_dialog");
+  EXPECT_FALSE(program.record.saver_on);
 }
 
 }  // namespace

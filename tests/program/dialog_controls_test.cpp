@@ -25,7 +25,7 @@ TEST(DialogControls, TabOrderRunsFromCheck1WithoutGapsOrTwins) {
   EXPECT_EQ(tab_indices.size(), 17u);
   EXPECT_EQ(*tab_indices.begin(), 0);
   EXPECT_EQ(*tab_indices.rbegin(), 16);
-  EXPECT_EQ(dialog_control(DialogControl::Check1).tab_index, 0);
+  EXPECT_EQ(dialog_control(DialogControl::ignore_mouse_check).tab_index, 0);
   for (const ControlSpec& c : kDialogControls) {
     if (c.kind == ControlKind::label || c.kind == ControlKind::frame) {
       EXPECT_FALSE(c.takes_focus) << c.name;
@@ -41,29 +41,29 @@ TEST(DialogControls, ChildrenLieInsideTheirFrames) {
     EXPECT_LE(c.left + c.width, frame.width) << c.name;
     EXPECT_LE(c.top + c.height, frame.height) << c.name;
   }
-  // Check2 titles Frame3 from outside it.
-  EXPECT_FALSE(dialog_control(DialogControl::Check2).parent.has_value());
-  EXPECT_EQ(dialog_control(DialogControl::Option1).parent, DialogControl::Frame3);
-  EXPECT_EQ(dialog_control(DialogControl::HScroll2).parent, DialogControl::Frame1);
+  // keep_desktop_check titles background_frame from outside it.
+  EXPECT_FALSE(dialog_control(DialogControl::keep_desktop_check).parent.has_value());
+  EXPECT_EQ(dialog_control(DialogControl::desktop_option).parent, DialogControl::background_frame);
+  EXPECT_EQ(dialog_control(DialogControl::speed_bar).parent, DialogControl::speed_frame);
 }
 
 TEST(DialogControls, OnlyCheck1ReachesPastTheClientArea) {
   for (const ControlSpec& c : kDialogControls) {
     if (c.parent || c.kind == ControlKind::timer) continue;
     const int overhang = c.left + c.width - kDialogClientWidth;
-    EXPECT_EQ(overhang > 0, c.id == DialogControl::Check1) << c.name;
+    EXPECT_EQ(overhang > 0, c.id == DialogControl::ignore_mouse_check) << c.name;
     EXPECT_LE(c.top + c.height, kDialogClientHeight) << c.name;
   }
-  EXPECT_EQ(dialog_control(DialogControl::Check1).left +
-                dialog_control(DialogControl::Check1).width - kDialogClientWidth,
+  EXPECT_EQ(dialog_control(DialogControl::ignore_mouse_check).left +
+                dialog_control(DialogControl::ignore_mouse_check).width - kDialogClientWidth,
             30);
 }
 
 TEST(DialogControls, ButtonsFormTheCommandArray) {
-  EXPECT_EQ(dialog_control(DialogControl::Command0).command_index, 0);
-  EXPECT_EQ(dialog_control(DialogControl::Command0).caption, "CANCEL");
-  EXPECT_EQ(dialog_control(DialogControl::Command1).command_index, 1);
-  EXPECT_EQ(dialog_control(DialogControl::Command1).caption, "Ｏ    Ｋ");
+  EXPECT_EQ(dialog_control(DialogControl::cancel_button).command_index, 0);
+  EXPECT_EQ(dialog_control(DialogControl::cancel_button).caption, "CANCEL");
+  EXPECT_EQ(dialog_control(DialogControl::ok_button).command_index, 1);
+  EXPECT_EQ(dialog_control(DialogControl::ok_button).caption, "Ｏ    Ｋ");
 }
 
 }  // namespace

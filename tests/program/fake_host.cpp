@@ -7,14 +7,14 @@ namespace nagiroo::testing {
 
 namespace {
 
-const char* control_name(Form1Control control) {
+const char* control_name(SaverControl control) {
   switch (control) {
-    case Form1Control::picfocus:
-      return "picfocus";
-    case Form1Control::scr_work:
-      return "scr_work";
-    case Form1Control::scr_bkg:
-      return "scr_bkg";
+    case SaverControl::focus_holder:
+      return "focus_holder";
+    case SaverControl::work_buffer:
+      return "work_buffer";
+    case SaverControl::background_buffer:
+      return "background_buffer";
   }
   return "?";
 }
@@ -51,9 +51,9 @@ std::uint32_t desktop_pixel(int x, int y) {
 SpriteSheets make_test_sheets() {
   SpriteSheets sheets;
   for (const SheetPicture& picture : kSheetPictures) {
-    const bool mask = picture.pat_index == kRiderMask || picture.pat_index == kWipeoutRMask ||
-                      picture.pat_index == kWipeoutLMask || picture.pat_index == kWalkerMask;
-    sheets.pat[static_cast<std::size_t>(picture.pat_index)] =
+    const bool mask = picture.slot == kRiderMask || picture.slot == kWipeoutRMask ||
+                      picture.slot == kWipeoutLMask || picture.slot == kWalkerMask;
+    sheets.pictures[static_cast<std::size_t>(picture.slot)] =
         sheet(picture.width, picture.height, picture.height, mask);
   }
   return sheets;
@@ -88,7 +88,7 @@ void FakeDialogView::show_option_value(DialogControl option_button, bool selecte
 }
 
 void FakeDialogView::show_scroll_value(std::int16_t value) {
-  shown[DialogControl::HScroll2] = value;
+  shown[DialogControl::speed_bar] = value;
   log_.push_back(call("view.show_scroll_value", value));
 }
 
@@ -118,8 +118,8 @@ bool FakeHost::top_level_window_exists(std::string_view title) {
   return top_level_titles.contains(title);
 }
 
-bool FakeHost::get_window_rect(std::int32_t window, ScreenRect& rect) {
-  log.push_back(call("get_window_rect", window));
+bool FakeHost::window_bounds(std::int32_t window, ScreenRect& rect) {
+  log.push_back(call("window_bounds", window));
   const auto found = windows.find(window);
   if (found == windows.end()) return false;
   rect = found->second;
@@ -149,29 +149,30 @@ Point32 FakeHost::cursor_position() {
   return cursor;
 }
 
-void FakeHost::make_form1_child_of(std::int32_t parent) {
-  log.push_back(call("make_form1_child_of", parent));
+void FakeHost::embed_saver_window(std::int32_t parent) {
+  log.push_back(call("embed_saver_window", parent));
 }
 
-void FakeHost::set_form1_size(double width_twips, double height_twips) {
-  log.push_back(call("set_form1_size", width_twips, height_twips));
+void FakeHost::resize_saver_window(double width_twips, double height_twips) {
+  log.push_back(call("resize_saver_window", width_twips, height_twips));
 }
 
-void FakeHost::set_form1_position(double left_twips, double top_twips) {
-  log.push_back(call("set_form1_position", left_twips, top_twips));
+void FakeHost::move_saver_window(double left_twips, double top_twips) {
+  log.push_back(call("move_saver_window", left_twips, top_twips));
 }
 
-void FakeHost::place_control(Form1Control control, std::int16_t width, std::int16_t height,
+void FakeHost::place_control(SaverControl control, std::int16_t width, std::int16_t height,
                              std::int16_t left, std::int16_t top) {
   log.push_back(call("place_control", control_name(control), width, height, left, top));
 }
 
-void FakeHost::set_form1_mouse_pointer(MousePointer pointer) {
-  log.push_back(call("set_form1_mouse_pointer", static_cast<int>(pointer)));
+void FakeHost::set_saver_pointer(MousePointer pointer) {
+  log.push_back(
+      call("set_saver_pointer", pointer == MousePointer::invisible ? "invisible" : "arrow"));
 }
 
-void FakeHost::set_timer1_interval(std::int16_t milliseconds) {
-  log.push_back(call("set_timer1_interval", milliseconds));
+void FakeHost::set_tick_interval(std::int16_t milliseconds) {
+  log.push_back(call("set_tick_interval", milliseconds));
 }
 
 void FakeHost::present_still_picture(const Surface& picture) {
@@ -188,8 +189,8 @@ bool FakeHost::verify_password() {
   return answer;
 }
 
-SettingsDialogView& FakeHost::load_frmSet(SettingsDialog& /*dialog*/) {
-  log.push_back("load_frmSet");
+SettingsDialogView& FakeHost::create_settings_dialog(SettingsDialog& /*dialog*/) {
+  log.push_back("create_settings_dialog");
   // A fresh dialog, its controls built from the table.
   dialog_view.shown.clear();
   dialog_view.enabled.clear();

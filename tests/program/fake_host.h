@@ -82,9 +82,9 @@ class FakeHost final : public Host,
   double screen_height_twips() override { return screen_height_px * tpp_y; }
   double twips_per_pixel_x() override { return tpp_x; }
   double twips_per_pixel_y() override { return tpp_y; }
-  bool get_window_rect(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
   void change_password(std::int32_t owner) override;
-  void yield_once() override { log.push_back("yield_once"); }
+  void serve_pending_events() override { log.push_back("serve_pending_events"); }
   void end_program() override { log.push_back("end_program"); }
   SettingsStore& settings_store() override { return store; }
 
@@ -94,24 +94,24 @@ class FakeHost final : public Host,
   Point32 caret_position() override;
   Point32 cursor_position() override;
 
-  void load_form1() override { log.push_back("load_form1"); }
-  void make_form1_child_of(std::int32_t parent) override;
-  void set_form1_size(double width_twips, double height_twips) override;
-  void set_form1_position(double left_twips, double top_twips) override;
-  void place_control(Form1Control control, std::int16_t width, std::int16_t height,
+  void create_saver_window() override { log.push_back("create_saver_window"); }
+  void embed_saver_window(std::int32_t parent) override;
+  void resize_saver_window(double width_twips, double height_twips) override;
+  void move_saver_window(double left_twips, double top_twips) override;
+  void place_control(SaverControl control, std::int16_t width, std::int16_t height,
                      std::int16_t left, std::int16_t top) override;
-  void show_form1() override { log.push_back("show_form1"); }
-  void hide_form1() override { log.push_back("hide_form1"); }
-  void set_form1_mouse_pointer(MousePointer pointer) override;
-  void focus_picfocus() override { log.push_back("focus_picfocus"); }
-  void set_timer1_interval(std::int16_t milliseconds) override;
-  void show_form1_topmost() override { log.push_back("show_form1_topmost"); }
+  void show_saver_window() override { log.push_back("show_saver_window"); }
+  void hide_saver_window() override { log.push_back("hide_saver_window"); }
+  void set_saver_pointer(MousePointer pointer) override;
+  void focus_saver_window() override { log.push_back("focus_saver_window"); }
+  void set_tick_interval(std::int16_t milliseconds) override;
+  void show_saver_window_on_top() override { log.push_back("show_saver_window_on_top"); }
   ScreenCapture& screen() override { return *this; }
   FrameSink& window() override { return *this; }
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override;
 
-  SettingsDialogView& load_frmSet(SettingsDialog& dialog) override;
+  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
   // The log, and the calls of one name in it.
   CallLog log;

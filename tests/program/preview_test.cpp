@@ -25,20 +25,20 @@ TEST_F(Preview, PlacesTheWindowInTheHostAndShowsThePictureLast) {
       "get_setting mouse mode",
       "get_setting tiko speed",
       "get_setting kage mode",
-      "get_window_rect 4660",
-      "load_form1",
-      "make_form1_child_of 4660",
-      "set_form1_position 0 0",
-      "set_form1_size 2280 1680",
-      "place_control scr_bkg 152 112 0 0",
+      "window_bounds 4660",
+      "create_saver_window",
+      "embed_saver_window 4660",
+      "move_saver_window 0 0",
+      "resize_saver_window 2280 1680",
+      "place_control background_buffer 152 112 0 0",
       "capture_screen 152 112",
       "present_still_picture 152 112",
-      "show_form1",
+      "show_saver_window",
   };
   EXPECT_EQ(host.log, expected);
-  EXPECT_EQ(program.m.saver_on, 0);
-  EXPECT_EQ(program.m.scr_w, 2280);
-  EXPECT_EQ(program.m.scr_h, 1680);
+  EXPECT_FALSE(program.record.saver_on);
+  EXPECT_EQ(program.record.scr_w, 2280);
+  EXPECT_EQ(program.record.scr_h, 1680);
 }
 
 struct PreviewCase {
@@ -80,26 +80,25 @@ TEST_F(Preview, SmallHostCutsTheBearOff) {
 TEST_F(Preview, MissingHostWindowEndsAtOnce) {
   store_settings("0", "20", "1");
   start("/p 777");
-  EXPECT_EQ(host.since_last("get_window_rect 777"),
-            (CallLog{"get_window_rect 777", "end_program"}));
-  EXPECT_EQ(host.count("load_form1"), 0);
+  EXPECT_EQ(host.since_last("window_bounds 777"), (CallLog{"window_bounds 777", "end_program"}));
+  EXPECT_EQ(host.count("create_saver_window"), 0);
   EXPECT_TRUE(program.ended);
 }
 
 TEST_F(Preview, HostTooLargeForSixteenBitTwipsIsHeldAtTheLargestThatFits) {
   start_preview("0", {0, 0, 3000, 2185});
-  EXPECT_EQ(program.m.scr_w, 32767);
-  EXPECT_EQ(program.m.scr_h, 32767);
+  EXPECT_EQ(program.record.scr_w, 32767);
+  EXPECT_EQ(program.record.scr_h, 32767);
   EXPECT_EQ(host.still_picture.width(), 2184);
   EXPECT_EQ(host.still_picture.height(), 2184);
-  EXPECT_EQ(host.count("show_form1"), 1);
+  EXPECT_EQ(host.count("show_saver_window"), 1);
 }
 
 TEST_F(Preview, HostOfNoSizeShowsAnEmptyPicture) {
   start_preview("2", {50, 50, 40, 40});
-  EXPECT_EQ(program.m.scr_w, 0);
+  EXPECT_EQ(program.record.scr_w, 0);
   EXPECT_TRUE(host.still_picture.empty());
-  EXPECT_EQ(host.count("show_form1"), 1);
+  EXPECT_EQ(host.count("show_saver_window"), 1);
 }
 
 }  // namespace

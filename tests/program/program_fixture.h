@@ -9,7 +9,7 @@
 #include "program/fake_host.h"
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 namespace nagiroo::testing {
 
@@ -23,7 +23,7 @@ class ProgramTest : public ::testing::Test {
   }
   void start(const std::string& arguments) {
     host.arguments = arguments;
-    Main(program, dialog);
+    start_up(program, dialog);
   }
 
   FakeHost host;

@@ -26,36 +26,36 @@ TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
       "get_setting mouse mode",
       "get_setting tiko speed",
       "get_setting kage mode",
-      "load_form1",  // the saver window exists before the cursor is confined
+      "create_saver_window",  // the saver window exists before the cursor is confined
       "confine_cursor 250 250 300 300",
       "set_cursor_position 275 275",
-      "load_form1",
-      "set_form1_size 9600 7200",
-      "set_form1_position 9600 7200",  // shown first wholly off screen
-      "place_control picfocus 30 30 -50 0",
-      "show_form1",
-      "focus_picfocus",
-      "hide_form1",
-      "set_form1_position 0 0",  // moved while hidden
-      "place_control scr_work 640 480 0 0",
-      "place_control scr_bkg 640 480 0 0",
-      "set_form1_mouse_pointer 99",
+      "create_saver_window",
+      "resize_saver_window 9600 7200",
+      "move_saver_window 9600 7200",  // shown first wholly off screen
+      "place_control focus_holder 30 30 -50 0",
+      "show_saver_window",
+      "focus_saver_window",
+      "hide_saver_window",
+      "move_saver_window 0 0",  // moved while hidden
+      "place_control work_buffer 640 480 0 0",
+      "place_control background_buffer 640 480 0 0",
+      "set_saver_pointer invisible",
       "caret_position",
       "cursor_position",
       "capture_screen 640 480",  // the desktop without the saver window
       "present",                 // the first frame, before the window shows
-      "set_timer1_interval 35",
-      "show_form1",
-      "show_form1_topmost",  // last
+      "set_tick_interval 35",
+      "show_saver_window",
+      "show_saver_window_on_top",  // last
   };
   EXPECT_EQ(host.log, expected);
-  EXPECT_EQ(program.m.saver_on, kTrue);
-  EXPECT_EQ(program.m.scr_w, 640);
-  EXPECT_EQ(program.m.scr_h, 480);
-  EXPECT_EQ(program.show.scr_work.width(), 640);
-  EXPECT_EQ(program.show.scr_bkg.height(), 480);
-  EXPECT_EQ(program.m.mouse_x, 275);
-  EXPECT_EQ(program.m.mouse_y, 275);
+  EXPECT_TRUE(program.record.saver_on);
+  EXPECT_EQ(program.record.scr_w, 640);
+  EXPECT_EQ(program.record.scr_h, 480);
+  EXPECT_EQ(program.show.work.width(), 640);
+  EXPECT_EQ(program.show.background.height(), 480);
+  EXPECT_EQ(program.record.mouse_x, 275);
+  EXPECT_EQ(program.record.mouse_y, 275);
   EXPECT_EQ(host.last_frame.width(), 640);
 }
 
@@ -69,26 +69,25 @@ TEST_F(Saver, TimerIntervalComesFromTheSpeed) {
     const char* stored;
     const char* interval;
   };
-  for (const Case& c :
-       {Case{"1", "set_timer1_interval 1"}, Case{"200", "set_timer1_interval 200"},
-        Case{"500", "set_timer1_interval 500"},
-        // Below 1 the timer would stop: the default.
-        Case{"0", "set_timer1_interval 20"}, Case{"-5", "set_timer1_interval 20"}}) {
+  for (const Case& c : {Case{"1", "set_tick_interval 1"}, Case{"200", "set_tick_interval 200"},
+                        Case{"500", "set_tick_interval 500"},
+                        // Below 1 the timer would stop: the default.
+                        Case{"0", "set_tick_interval 20"}, Case{"-5", "set_tick_interval 20"}}) {
     FakeHost fresh;
     fresh.arguments = "/s";
     fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, c.stored);
     Program run{fresh, sheets, random};
     SettingsDialog run_dialog{run, fresh};
-    Main(run, run_dialog);
+    start_up(run, run_dialog);
     EXPECT_EQ(fresh.count(c.interval), 1) << c.stored;
   }
 }
 
 TEST_F(Saver, FirstTickWithTheCursorUnmovedEndsNothing) {
   start_saver("0");
-  Form1::Timer1_Timer(program);
+  saver_timer_ticked(program);
   EXPECT_EQ(host.log, (CallLog{"present", "caret_position", "cursor_position"}));
-  EXPECT_EQ(program.m.mouse_x, 275);
+  EXPECT_EQ(program.record.mouse_x, 275);
   EXPECT_FALSE(program.ended);
 }
 
@@ -109,15 +108,15 @@ TEST_P(InputWatch, DecidesByTheMouseMode) {
   if (c.move_cursor) host.cursor = {290, 260};
   if (c.move_caret) host.caret = {3, 0};
   if (c.click) {
-    Form1::Form_Click(program);
+    saver_clicked(program);
   } else {
-    Form1::Timer1_Timer(program);
+    saver_timer_ticked(program);
   }
   EXPECT_EQ(host.count("verify_password"), c.asks_to_end ? 1 : 0);
   // Either way the snapshot follows the positions.
-  EXPECT_EQ(program.m.mouse_x, host.cursor.x);
-  EXPECT_EQ(program.m.mouse_y, host.cursor.y);
-  EXPECT_EQ(program.m.caret_x, host.caret.x);
+  EXPECT_EQ(program.record.mouse_x, host.cursor.x);
+  EXPECT_EQ(program.record.mouse_y, host.cursor.y);
+  EXPECT_EQ(program.record.caret_x, host.caret.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Saver, KeyPressIsAskingToEnd) {
   start_saver("1");
   host.check_answers = {false};
-  Form1::picfocus_KeyDown(program, 65, 0);
+  saver_key_pressed(program, 65, 0);
   EXPECT_EQ(host.count("verify_password"), 1);
 }
 
@@ -141,35 +140,36 @@ TEST_F(Saver, RefusedCheckHidesThePointerAgainAndTakesANewBaseline) {
   start_saver("0");
   host.check_answers = {false};
   host.during_check = [this] { host.cursor = {300, 290}; };
-  Form1::Form_Click(program);
-  EXPECT_EQ(host.log, (CallLog{"present", "caret_position", "cursor_position",
-                               "set_form1_mouse_pointer 0", "verify_password",
-                               "set_form1_mouse_pointer 99", "caret_position", "cursor_position"}));
-  EXPECT_EQ(program.m.mouse_x, 300);
-  EXPECT_EQ(program.m.mouse_y, 290);
+  saver_clicked(program);
+  EXPECT_EQ(host.log,
+            (CallLog{"present", "caret_position", "cursor_position", "set_saver_pointer arrow",
+                     "verify_password", "set_saver_pointer invisible", "caret_position",
+                     "cursor_position"}));
+  EXPECT_EQ(program.record.mouse_x, 300);
+  EXPECT_EQ(program.record.mouse_y, 290);
   EXPECT_TRUE(program.cursor_confined);
   EXPECT_FALSE(program.ended);
 
   // The movement made during the check does not start another one.
   host.during_check = nullptr;
   host.log.clear();
-  Form1::Timer1_Timer(program);
+  saver_timer_ticked(program);
   EXPECT_EQ(host.count("verify_password"), 0);
 }
 
 TEST_F(Saver, ConsentingCheckEndsRightAfterTheFrameOfThatClick) {
   start_saver("1");
-  Form1::Form_Click(program);
+  saver_clicked(program);
   EXPECT_EQ(host.log,
-            (CallLog{"present", "caret_position", "cursor_position", "set_form1_mouse_pointer 0",
+            (CallLog{"present", "caret_position", "cursor_position", "set_saver_pointer arrow",
                      "verify_password", "release_cursor", "end_program"}));
   EXPECT_TRUE(program.ended);
   EXPECT_FALSE(program.cursor_confined);
 
   // Nothing is served after the end.
   host.log.clear();
-  Form1::Timer1_Timer(program);
-  Form1::picfocus_KeyDown(program, 13, 0);
+  saver_timer_ticked(program);
+  saver_key_pressed(program, 13, 0);
   shutdown(program);
   EXPECT_TRUE(host.log.empty());
 }
@@ -181,14 +181,14 @@ TEST_F(Saver, EventsDuringAnOpenCheckDrawButNeverOpenASecondCheck) {
   host.during_check = [this, &frames_during_check] {
     host.cursor = {260, 251};
     const int before = host.count("present");
-    Form1::Timer1_Timer(program);
-    Form1::Form_Click(program);
-    Form1::picfocus_KeyDown(program, 27, 0);
+    saver_timer_ticked(program);
+    saver_clicked(program);
+    saver_key_pressed(program, 27, 0);
     frames_during_check = host.count("present") - before;
   };
-  Form1::Timer1_Timer(program);  // the cursor has not moved yet
+  saver_timer_ticked(program);  // the cursor has not moved yet
   host.cursor = {280, 280};
-  Form1::Timer1_Timer(program);
+  saver_timer_ticked(program);
   EXPECT_EQ(frames_during_check, 3);
   EXPECT_EQ(host.count("verify_password"), 1);
   EXPECT_FALSE(program.password_check_open);
@@ -196,7 +196,7 @@ TEST_F(Saver, EventsDuringAnOpenCheckDrawButNeverOpenASecondCheck) {
   // Once it has returned, the next request opens a check again.
   host.during_check = nullptr;
   host.check_answers = {true};
-  Form1::Form_Click(program);
+  saver_clicked(program);
   EXPECT_EQ(host.count("verify_password"), 2);
   EXPECT_TRUE(program.ended);
 }
@@ -206,14 +206,14 @@ TEST_F(Saver, EveryOtherWayOutReleasesTheCursorOnce) {
   shutdown(program);
   shutdown(program);
   EXPECT_EQ(host.log, (CallLog{"release_cursor"}));
-  Form1::Timer1_Timer(program);
+  saver_timer_ticked(program);
   EXPECT_EQ(host.log.size(), 1u);
 }
 
 TEST_F(Saver, TheWindowClosedDuringTheCheckEndsWithoutASecondEnd) {
   start_saver("1");
   host.during_check = [this] { shutdown(program); };
-  Form1::Form_Click(program);
+  saver_clicked(program);
   EXPECT_EQ(host.count("release_cursor"), 1);
   EXPECT_EQ(host.count("end_program"), 0);
 }
@@ -221,7 +221,7 @@ TEST_F(Saver, TheWindowClosedDuringTheCheckEndsWithoutASecondEnd) {
 TEST_F(Saver, FailedCheckResetsTheOpenCheckMark) {
   start_saver("1");
   host.during_check = [] { throw std::runtime_error("password service gone"); };
-  EXPECT_THROW(Form1::Form_Click(program), std::runtime_error);
+  EXPECT_THROW(saver_clicked(program), std::runtime_error);
   EXPECT_FALSE(program.password_check_open);
   shutdown(program);
   EXPECT_EQ(host.count("release_cursor"), 1);
@@ -231,18 +231,18 @@ TEST_F(Saver, HandlersDoNothingOutsideTheFullScreenRun) {
   host.windows[9] = {0, 0, 152, 112};
   start("/p 9");
   host.log.clear();
-  Form1::Timer1_Timer(program);
-  Form1::Form_Click(program);
-  Form1::picfocus_KeyDown(program, 32, 0);
+  saver_timer_ticked(program);
+  saver_clicked(program);
+  saver_key_pressed(program, 32, 0);
   EXPECT_TRUE(host.log.empty());
 }
 
 TEST_F(Saver, FramesKeepComing) {
   start_saver("1", "20", "2");
-  for (int tick = 0; tick < 200; ++tick) Form1::Timer1_Timer(program);
+  for (int tick = 0; tick < 200; ++tick) saver_timer_ticked(program);
   EXPECT_EQ(host.count("present"), 200);
   EXPECT_EQ(host.count("verify_password"), 0);
-  EXPECT_NE(program.m.scene, 0);
+  EXPECT_NE(program.record.scene, Scene::none);
 }
 
 }  // namespace

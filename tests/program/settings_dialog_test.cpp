@@ -20,9 +20,9 @@ class Dialog : public ProgramTest {
   // What the view shows agrees with the shared state.
   void expect_view_in_step() {
     FakeDialogView& v = host.dialog_view;
-    EXPECT_EQ(v.shown[C::Check1], state().check1);
-    EXPECT_EQ(v.shown[C::Check2], state().check2);
-    EXPECT_EQ(v.shown[C::HScroll2], state().hscroll2);
+    EXPECT_EQ(v.shown[C::ignore_mouse_check], state().ignore_mouse);
+    EXPECT_EQ(v.shown[C::keep_desktop_check], state().keep_desktop);
+    EXPECT_EQ(v.shown[C::speed_bar], state().speed);
   }
   std::optional<std::string> stored(std::string_view key) const {
     return host.store.memory.value(key);
@@ -31,14 +31,14 @@ class Dialog : public ProgramTest {
 
 TEST_F(Dialog, OpensCentredFilledAndThenShown) {
   open("1", "35", "2");
-  const CallLog tail = host.since_last("load_frmSet");
+  const CallLog tail = host.since_last("create_settings_dialog");
   const CallLog expected{
-      "load_frmSet",
+      "create_settings_dialog",
       "view.set_position 1050 2227.5",  // ((640 x 15) - 7500) / 2, ((480 x 15) - 2745) / 2
-      "view.show_check_state Check1 1",
+      "view.show_check_state ignore_mouse_check 1",
       "view.show_scroll_value 35",
-      "view.show_option_value Option2 1",
-      "view.show_option_value Option1 0",
+      "view.show_option_value wipe_out_option 1",
+      "view.show_option_value desktop_option 0",
       "view.show_modeless",
   };
   EXPECT_EQ(tail, expected);
@@ -58,13 +58,13 @@ class DialogByShadowMode : public Dialog, public ::testing::WithParamInterface<S
 TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   const ShadowCase& c = GetParam();
   open("0", "20", c.shadow_mode);
-  EXPECT_EQ(state().check2, c.check2);
-  EXPECT_EQ(state().option1, c.option1);
-  EXPECT_EQ(state().option2, c.option2);
-  EXPECT_EQ(state().option1_enabled, c.enabled);
-  EXPECT_EQ(state().option2_enabled, c.enabled);
+  EXPECT_EQ(state().keep_desktop, c.check2);
+  EXPECT_EQ(state().desktop_option, c.option1);
+  EXPECT_EQ(state().wipe_out_option, c.option2);
+  EXPECT_EQ(state().desktop_option_enabled, c.enabled);
+  EXPECT_EQ(state().wipe_out_option_enabled, c.enabled);
   expect_view_in_step();
-  frmSet::Command_Click(dialog, 1);
+  user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeyShadowMode), c.stored_by_ok);
   EXPECT_EQ(host.log.back(), "view.unload");
 }
@@ -77,81 +77,81 @@ INSTANTIATE_TEST_SUITE_P(Modes, DialogByShadowMode,
 
 TEST_F(Dialog, ModeZeroClearsCheck2WhichDisablesTheOptions) {
   open("0", "20", "0");
-  const CallLog tail = host.since_last("view.show_option_value Option1 0");
+  const CallLog tail = host.since_last("view.show_option_value desktop_option 0");
   const CallLog expected{
-      "view.show_option_value Option1 0", "view.show_option_value Option2 1",
-      "view.show_check_state Check2 0",   "view.set_enabled Option1 0",
-      "view.set_enabled Option2 0",       "view.show_modeless",
+      "view.show_option_value desktop_option 0",    "view.show_option_value wipe_out_option 1",
+      "view.show_check_state keep_desktop_check 0", "view.set_enabled desktop_option 0",
+      "view.set_enabled wipe_out_option 0",         "view.show_modeless",
   };
   EXPECT_EQ(tail, expected);
 }
 
 TEST_F(Dialog, OtherModeStoresTheOptionChosen) {
   open("0", "20", "5");
-  frmSet::user_clicks_option(dialog, C::Option1);
-  frmSet::Command_Click(dialog, 1);
+  user_clicks_option(dialog, C::desktop_option);
+  user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeyShadowMode), "1");
 }
 
 TEST_F(Dialog, OkStoresWhatTheControlsShow) {
   open("0", "20", "0");
-  frmSet::user_clicks_check(dialog, C::Check1);  // ticked: 1
-  frmSet::user_clicks_check(dialog, C::Check2);  // ticked again: the options come back
-  EXPECT_TRUE(state().option1_enabled);
-  frmSet::user_clicks_option(dialog, C::Option2);
-  frmSet::user_drags_thumb(dialog, 35);
-  frmSet::Command_Click(dialog, 1);
+  user_clicks_check(dialog, C::ignore_mouse_check);  // ticked: 1
+  user_clicks_check(dialog, C::keep_desktop_check);  // ticked again: the options come back
+  EXPECT_TRUE(state().desktop_option_enabled);
+  user_clicks_option(dialog, C::wipe_out_option);
+  user_drags_thumb(dialog, 35);
+  user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeySpeed), "35");
   EXPECT_EQ(stored(kKeyMouseMode), "1");
   EXPECT_EQ(stored(kKeyShadowMode), "2");
   EXPECT_EQ(host.store.memory.writes, 3);
-  EXPECT_EQ(program.m.speed, 35);
+  EXPECT_EQ(program.record.speed, 35);
   EXPECT_TRUE(host.dialog_view.unloaded);
 }
 
 TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   open("1", "80", "1");
-  frmSet::user_clicks_check(dialog, C::Check1);
-  frmSet::user_clicks_check(dialog, C::Check2);
-  frmSet::user_scrolls(dialog, ScrollMove::page_right);
-  frmSet::Command_Click(dialog, 0);
+  user_clicks_check(dialog, C::ignore_mouse_check);
+  user_clicks_check(dialog, C::keep_desktop_check);
+  user_scrolls(dialog, ScrollMove::page_right);
+  user_presses_button(dialog, C::cancel_button);
   EXPECT_EQ(host.store.memory.writes, 0);
-  EXPECT_EQ(program.m.mouse_mode, 1);
-  EXPECT_EQ(program.m.speed, 80);
-  EXPECT_EQ(program.m.shadow_mode, 1);
+  EXPECT_EQ(program.record.mouse_mode, 1);
+  EXPECT_EQ(program.record.speed, 80);
+  EXPECT_EQ(program.record.shadow_mode, 1);
   EXPECT_EQ(host.log.back(), "view.unload");
   // The dialog is gone: later events change nothing.
   host.log.clear();
-  frmSet::Timer1_Timer(dialog);
-  frmSet::Command_Click(dialog, 1);
+  mascot_timer_ticked(dialog);
+  user_presses_button(dialog, C::ok_button);
   EXPECT_TRUE(host.log.empty());
 }
 
 TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
   open("0", "20", "1");
-  frmSet::user_clicks_check(dialog, C::Check2);
-  EXPECT_FALSE(state().option1_enabled);
-  EXPECT_FALSE(state().option2_enabled);
-  EXPECT_TRUE(state().option1);                    // the selection survives
-  frmSet::user_clicks_option(dialog, C::Option2);  // disabled: no effect
-  EXPECT_TRUE(state().option1);
+  user_clicks_check(dialog, C::keep_desktop_check);
+  EXPECT_FALSE(state().desktop_option_enabled);
+  EXPECT_FALSE(state().wipe_out_option_enabled);
+  EXPECT_TRUE(state().desktop_option);             // the selection survives
+  user_clicks_option(dialog, C::wipe_out_option);  // disabled: no effect
+  EXPECT_TRUE(state().desktop_option);
 
-  frmSet::user_clicks_check(dialog, C::Check2);
-  EXPECT_TRUE(state().option1_enabled);
-  EXPECT_TRUE(state().option2_enabled);
-  EXPECT_TRUE(state().option1);
-  frmSet::user_clicks_check(dialog, C::Check2);
-  frmSet::Command_Click(dialog, 1);
+  user_clicks_check(dialog, C::keep_desktop_check);
+  EXPECT_TRUE(state().desktop_option_enabled);
+  EXPECT_TRUE(state().wipe_out_option_enabled);
+  EXPECT_TRUE(state().desktop_option);
+  user_clicks_check(dialog, C::keep_desktop_check);
+  user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeyShadowMode), "0");
 }
 
 TEST_F(Dialog, Check2ClickRunsOnlyWhenTheStateChanges) {
   open("0", "20", "1");
   host.log.clear();
-  frmSet::set_check_value(dialog, C::Check2, 1);  // already ticked
-  EXPECT_EQ(host.count("view.set_enabled Option1 1"), 0);
-  frmSet::set_check_value(dialog, C::Check2, 0);
-  EXPECT_EQ(host.count("view.set_enabled Option1 0"), 1);
+  set_check_value(dialog, C::keep_desktop_check, 1);  // already ticked
+  EXPECT_EQ(host.count("view.set_enabled desktop_option 1"), 0);
+  set_check_value(dialog, C::keep_desktop_check, 0);
+  EXPECT_EQ(host.count("view.set_enabled desktop_option 0"), 1);
 }
 
 struct ScrollCase {
@@ -166,11 +166,11 @@ class DialogScrollBar : public Dialog, public ::testing::WithParamInterface<Scro
 TEST_P(DialogScrollBar, HoldsOneToTwoHundred) {
   const ScrollCase& c = GetParam();
   open("0", c.stored_speed, "0");
-  EXPECT_EQ(state().hscroll2, c.shown);
-  frmSet::user_scrolls(dialog, c.move);
-  EXPECT_EQ(state().hscroll2, c.after_move);
+  EXPECT_EQ(state().speed, c.shown);
+  user_scrolls(dialog, c.move);
+  EXPECT_EQ(state().speed, c.after_move);
   expect_view_in_step();
-  frmSet::Command_Click(dialog, 1);
+  user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeySpeed), std::to_string(c.after_move));
 }
 
@@ -190,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Dialog, ThumbIsHeldWithinTheBar) {
   open("0", "20", "0");
-  frmSet::user_drags_thumb(dialog, 250);
-  EXPECT_EQ(state().hscroll2, 200);
-  frmSet::user_drags_thumb(dialog, -3);
-  EXPECT_EQ(state().hscroll2, 1);
+  user_drags_thumb(dialog, 250);
+  EXPECT_EQ(state().speed, 200);
+  user_drags_thumb(dialog, -3);
+  EXPECT_EQ(state().speed, 1);
 }
 
-TEST_F(Dialog, MouseModeShowsInCheck1) {
+TEST_F(Dialog, MouseModeShowsInTheIgnoreMouseCheck) {
   struct Case {
     const char* stored;
     std::int16_t shown;
@@ -207,36 +207,36 @@ TEST_F(Dialog, MouseModeShowsInCheck1) {
     fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, c.stored);
     Program run{fresh, sheets, random};
     SettingsDialog run_dialog{run, fresh};
-    Main(run, run_dialog);
-    EXPECT_EQ(run_dialog.state.check1, c.shown) << c.stored;
-    frmSet::Command_Click(run_dialog, 1);
+    start_up(run, run_dialog);
+    EXPECT_EQ(run_dialog.state.ignore_mouse, c.shown) << c.stored;
+    user_presses_button(run_dialog, C::ok_button);
     EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode), std::to_string(c.shown)) << c.stored;
   }
 }
 
 TEST_F(Dialog, MascotWavesOnePictureAtATime) {
   open("0", "20", "0");
-  EXPECT_TRUE(state().picture1_visible);
-  EXPECT_TRUE(state().picture2_visible);
+  EXPECT_TRUE(state().mascot_1_visible);
+  EXPECT_TRUE(state().mascot_2_visible);
   for (int n = 1; n <= 5; ++n) {
-    frmSet::Timer1_Timer(dialog);
-    EXPECT_EQ(state().picture1_visible, n % 2 == 0) << n;
-    EXPECT_EQ(state().picture2_visible, n % 2 == 1) << n;
-    EXPECT_EQ(host.dialog_view.visible[C::Picture1], n % 2 == 0) << n;
-    EXPECT_EQ(host.dialog_view.visible[C::Picture2], n % 2 == 1) << n;
+    mascot_timer_ticked(dialog);
+    EXPECT_EQ(state().mascot_1_visible, n % 2 == 0) << n;
+    EXPECT_EQ(state().mascot_2_visible, n % 2 == 1) << n;
+    EXPECT_EQ(host.dialog_view.visible[C::mascot_1], n % 2 == 0) << n;
+    EXPECT_EQ(host.dialog_view.visible[C::mascot_2], n % 2 == 1) << n;
   }
-  EXPECT_EQ(host.since_last("view.set_visible Picture1 0"),
-            (CallLog{"view.set_visible Picture1 0", "view.set_visible Picture2 1"}));
+  EXPECT_EQ(host.since_last("view.set_visible mascot_1 0"),
+            (CallLog{"view.set_visible mascot_1 0", "view.set_visible mascot_2 1"}));
 }
 
 TEST_F(Dialog, EveryOpeningStartsFromTheInitialValues) {
   open("0", "20", "0");
-  frmSet::Timer1_Timer(dialog);
-  frmSet::Command_Click(dialog, 0);
+  mascot_timer_ticked(dialog);
+  user_presses_button(dialog, C::cancel_button);
   show_settings(dialog);
-  EXPECT_TRUE(state().picture1_visible);
-  EXPECT_TRUE(state().picture2_visible);
-  EXPECT_EQ(state().check2, 0);
+  EXPECT_TRUE(state().mascot_1_visible);
+  EXPECT_TRUE(state().mascot_2_visible);
+  EXPECT_EQ(state().keep_desktop, 0);
   EXPECT_TRUE(state().loaded);
 }
 

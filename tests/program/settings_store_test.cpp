@@ -34,7 +34,7 @@ class RecordingStore final : public SettingsStore {
 
 TEST(LoadOptions, ReadsTheThreeKeysInOrderWithTheirDefaultsAndWritesNothing) {
   RecordingStore store;
-  Module1 m;
+  SceneRecord m;
   m.mouse_mode = 9;
   m.speed = 9;
   m.shadow_mode = 9;
@@ -59,7 +59,7 @@ TEST(LoadOptions, EachMissingKeyAloneTakesItsDefault) {
     RecordingStore store;
     store.held = full;
     store.held.erase(missing);
-    Module1 m;
+    SceneRecord m;
     load_options(m, store);
     const auto want = [&](const char* key, std::int16_t stored) {
       return key == missing ? defaults.at(key) : stored;
@@ -72,7 +72,7 @@ TEST(LoadOptions, EachMissingKeyAloneTakesItsDefault) {
 
 TEST(LoadOptions, EmptyMemoryStoreGivesTheDefaults) {
   MemorySettingsStore store;
-  Module1 m;
+  SceneRecord m;
   load_options(m, store);
   EXPECT_EQ(m.mouse_mode, 0);
   EXPECT_EQ(m.speed, 20);
@@ -83,7 +83,7 @@ TEST(LoadOptions, EmptyMemoryStoreGivesTheDefaults) {
 
 TEST(SaveOptions, WritesDecimalTextsInOrderAndTheyReadBack) {
   RecordingStore store;
-  Module1 m;
+  SceneRecord m;
   m.speed = 35;
   m.mouse_mode = 1;
   m.shadow_mode = 2;
@@ -93,7 +93,7 @@ TEST(SaveOptions, WritesDecimalTextsInOrderAndTheyReadBack) {
                              "save Mopeton/Option/tiko speed = 35",
                              "save Mopeton/Option/kage mode = 2",
                          }));
-  Module1 back;
+  SceneRecord back;
   load_options(back, store);
   EXPECT_EQ(back.speed, 35);
   EXPECT_EQ(back.mouse_mode, 1);
@@ -102,7 +102,7 @@ TEST(SaveOptions, WritesDecimalTextsInOrderAndTheyReadBack) {
 
 TEST(SaveOptions, MemoryStoreHoldsTheTextsUnderTheirKeys) {
   MemorySettingsStore store;
-  Module1 m;
+  SceneRecord m;
   m.speed = 35;
   m.mouse_mode = 1;
   m.shadow_mode = 2;
@@ -118,13 +118,13 @@ TEST(SaveOptions, ExtremeAndNegativeValuesRoundTrip) {
   for (std::int16_t v : {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{0}, std::int16_t{200},
                          std::int16_t{32767}}) {
     MemorySettingsStore store;
-    Module1 m;
+    SceneRecord m;
     m.speed = v;
     m.mouse_mode = v;
     m.shadow_mode = v;
     ASSERT_TRUE(save_options(m, store));
     EXPECT_EQ(store.value("tiko speed"), std::to_string(v));
-    Module1 back;
+    SceneRecord back;
     load_options(back, store);
     EXPECT_EQ(back.speed, v);
     EXPECT_EQ(back.mouse_mode, v);
@@ -135,7 +135,7 @@ TEST(SaveOptions, ExtremeAndNegativeValuesRoundTrip) {
 TEST(SaveOptions, ReportsAFailedWrite) {
   MemorySettingsStore store;
   store.fail_writes = true;
-  EXPECT_FALSE(save_options(Module1{}, store));
+  EXPECT_FALSE(save_options(SceneRecord{}, store));
 }
 
 struct TextCase {
@@ -184,7 +184,7 @@ TEST(LoadOptions, AStoredTextThatIsNoSixteenBitIntegerCountsAsAbsent) {
       RecordingStore store;
       store.held = {{"mouse mode", "1"}, {"tiko speed", "35"}, {"kage mode", "2"}};
       store.held[key] = c.text;
-      Module1 m;
+      SceneRecord m;
       ASSERT_NO_THROW(load_options(m, store)) << key << " = \"" << c.text << '"';
       const std::string k = key;
       const auto want = [&](const std::string& which, std::int16_t other, std::int16_t dflt) {

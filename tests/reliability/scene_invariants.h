@@ -39,14 +39,15 @@ inline int promised_max_y(int scr_h) {
 
 // An empty string when the record is sound after a tick of a started show, otherwise what is
 // wrong with it.
-inline std::string scene_violation(const Module1& m) {
+inline std::string scene_violation(const SceneRecord& m) {
   const SceneBounds b = scene_bounds(m.scr_w, m.scr_h);
   auto field = [](const char* name, double value) {
     return std::string(name) + " = " + std::to_string(value);
   };
   if (m.pos_x < b.min_x || m.pos_x > b.max_x) return field("pos_x", m.pos_x);
   if (m.pos_y < b.min_y || m.pos_y > b.max_y) return field("pos_y", m.pos_y);
-  if (m.scene < 1 || m.scene > 6) return field("scene", m.scene);
+  const int scene = static_cast<int>(m.scene);
+  if (scene < 1 || scene > 6) return field("scene", scene);
   if (m.seq_tick < 0 || m.seq_tick > 91) return field("seq_tick", m.seq_tick);
   if (!(m.drift >= -23 && m.drift <= 23) || m.drift != std::floor(m.drift))
     return field("drift", static_cast<double>(m.drift));
@@ -59,7 +60,7 @@ inline std::string scene_violation(const Module1& m) {
 // A show over the given parts, every other member at its default.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-inline Show make_show(Module1& m, const SpriteSheets& sheets, RandomSource& random,
+inline Show make_show(SceneRecord& m, const SpriteSheets& sheets, RandomSource& random,
                       ScreenCapture& screen, FrameSink& window) {
   return Show{m, sheets, random, screen, window};
 }
@@ -70,9 +71,9 @@ inline Show make_show(Module1& m, const SpriteSheets& sheets, RandomSource& rand
 inline SpriteSheets blob_sheets() {
   SpriteSheets sheets;
   for (const SheetPicture& picture : kSheetPictures) {
-    const bool mask = picture.pat_index == kRiderMask || picture.pat_index == kWipeoutRMask ||
-                      picture.pat_index == kWipeoutLMask || picture.pat_index == kWalkerMask;
-    Surface& s = sheets.pat[static_cast<std::size_t>(picture.pat_index)];
+    const bool mask = picture.slot == kRiderMask || picture.slot == kWipeoutRMask ||
+                      picture.slot == kWipeoutLMask || picture.slot == kWalkerMask;
+    Surface& s = sheets.pictures[static_cast<std::size_t>(picture.slot)];
     s.reset(picture.width, picture.height, kWhite);
     const int cell = picture.height;
     for (int y = cell / 4; y < cell * 3 / 4; ++y)

@@ -50,7 +50,7 @@ struct ScreenCase {
 // Runs one show and returns the first fault, or an empty string.
 std::string run_show(const ScreenCase& screen_case, std::int16_t mode, RandomSource& random) {
   static const SpriteSheets sheets = blob_sheets();
-  Module1 m;
+  SceneRecord m;
   m.scr_w = narrow16(screen_case.w);
   m.scr_h = narrow16(screen_case.h);
   m.shadow_mode = mode;
@@ -147,7 +147,7 @@ TEST(SceneProperty, BoundsHoldTheStartingPlaces) {
 // ride tick after it ends the ride, 129 pixels below the bottom edge.
 TEST(SceneProperty, TurnAtTheBottomGoesFurtherDownThanTheRideEnds) {
   static const SpriteSheets sheets = blob_sheets();
-  Module1 m;
+  SceneRecord m;
   m.scr_w = 320;
   m.scr_h = 200;
   SeededRandom random(1);
@@ -156,21 +156,21 @@ TEST(SceneProperty, TurnAtTheBottomGoesFurtherDownThanTheRideEnds) {
   Show show = make_show(m, sheets, random, screen, sink);
   show.size_buffers();
   start_show(show);
-  m.scene = 2;
+  m.scene = Scene::ride;
   m.pos_x = 300;  // beyond scr_w - 70: this tick bounces
   m.pos_y = 200 + 89;
   m.drift = 0;
   m.drift_tick = 0;
 
   std::vector<int> ys;
-  std::vector<int> scenes;
+  std::vector<Scene> scenes;
   for (int tick = 0; tick < 4; ++tick) {
     render_frame(show);
     ys.push_back(m.pos_y);
     scenes.push_back(m.scene);
   }
   EXPECT_EQ(ys, (std::vector<int>{299, 309, 319, 329}));
-  EXPECT_EQ(scenes, (std::vector<int>{3, 3, 2, 1}));
+  EXPECT_EQ(scenes, (std::vector<Scene>{Scene::turn, Scene::turn, Scene::ride, Scene::paddle_out}));
   EXPECT_GT(329, promised_max_y(200));
   EXPECT_EQ(scene_bounds(320, 200).max_y, 329);
   for (int h : {384, 480, 1080, 4320}) EXPECT_EQ(scene_bounds(320, h).max_y, promised_max_y(h));

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   if (argc - i < 2) return usage();
   nagiroo::x11::IniSettingsStore store{std::string(argv[i])};
   const std::string_view action = argv[i + 1];
-  nagiroo::Module1 m;
+  nagiroo::SceneRecord m;
   if (action == "load" && argc - i == 2) {
     nagiroo::load_options(m, store);
     std::printf("mouse_mode=%d speed=%d shadow_mode=%d timer=%d\n", m.mouse_mode, m.speed,

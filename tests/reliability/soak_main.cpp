@@ -111,11 +111,11 @@ int run_soak(const SoakOptions& options) {
   } else {
     random = std::make_unique<SeededRandom>(options.seed);
   }
-  Module1 m;
+  SceneRecord m;
   m.scr_w = narrow16(options.width);
   m.scr_h = narrow16(options.height);
   m.shadow_mode = options.mode;
-  m.saver_on = kTrue;
+  m.saver_on = true;
   PatternScreen screen;
   CheckingSink sink;
   Show show = make_show(m, sheets, *random, screen, sink);
@@ -134,7 +134,7 @@ int run_soak(const SoakOptions& options) {
   long baseline_rss = 0;
   long peak_rss = 0;
   std::array<long long, 7> scene_entries{};
-  std::int16_t previous_scene = 0;
+  Scene previous_scene = Scene::none;
 
   auto elapsed_s = [&] {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -154,7 +154,8 @@ int run_soak(const SoakOptions& options) {
     }
     const std::string violation = scene_violation(m);
     if (!violation.empty()) {
-      std::printf("FAIL at tick %lld (scene %d): %s\n", tick, m.scene, violation.c_str());
+      std::printf("FAIL at tick %lld (scene %d): %s\n", tick, static_cast<int>(m.scene),
+                  violation.c_str());
       return 1;
     }
     if (m.scene != previous_scene) {

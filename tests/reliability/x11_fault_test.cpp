@@ -284,8 +284,8 @@ TEST_P(DialogSaveFault, OkLeavesTheOldFileWhole) {
       10000ms));
   origin_ = window_origin(display(), *window);
   std::this_thread::sleep_for(500ms);
-  click(DialogControl::Check1, 6, 8);      // something to save
-  click(DialogControl::Command1, 20, 10);  // OK
+  click(DialogControl::ignore_mouse_check, 6, 8);  // something to save
+  click(DialogControl::ok_button, 20, 10);         // OK
   EXPECT_TRUE(ended_cleanly(dialog.wait_for_exit(5000ms)));
   EXPECT_EQ(read_text(settings_file(config_home())), kStored);
 }

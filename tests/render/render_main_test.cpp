@@ -188,7 +188,8 @@ TEST(RenderOutputs, ManyColouredDesktopIsReducedButSheetsStayExact) {
   ASSERT_EQ(gif.frames.size(), 21u);
   const SpriteSheets sheets = make_render_sheets();
   std::set<std::uint32_t> sheet_colours;
-  for (const Surface& s : sheets.pat) sheet_colours.insert(s.pixels().begin(), s.pixels().end());
+  for (const Surface& s : sheets.pictures)
+    sheet_colours.insert(s.pixels().begin(), s.pixels().end());
   for (int tick : {0, 10, 20}) {
     const Surface png = read_png(scratch.file("f/" + frame_name(tick)));
     const Surface& shown = gif.frames[static_cast<std::size_t>(tick)];

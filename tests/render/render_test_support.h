@@ -38,10 +38,12 @@ inline void paint_render_sheet(Surface& mask, Surface& image, int cell, int fram
 
 inline SpriteSheets make_render_sheets() {
   SpriteSheets sheets;
-  paint_render_sheet(sheets.pat[kRiderMask], sheets.pat[kRiderImage], 100, 12, 0xC04000);
-  paint_render_sheet(sheets.pat[kWipeoutRMask], sheets.pat[kWipeoutRImage], 100, 15, 0x00A040);
-  paint_render_sheet(sheets.pat[kWipeoutLMask], sheets.pat[kWipeoutLImage], 100, 15, 0x4000C0);
-  paint_render_sheet(sheets.pat[kWalkerMask], sheets.pat[kWalkerImage], 84, 5, 0xA08000);
+  paint_render_sheet(sheets.pictures[kRiderMask], sheets.pictures[kRiderImage], 100, 12, 0xC04000);
+  paint_render_sheet(sheets.pictures[kWipeoutRMask], sheets.pictures[kWipeoutRImage], 100, 15,
+                     0x00A040);
+  paint_render_sheet(sheets.pictures[kWipeoutLMask], sheets.pictures[kWipeoutLImage], 100, 15,
+                     0x4000C0);
+  paint_render_sheet(sheets.pictures[kWalkerMask], sheets.pictures[kWalkerImage], 84, 5, 0xA08000);
   return sheets;
 }
 

@@ -94,22 +94,23 @@ struct Expected {
 };
 
 const Expected kLayout[] = {
-    {"Picture1/Picture2", "NagirooPictureBox", 8, 104, 49, 49, nullptr, 0, false, false},
-    {"Check2", "Button", 280, 8, 145, 17, "背景を黒くしない", -16, false, false},
-    {"Frame3", "Button", 272, 8, 217, 65, "", 0, false, false},
-    {"Option2", "Button", 312, 48, 153, 17, "画面を消していく", -16, false, false},
-    {"Option1", "Button", 312, 32, 153, 17, "影を残さない", -16, false, false},
-    {"Frame1", "Button", 8, 8, 257, 65, "はやさ", -16, false, false},
-    {"HScroll2", "ScrollBar", 24, 24, 233, 17, nullptr, 0, false, false},
-    {"Label2", "Static", 208, 48, 49, 17, "おそい", -16, false, false},
-    {"Label3", "Static", 16, 48, 49, 17, "はやい", -16, false, false},
-    {"Command(1)", "Button", 384, 120, 105, 33, "Ｏ    Ｋ", -13, false, false},
-    {"Command(0)", "Button", 272, 120, 105, 33, "CANCEL", -13, false, false},
-    {"Check1", "Button", 280, 88, 216, 17, "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない", 0, false, false},
-    {"Label10", "Static", 80, 136, 185, 17, nullptr, 0, false, false},
-    {"Label9", "Static", 80, 120, 145, 17, nullptr, 0, false, false},
-    {"Label8", "Static", 192, 104, 73, 17, "Ｖｅｒ. 1.01", -16, true, false},
-    {"Label7", "Static", 40, 80, 209, 25, "Nagiroo", -21, true, true},
+    {"mascot_1/mascot_2", "NagirooPictureBox", 8, 104, 49, 49, nullptr, 0, false, false},
+    {"keep_desktop_check", "Button", 280, 8, 145, 17, "背景を黒くしない", -16, false, false},
+    {"background_frame", "Button", 272, 8, 217, 65, "", 0, false, false},
+    {"wipe_out_option", "Button", 312, 48, 153, 17, "画面を消していく", -16, false, false},
+    {"desktop_option", "Button", 312, 32, 153, 17, "影を残さない", -16, false, false},
+    {"speed_frame", "Button", 8, 8, 257, 65, "はやさ", -16, false, false},
+    {"speed_bar", "ScrollBar", 24, 24, 233, 17, nullptr, 0, false, false},
+    {"slow_label", "Static", 208, 48, 49, 17, "おそい", -16, false, false},
+    {"fast_label", "Static", 16, 48, 49, 17, "はやい", -16, false, false},
+    {"ok_button", "Button", 384, 120, 105, 33, "Ｏ    Ｋ", -13, false, false},
+    {"cancel_button", "Button", 272, 120, 105, 33, "CANCEL", -13, false, false},
+    {"ignore_mouse_check", "Button", 280, 88, 216, 17, "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない", 0, false,
+     false},
+    {"mail_label", "Static", 80, 136, 185, 17, nullptr, 0, false, false},
+    {"copyright_label", "Static", 80, 120, 145, 17, nullptr, 0, false, false},
+    {"version_label", "Static", 192, 104, 73, 17, "Ｖｅｒ. 1.01", -16, true, false},
+    {"title_label", "Static", 40, 80, 209, 25, "Nagiroo", -21, true, true},
 };
 
 const Control* find_control(const DialogReport& report, const Expected& expected) {
@@ -247,7 +248,8 @@ TEST_F(DialogTest, LooksAsDesignedAndTheMascotWaves) {
   };
   EXPECT_GE(ink_height(0x804000, 8, 0, 80, 20), 10) << "はやさ";
   EXPECT_GE(ink_height(0x804000, 40, 80, 249, 105), 15) << "Nagiroo";
-  EXPECT_LE(ink_height(0x804000, 296, 88, 494, 105), 13) << "Check1, in the default font";
+  EXPECT_LE(ink_height(0x804000, 296, 88, 494, 105), 13)
+      << "ignore_mouse_check, in the default font";
 
   // The mascot: one of its two pictures, pixel for pixel, and they take turns.
   const Surface mascot1 = decode_bmp(embedded_asset("mascot_1.bmp")).surface;
@@ -276,9 +278,9 @@ TEST_F(DialogTest, FocusStartsOnTheMouseBoxAndTabFollowsTheTabIndex) {
   }
 }
 
-constexpr std::pair<int, int> kCheck1Box{286, 96};
-constexpr std::pair<int, int> kCheck2Box{286, 16};
-constexpr std::pair<int, int> kOption1{318, 40};
+constexpr std::pair<int, int> kIgnoreMouseBox{286, 96};
+constexpr std::pair<int, int> kKeepDesktopBox{286, 16};
+constexpr std::pair<int, int> kDesktopOption{318, 40};
 constexpr std::pair<int, int> kScrollRightArrow{248, 32};
 constexpr std::pair<int, int> kScrollTroughRight{230, 32};
 constexpr std::pair<int, int> kOk{436, 136};
@@ -312,7 +314,7 @@ TEST_F(DialogTest, SpaceOnTheBackgroundBoxEnablesTheOptions) {
 TEST_F(DialogTest, ClosedByTheSystemStoresNothing) {
   Process dialog = open_dialog();
   ASSERT_TRUE(window);
-  click_at(kCheck1Box.first, kCheck1Box.second);
+  click_at(kIgnoreMouseBox.first, kIgnoreMouseBox.second);
   session->run("win_probe.exe", {"close", kDialogTitle});
   EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
   EXPECT_TRUE(session->stored_settings().empty());
@@ -399,17 +401,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Edit{"Unchanged", {}, {{"mouse mode", "0"}, {"tiko speed", "20"}, {"kage mode", "0"}}},
         Edit{"MouseBoxSpeedArrowAndWipingBackground",
-             {kCheck1Box, kCheck2Box, kScrollRightArrow},
+             {kIgnoreMouseBox, kKeepDesktopBox, kScrollRightArrow},
              {{"mouse mode", "1"}, {"tiko speed", "30"}, {"kage mode", "2"}}},
         Edit{"TroughAndDesktopBackground",
-             {kCheck2Box, kOption1, kScrollTroughRight},
+             {kKeepDesktopBox, kDesktopOption, kScrollTroughRight},
              {{"mouse mode", "0"}, {"tiko speed", "70"}, {"kage mode", "1"}}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(DialogTest, CancelStoresNothing) {
   Process dialog = open_dialog();
   ASSERT_TRUE(window);
-  for (const auto& [x, y] : {kCheck1Box, kCheck2Box, kScrollRightArrow}) click_at(x, y);
+  for (const auto& [x, y] : {kIgnoreMouseBox, kKeepDesktopBox, kScrollRightArrow}) click_at(x, y);
   click_at(kCancel.first, kCancel.second);
   EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
   EXPECT_TRUE(session->stored_settings().empty());

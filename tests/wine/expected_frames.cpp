@@ -31,8 +31,8 @@ class FrameRecorder final : public FrameSink {
 void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int count,
                          const std::function<bool(int, const Surface&)>& each) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
-  Module1 m;
-  m.saver_on = kTrue;
+  SceneRecord m;
+  m.saver_on = true;
   m.scr_w = static_cast<std::int16_t>(desktop.width());
   m.scr_h = static_cast<std::int16_t>(desktop.height());
   m.shadow_mode = shadow_mode;

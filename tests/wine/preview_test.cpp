@@ -1,5 +1,5 @@
-// nagiroo.scr /p under Wine: Form1 inside a host window of ours, and the end of the saver
-// when that window goes.
+// nagiroo.scr /p under Wine: the saver window inside a host window of ours, and the end of the
+// saver when that window goes.
 //
 // Wine does not put the drawing of a child window on the screen when its parent belongs to
 // another process, so the still picture cannot be seen here; its composition is the engine's
@@ -29,7 +29,7 @@ TEST(PreviewTest, LivesInsideTheHostWindowAndEndsWithIt) {
   EXPECT_EQ(window->width, 152);
   EXPECT_EQ(window->height, 112);
 
-  // Form1, titled "SAVER Screen", is a visible child covering the host from its corner.
+  // The saver window, titled "SAVER Screen", is a visible child covering the host from its corner.
   std::string controls;
   const bool child_shown = eventually(
       [&] {

@@ -62,7 +62,7 @@ class Dialog : public X11Test {
     window_ = *window;
     origin_ = window_origin(display(), window_);
     // The first paint is done once the mascot shows.
-    const Box mascot = control_box(DialogControl::Picture1);
+    const Box mascot = control_box(DialogControl::mascot_1);
     ASSERT_TRUE(wait_until([&] {
       const Surface shot = screenshot(display(), origin_.first + mascot.x,
                                       origin_.second + mascot.y, mascot.w, mascot.h);
@@ -80,9 +80,10 @@ class Dialog : public X11Test {
   }
 
   void change_everything() {
-    click(DialogControl::HScroll2, -8, 8);  // the right arrow: 25 + 10
-    click(DialogControl::Check1, 6, 8);     // ticked: moving the mouse does not end the saver
-    click(DialogControl::Check2, 6, 8);     // ticked: the wiping background, preselected
+    click(DialogControl::speed_bar, -8, 8);  // the right arrow: 25 + 10
+    click(DialogControl::ignore_mouse_check, 6,
+          8);  // ticked: moving the mouse does not end the saver
+    click(DialogControl::keep_desktop_check, 6, 8);  // ticked: the wiping background, preselected
   }
 
   std::unique_ptr<Process> dialog_;
@@ -120,7 +121,8 @@ TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
         if (near_colour(shot.pixel(x, y), colour, 24)) ++ink;
       }
     }
-    const bool disabled = id == DialogControl::Option1 || id == DialogControl::Option2;
+    const bool disabled =
+        id == DialogControl::desktop_option || id == DialogControl::wipe_out_option;
     if (!disabled) {
       EXPECT_GT(ink, 20) << dialog_control(id).name << " shows no caption";
     }
@@ -137,7 +139,7 @@ TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
     }
   }
   // The push buttons: dark text within, raised edges at their borders.
-  for (DialogControl id : {DialogControl::Command0, DialogControl::Command1}) {
+  for (DialogControl id : {DialogControl::cancel_button, DialogControl::ok_button}) {
     const Box box = control_box(id);
     int dark = 0;
     for (int y = box.y + 3; y < box.y + box.h - 3; ++y) {
@@ -148,7 +150,7 @@ TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
         << dialog_control(id).name << " has no edge at its top";
   }
   // The mascot fills its 49 x 49 box: its pale green ground reaches the corners.
-  const Box mascot = control_box(DialogControl::Picture1);
+  const Box mascot = control_box(DialogControl::mascot_1);
   EXPECT_EQ(shot.pixel(mascot.x, mascot.y), 0xD6F7A5U);
   EXPECT_EQ(shot.pixel(mascot.x + mascot.w - 1, mascot.y + mascot.h - 1), 0xD6F7A5U);
   // The dialog's grey.
@@ -193,7 +195,7 @@ TEST_F(Dialog, AsksTheWindowManagerForNoCloseBoxAndShowsTheIcon) {
 
 TEST_F(Dialog, TheMascotWaves) {
   ASSERT_NO_FATAL_FAILURE(open());
-  const Box box = control_box(DialogControl::Picture1);
+  const Box box = control_box(DialogControl::mascot_1);
   const Surface first =
       screenshot(display(), origin_.first + box.x, origin_.second + box.y, box.w, box.h);
   EXPECT_TRUE(wait_until([&] {
@@ -205,7 +207,7 @@ TEST_F(Dialog, TheMascotWaves) {
 TEST_F(Dialog, OkStoresTheChangedSettingsAndKeepsTheRestOfTheFile) {
   ASSERT_NO_FATAL_FAILURE(open());
   change_everything();
-  click(DialogControl::Command1, 20, 10);
+  click(DialogControl::ok_button, 20, 10);
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
 
   const std::string text = read_text(settings_file(config_home()));
@@ -218,13 +220,13 @@ TEST_F(Dialog, OkStoresTheChangedSettingsAndKeepsTheRestOfTheFile) {
 
 TEST_F(Dialog, HoldingAnArrowDownRepeatsItsStep) {
   ASSERT_NO_FATAL_FAILURE(open());
-  const Box bar = control_box(DialogControl::HScroll2);
+  const Box bar = control_box(DialogControl::speed_bar);
   const int x = origin_.first + bar.x + bar.w - 8;
   const int y = origin_.second + bar.y + 8;
   xdotool(display_name(), {"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
   std::this_thread::sleep_for(900ms);
   xdotool(display_name(), {"mouseup", "1"});
-  click(DialogControl::Command1, 20, 10);
+  click(DialogControl::ok_button, 20, 10);
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
   const int speed =
       std::stoi(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed")
@@ -237,7 +239,7 @@ TEST_F(Dialog, HoldingAnArrowDownRepeatsItsStep) {
 // The thumb sits at the far left for speed 1; dragged past the right end it gives 200.
 TEST_F(Dialog, TheThumbDraggedToTheRightEndGivesTheSlowestSpeed) {
   ASSERT_NO_FATAL_FAILURE(open("[Option]\ntiko speed=1\n"));
-  const Box bar = control_box(DialogControl::HScroll2);
+  const Box bar = control_box(DialogControl::speed_bar);
   const int x = origin_.first + bar.x + bar.h + bar.h / 2;  // the thumb, beside the left arrow
   const int y = origin_.second + bar.y + bar.h / 2;
   // One step at a time, as a hand moves: the dialog sees each position.
@@ -250,7 +252,7 @@ TEST_F(Dialog, TheThumbDraggedToTheRightEndGivesTheSlowestSpeed) {
     xdotool(display_name(), step);
     std::this_thread::sleep_for(50ms);
   }
-  click(DialogControl::Command1, 20, 10);
+  click(DialogControl::ok_button, 20, 10);
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
   EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed"),
             "200");
@@ -260,7 +262,7 @@ TEST_F(Dialog, CancelLeavesTheFileUntouched) {
   ASSERT_NO_FATAL_FAILURE(open());
   const auto before = std::filesystem::last_write_time(settings_file(config_home()));
   change_everything();
-  click(DialogControl::Command0, 20, 10);
+  click(DialogControl::cancel_button, 20, 10);
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
   EXPECT_EQ(read_text(settings_file(config_home())), kStored);
   EXPECT_EQ(std::filesystem::last_write_time(settings_file(config_home())), before);
@@ -270,7 +272,7 @@ TEST_F(Dialog, NeitherEscapeNorEnterClosesIt) {
   ASSERT_NO_FATAL_FAILURE(open());
   xdotool(display_name(), {"key", "Escape", "key", "Return"});
   EXPECT_FALSE(dialog_->wait_for_exit(300ms).has_value());
-  // The space bar presses the focused control: Check1 first, then Tab twice to OK.
+  // The space bar presses the focused control: ignore_mouse_check first, then Tab twice to OK.
   xdotool(display_name(), {"key", "space", "key", "Tab", "key", "Tab", "key", "space"});
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
   EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "mouse mode"), "1");
@@ -365,11 +367,11 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
 // Tab stops at the selected option only, and an arrow key selects the other option.
 TEST_F(Dialog, TheKeyboardMovesThroughTheControlsInTabOrder) {
   ASSERT_NO_FATAL_FAILURE(open("[Option]\nkage mode=2\n"));
-  // Check1, CANCEL, OK, HScroll2 (Right: one small step), then Option2, the selected one; Up
-  // selects Option1.
+  // ignore_mouse_check, CANCEL, OK, speed_bar (Right: one small step), then wipe_out_option, the
+  // selected one; Up selects desktop_option.
   xdotool(display_name(),
           {"key", "Tab", "key", "Tab", "key", "Tab", "key", "Right", "key", "Tab", "key", "Up"});
-  // Check2, Check1, CANCEL, OK.
+  // keep_desktop_check, ignore_mouse_check, CANCEL, OK.
   xdotool(display_name(), {"key", "Tab", "key", "Tab", "key", "Tab", "key", "Tab", "key", "space"});
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
   const std::string text = read_text(settings_file(config_home()));

@@ -42,7 +42,7 @@ class IniStore : public ::testing::Test {
 };
 
 TEST_F(IniStore, WithNoFileEveryKeyTakesItsDefaultAndNothingIsWritten) {
-  Module1 m;
+  SceneRecord m;
   load_options(m, store_);
   EXPECT_EQ(m.mouse_mode, 0);
   EXPECT_EQ(m.speed, 20);
@@ -52,13 +52,13 @@ TEST_F(IniStore, WithNoFileEveryKeyTakesItsDefaultAndNothingIsWritten) {
 }
 
 TEST_F(IniStore, SavedOptionsReadBackAndCreateTheFile) {
-  Module1 m;
+  SceneRecord m;
   m.speed = 35;
   m.mouse_mode = 1;
   m.shadow_mode = 2;
   ASSERT_TRUE(save_options(m, store_));
   EXPECT_EQ(read(), "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n");
-  Module1 again;
+  SceneRecord again;
   IniSettingsStore fresh(dir_);
   load_options(again, fresh);
   EXPECT_EQ(again.speed, 35);
@@ -89,7 +89,7 @@ TEST_F(IniStore, AMalformedFileGivesDefaultsAndDoesNotCrash) {
   };
   for (const std::string& text : junk) {
     write(text);
-    Module1 m;
+    SceneRecord m;
     load_options(m, store_);
     EXPECT_EQ(m.speed, 20);
     EXPECT_EQ(m.mouse_mode, 0);

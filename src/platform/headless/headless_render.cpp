@@ -158,12 +158,12 @@ void write_preview(const RenderOptions& options, const SpriteSheets& sheets, Pic
 void animate(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
              RenderStreams& streams, std::optional<OutputFile>& gif_file,
              std::optional<FrameFolder>& frame_folder) {
-  Module1 m;
+  SceneRecord m;
   m.scr_w = narrow16(options.width);
   m.scr_h = narrow16(options.height);
   m.shadow_mode = options.shadow_mode;
   m.speed = narrow16(options.speed_ms);
-  m.saver_on = kTrue;
+  m.saver_on = true;
   SeededRandom random(options.seed);
   PictureScreen screen(desktop);
   FrameKeeper window;
@@ -173,7 +173,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   std::optional<AnimatedGifWriter> gif;
   if (gif_file) {
     std::vector<const Surface*> kept;
-    for (const Surface& sheet : sheets.pat) {
+    for (const Surface& sheet : sheets.pictures) {
       if (!sheet.empty()) kept.push_back(&sheet);
     }
     std::vector<const Surface*> reduced;
@@ -231,14 +231,15 @@ void FrameKeeper::present(const Surface& frame, const Rect&) {
 }
 
 std::string trace_line(std::uint32_t tick, const Show& show) {
-  const Module1& m = show.m;
+  const SceneRecord& m = show.record;
   const SpriteDraw& draw = show.last_draw;
   const bool drawn = draw.sheet != SheetId::none;
   std::ostringstream line;
   line << "tick=" << tick << " sheet=" << sheet_name(draw.sheet)
        << " frame=" << (drawn ? draw.frame : -1) << " x=" << (drawn ? draw.x : 0)
-       << " y=" << (drawn ? draw.y : 0) << " scene=" << m.scene << " phase=" << m.phase
-       << " step=" << m.step << " drift=" << static_cast<long long>(std::nearbyint(m.drift))
+       << " y=" << (drawn ? draw.y : 0) << " scene=" << static_cast<int>(m.scene)
+       << " phase=" << m.phase << " step=" << m.step
+       << " drift=" << static_cast<long long>(std::nearbyint(m.drift))
        << " drift_tick=" << m.drift_tick << " seq_tick=" << m.seq_tick << " pos_x=" << m.pos_x
        << " pos_y=" << m.pos_y << " draws=" << show.random.draws();
   return line.str();

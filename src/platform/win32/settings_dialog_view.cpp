@@ -15,7 +15,7 @@ namespace {
 
 constexpr wchar_t kDialogClass[] = L"NagirooSettingsDialog";
 constexpr wchar_t kPictureClass[] = L"NagirooPictureBox";
-constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT_PTR kMascotTimer = 1;
 constexpr int kFirstControlId = 100;  // clear of IDOK and IDCANCEL
 // Fixed single border and a title bar; no system menu, so no close, minimise or maximise box.
 constexpr DWORD kDialogStyle = WS_OVERLAPPED | WS_CAPTION;
@@ -79,8 +79,8 @@ Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
                             host_.instance(), this);
   create_controls();
-  SetTimer(window_, kTimer1, static_cast<UINT>(dialog_control(DialogControl::Timer1).interval_ms),
-           nullptr);
+  SetTimer(window_, kMascotTimer,
+           static_cast<UINT>(dialog_control(DialogControl::mascot_timer).interval_ms), nullptr);
 }
 
 Win32SettingsDialog::~Win32SettingsDialog() {
@@ -290,7 +290,7 @@ void Win32SettingsDialog::show_option_value(DialogControl option_button, bool se
 }
 
 void Win32SettingsDialog::show_scroll_value(std::int16_t value) {
-  SetScrollPos(control(DialogControl::HScroll2), SB_CTL, value, TRUE);
+  SetScrollPos(control(DialogControl::speed_bar), SB_CTL, value, TRUE);
 }
 
 void Win32SettingsDialog::set_enabled(DialogControl id, bool enabled) {
@@ -324,7 +324,7 @@ void Win32SettingsDialog::unload() {
   if (window_ == nullptr) return;
   HWND window = window_;
   window_ = nullptr;
-  KillTimer(window, kTimer1);
+  KillTimer(window, kMascotTimer);
   DestroyWindow(window);
   controls_.fill(nullptr);
 }
@@ -368,8 +368,8 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
   if (msg.wParam == VK_RETURN) {
     const ControlSpec* focused = design_of(GetFocus());
     if (focused != nullptr && focused->kind == ControlKind::push_button) {
-      const std::int16_t index = focused->command_index;
-      host_.deliver([this, index](Program&) { frmSet::Command_Click(dialog_, index); });
+      const DialogControl button = focused->id;
+      host_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
       return true;
     }
   }
@@ -379,32 +379,32 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
 void Win32SettingsDialog::scrolled(WPARAM wparam) {
   switch (LOWORD(wparam)) {
     case SB_LINELEFT:
-      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::line_left); });
+      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_left); });
       break;
     case SB_LINERIGHT:
-      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::line_right); });
+      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_right); });
       break;
     case SB_PAGELEFT:
-      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::page_left); });
+      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_left); });
       break;
     case SB_PAGERIGHT:
-      host_.deliver([this](Program&) { frmSet::user_scrolls(dialog_, ScrollMove::page_right); });
+      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_right); });
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
       SCROLLINFO info{};
       info.cbSize = sizeof info;
       info.fMask = SIF_TRACKPOS;
-      GetScrollInfo(control(DialogControl::HScroll2), SB_CTL, &info);
+      GetScrollInfo(control(DialogControl::speed_bar), SB_CTL, &info);
       const int value = info.nTrackPos;
-      host_.deliver([this, value](Program&) { frmSet::user_drags_thumb(dialog_, value); });
+      host_.deliver([this, value](Program&) { user_drags_thumb(dialog_, value); });
       break;
     }
     case SB_LEFT:
-      host_.deliver([this](Program&) { frmSet::user_drags_thumb(dialog_, kScrollLimits.min); });
+      host_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.min); });
       break;
     case SB_RIGHT:
-      host_.deliver([this](Program&) { frmSet::user_drags_thumb(dialog_, kScrollLimits.max); });
+      host_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.max); });
       break;
     default:
       break;
@@ -490,16 +490,14 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       const ControlSpec& design = kDialogControls[static_cast<std::size_t>(id)];
       const DialogControl which = design.id;
       switch (design.kind) {
-        case ControlKind::push_button: {
-          const std::int16_t index = design.command_index;
-          host_.deliver([this, index](Program&) { frmSet::Command_Click(dialog_, index); });
+        case ControlKind::push_button:
+          host_.deliver([this, which](Program&) { user_presses_button(dialog_, which); });
           break;
-        }
         case ControlKind::check_box:
-          host_.deliver([this, which](Program&) { frmSet::user_clicks_check(dialog_, which); });
+          host_.deliver([this, which](Program&) { user_clicks_check(dialog_, which); });
           break;
         case ControlKind::option_button:
-          host_.deliver([this, which](Program&) { frmSet::user_clicks_option(dialog_, which); });
+          host_.deliver([this, which](Program&) { user_clicks_option(dialog_, which); });
           break;
         default:
           break;
@@ -507,14 +505,14 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       return 0;
     }
     case WM_HSCROLL:
-      if (reinterpret_cast<HWND>(lparam) == control(DialogControl::HScroll2)) scrolled(wparam);
+      if (reinterpret_cast<HWND>(lparam) == control(DialogControl::speed_bar)) scrolled(wparam);
       return 0;
     case WM_TIMER:
-      if (wparam == kTimer1) host_.deliver([this](Program&) { frmSet::Timer1_Timer(dialog_); });
+      if (wparam == kMascotTimer) host_.deliver([this](Program&) { mascot_timer_ticked(dialog_); });
       return 0;
     case WM_CLOSE:
       // Closed by the system (there is no close box): as CANCEL, nothing is written.
-      host_.deliver([this](Program&) { close_settings(dialog_, 0); });
+      host_.deliver([this](Program&) { close_settings(dialog_, DialogAnswer::cancel); });
       return 0;
     default:
       break;

@@ -1,4 +1,4 @@
-// frmSet as a native Windows dialog, built from the shared control table.
+// The settings dialog as a native Windows dialog, built from the shared control table.
 #pragma once
 
 #include "platform/win32/windows_api.h"

@@ -12,14 +12,14 @@
 #include "platform/win32/text.h"
 #include "program/program.h"
 #include "saver/saver.h"
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 namespace nagiroo::win32 {
 namespace {
 
-constexpr wchar_t kForm1Class[] = L"NagirooSaverWindow";
-constexpr wchar_t kPicfocusClass[] = L"NagirooFocusHolder";
-constexpr UINT_PTR kTimer1 = 1;
+constexpr wchar_t kSaverWindowClass[] = L"NagirooSaverWindow";
+constexpr wchar_t kFocusHolderClass[] = L"NagirooFocusHolder";
+constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kHostWatchTimer = 2;  // preview: notices the host window going away
 constexpr UINT kHostWatchInterval = 250;
 
@@ -69,36 +69,36 @@ Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {
 
 Win32Host::~Win32Host() {
   dialog_.reset();
-  if (form1_ != nullptr && IsWindow(form1_)) {
-    destroying_form1_ = true;
-    DestroyWindow(form1_);
+  if (saver_window_ != nullptr && IsWindow(saver_window_)) {
+    destroying_saver_window_ = true;
+    DestroyWindow(saver_window_);
   }
 }
 
 void Win32Host::register_classes() {
-  WNDCLASSEXW form1{};
-  form1.cbSize = sizeof form1;
-  form1.lpfnWndProc = form1_proc;
-  form1.hInstance = instance_;
-  form1.hCursor = nullptr;  // chosen in WM_SETCURSOR by the mouse pointer setting
-  form1.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_NAGIROO));
-  form1.hbrBackground = nullptr;
-  form1.lpszClassName = kForm1Class;
-  RegisterClassExW(&form1);
+  WNDCLASSEXW saver{};
+  saver.cbSize = sizeof saver;
+  saver.lpfnWndProc = saver_window_proc;
+  saver.hInstance = instance_;
+  saver.hCursor = nullptr;  // chosen in WM_SETCURSOR by the mouse pointer setting
+  saver.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_NAGIROO));
+  saver.hbrBackground = nullptr;
+  saver.lpszClassName = kSaverWindowClass;
+  RegisterClassExW(&saver);
 
   WNDCLASSEXW focus{};
   focus.cbSize = sizeof focus;
-  focus.lpfnWndProc = picfocus_proc;
+  focus.lpfnWndProc = focus_holder_proc;
   focus.hInstance = instance_;
   focus.hCursor = nullptr;
   focus.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  focus.lpszClassName = kPicfocusClass;
+  focus.lpszClassName = kFocusHolderClass;
   RegisterClassExW(&focus);
 }
 
 int Win32Host::run(Program& program, SettingsDialog& dialog) {
   program_ = &program;
-  deliver([&dialog](Program& p) { Main(p, dialog); });
+  deliver([&dialog](Program& p) { start_up(p, dialog); });
   MSG message;
   while (!ending_ && !program_ended() && any_form_loaded()) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -110,11 +110,11 @@ int Win32Host::run(Program& program, SettingsDialog& dialog) {
   // Every way out releases what the program holds; it does nothing a second time.
   shutdown(program);
   dialog_.reset();
-  if (form1_ != nullptr && IsWindow(form1_)) {
-    destroying_form1_ = true;
-    DestroyWindow(form1_);
+  if (saver_window_ != nullptr && IsWindow(saver_window_)) {
+    destroying_saver_window_ = true;
+    DestroyWindow(saver_window_);
   }
-  form1_ = nullptr;
+  saver_window_ = nullptr;
   program_ = nullptr;
   return exit_code_;
 }
@@ -124,9 +124,9 @@ bool Win32Host::program_ended() const {
 }
 
 bool Win32Host::any_form_loaded() const {
-  const bool form1_loaded = form1_ != nullptr && IsWindow(form1_);
+  const bool saver_window_loaded = saver_window_ != nullptr && IsWindow(saver_window_);
   const bool dialog_loaded = dialog_ != nullptr && dialog_->loaded();
-  return form1_loaded || dialog_loaded;
+  return saver_window_loaded || dialog_loaded;
 }
 
 void Win32Host::check_end() {
@@ -146,11 +146,11 @@ void Win32Host::finish(int exit_code) {
   if (ending_) return;
   ending_ = true;
   exit_code_ = exit_code;
-  if (form1_ != nullptr && IsWindow(form1_)) ShowWindow(form1_, SW_HIDE);
+  if (saver_window_ != nullptr && IsWindow(saver_window_)) ShowWindow(saver_window_, SW_HIDE);
   PostQuitMessage(exit_code);
 }
 
-void Win32Host::form1_went_away() {
+void Win32Host::saver_window_went_away() {
   if (program_ != nullptr) shutdown(*program_);
   finish(exit_code_);
 }
@@ -197,7 +197,7 @@ double Win32Host::twips_per_pixel_y() {
   return 1440.0 / dpi_y();
 }
 
-bool Win32Host::get_window_rect(std::int32_t window, ScreenRect& rect) {
+bool Win32Host::window_bounds(std::int32_t window, ScreenRect& rect) {
   RECT area{};
   if (!GetWindowRect(to_hwnd(window), &area)) return false;
   rect = {area.left, area.top, area.right, area.bottom};
@@ -209,7 +209,7 @@ void Win32Host::change_password(std::int32_t owner) {
   change_screen_save_password(provider.c_str(), to_hwnd(owner));
 }
 
-void Win32Host::yield_once() {
+void Win32Host::serve_pending_events() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
@@ -223,9 +223,9 @@ void Win32Host::yield_once() {
 
 void Win32Host::end_program() {
   if (dialog_ != nullptr) dialog_->unload();
-  if (form1_ != nullptr && IsWindow(form1_)) {
-    destroying_form1_ = true;
-    DestroyWindow(form1_);
+  if (saver_window_ != nullptr && IsWindow(saver_window_)) {
+    destroying_saver_window_ = true;
+    DestroyWindow(saver_window_);
   }
   finish(exit_code_);
 }
@@ -268,83 +268,85 @@ Point32 Win32Host::cursor_position() {
   return {point.x, point.y};
 }
 
-// --- Form1 ---
+// --- The saver window ---
 
-void Win32Host::load_form1() {
-  if (form1_ != nullptr) return;
+void Win32Host::create_saver_window() {
+  if (saver_window_ != nullptr) return;
   const std::wstring caption = widen(kSaverCaption);
   // Borderless, no title bar, no taskbar button; hidden until shown.
-  form1_ =
-      CreateWindowExW(WS_EX_TOOLWINDOW, kForm1Class, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN, 0,
-                      0, 320, 240, nullptr, nullptr, instance_, this);
+  saver_window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSaverWindowClass, caption.c_str(),
+                                  WS_POPUP | WS_CLIPCHILDREN, 0, 0, 320, 240, nullptr, nullptr,
+                                  instance_, this);
   // The focus holder: 30 x 30 pixels at (-50, 0), outside the visible area.
-  picfocus_ = CreateWindowExW(0, kPicfocusClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, -50, 0,
-                              30, 30, form1_, nullptr, instance_, this);
-  SetTimer(form1_, kTimer1, static_cast<UINT>(kForm1TimerInterval), nullptr);
+  focus_holder_ = CreateWindowExW(0, kFocusHolderClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                  -50, 0, 30, 30, saver_window_, nullptr, instance_, this);
+  SetTimer(saver_window_, kTickTimer, static_cast<UINT>(kSaverTimerFirstInterval), nullptr);
 }
 
-void Win32Host::make_form1_child_of(std::int32_t parent) {
-  const auto style = static_cast<DWORD>(GetWindowLongA(form1_, GWL_STYLE));
+void Win32Host::embed_saver_window(std::int32_t parent) {
+  const auto style = static_cast<DWORD>(GetWindowLongA(saver_window_, GWL_STYLE));
   // A child may not keep WS_POPUP: with both bits Windows treats it as a popup.
-  SetWindowLongA(form1_, GWL_STYLE, static_cast<LONG>((style & ~DWORD{WS_POPUP}) | WS_CHILD));
+  SetWindowLongA(saver_window_, GWL_STYLE,
+                 static_cast<LONG>((style & ~DWORD{WS_POPUP}) | WS_CHILD));
   preview_parent_ = to_hwnd(parent);
-  SetParent(form1_, preview_parent_);
-  SetTimer(form1_, kHostWatchTimer, kHostWatchInterval, nullptr);
+  SetParent(saver_window_, preview_parent_);
+  SetTimer(saver_window_, kHostWatchTimer, kHostWatchInterval, nullptr);
 }
 
-void Win32Host::set_form1_size(double width_twips, double height_twips) {
-  SetWindowPos(form1_, nullptr, 0, 0, to_pixels(width_twips, twips_per_pixel_x()),
+void Win32Host::resize_saver_window(double width_twips, double height_twips) {
+  SetWindowPos(saver_window_, nullptr, 0, 0, to_pixels(width_twips, twips_per_pixel_x()),
                to_pixels(height_twips, twips_per_pixel_y()),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Host::set_form1_position(double left_twips, double top_twips) {
-  SetWindowPos(form1_, nullptr, to_pixels(left_twips, twips_per_pixel_x()),
+void Win32Host::move_saver_window(double left_twips, double top_twips) {
+  SetWindowPos(saver_window_, nullptr, to_pixels(left_twips, twips_per_pixel_x()),
                to_pixels(top_twips, twips_per_pixel_y()), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Host::place_control(Form1Control control, std::int16_t width, std::int16_t height,
+void Win32Host::place_control(SaverControl control, std::int16_t width, std::int16_t height,
                               std::int16_t left, std::int16_t top) {
   // The buffers live in the Show; only the focus holder is a window of its own.
-  if (control == Form1Control::picfocus && picfocus_ != nullptr) {
-    MoveWindow(picfocus_, left, top, width, height, TRUE);
+  if (control == SaverControl::focus_holder && focus_holder_ != nullptr) {
+    MoveWindow(focus_holder_, left, top, width, height, TRUE);
   }
 }
 
-void Win32Host::show_form1() {
-  ShowWindow(form1_, SW_SHOW);
-  UpdateWindow(form1_);
+void Win32Host::show_saver_window() {
+  ShowWindow(saver_window_, SW_SHOW);
+  UpdateWindow(saver_window_);
 }
 
-void Win32Host::hide_form1() {
-  ShowWindow(form1_, SW_HIDE);
+void Win32Host::hide_saver_window() {
+  ShowWindow(saver_window_, SW_HIDE);
 }
 
-HCURSOR Win32Host::current_form1_cursor() const {
-  return pointer_ == MousePointer::custom ? invisible_cursor_ : LoadCursorW(nullptr, IDC_ARROW);
+HCURSOR Win32Host::current_saver_cursor() const {
+  return pointer_ == MousePointer::invisible ? invisible_cursor_ : LoadCursorW(nullptr, IDC_ARROW);
 }
 
-void Win32Host::set_form1_mouse_pointer(MousePointer pointer) {
+void Win32Host::set_saver_pointer(MousePointer pointer) {
   pointer_ = pointer;
   POINT at{};
   GetCursorPos(&at);
   HWND under = WindowFromPoint(at);
-  if (under == form1_ || (under != nullptr && IsChild(form1_, under))) {
-    SetCursor(current_form1_cursor());
+  if (under == saver_window_ || (under != nullptr && IsChild(saver_window_, under))) {
+    SetCursor(current_saver_cursor());
   }
 }
 
-void Win32Host::focus_picfocus() {
-  SetFocus(picfocus_);
+void Win32Host::focus_saver_window() {
+  SetFocus(focus_holder_);
 }
 
-void Win32Host::set_timer1_interval(std::int16_t milliseconds) {
-  SetTimer(form1_, kTimer1, static_cast<UINT>(milliseconds > 0 ? milliseconds : 1), nullptr);
+void Win32Host::set_tick_interval(std::int16_t milliseconds) {
+  SetTimer(saver_window_, kTickTimer, static_cast<UINT>(milliseconds > 0 ? milliseconds : 1),
+           nullptr);
 }
 
-void Win32Host::show_form1_topmost() {
-  SetWindowPos(form1_, HWND_TOPMOST, 0, 0, 0, 0,
+void Win32Host::show_saver_window_on_top() {
+  SetWindowPos(saver_window_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   keep_confinement();
 }
@@ -354,27 +356,27 @@ void Win32Host::capture_screen(Surface& into) {
 }
 
 void Win32Host::present(const Surface& frame, const Rect& changed) {
-  form1_image_.assign(frame, changed);
+  saver_window_image_.assign(frame, changed);
   const RECT area{changed.x, changed.y, changed.x + changed.w, changed.y + changed.h};
-  repaint_form1(&area);
+  repaint_saver_window(&area);
 }
 
 void Win32Host::present_still_picture(const Surface& picture) {
-  form1_image_.assign(picture);
-  repaint_form1(nullptr);
+  saver_window_image_.assign(picture);
+  repaint_saver_window(nullptr);
 }
 
-void Win32Host::repaint_form1(const RECT* area) {
-  if (form1_ == nullptr) return;
-  InvalidateRect(form1_, area, FALSE);
-  UpdateWindow(form1_);
+void Win32Host::repaint_saver_window(const RECT* area) {
+  if (saver_window_ == nullptr) return;
+  InvalidateRect(saver_window_, area, FALSE);
+  UpdateWindow(saver_window_);
 }
 
 bool Win32Host::verify_password() {
-  return verify_screen_save_password(form1_);
+  return verify_screen_save_password(saver_window_);
 }
 
-SettingsDialogView& Win32Host::load_frmSet(SettingsDialog& dialog) {
+SettingsDialogView& Win32Host::create_settings_dialog(SettingsDialog& dialog) {
   if (dialog_ == nullptr || !dialog_->loaded()) {
     dialog_.reset();
     dialog_ = std::make_unique<Win32SettingsDialog>(*this, dialog);
@@ -382,19 +384,20 @@ SettingsDialogView& Win32Host::load_frmSet(SettingsDialog& dialog) {
   return *dialog_;
 }
 
-// --- Form1's messages ---
+// --- The saver window's messages ---
 
-LRESULT CALLBACK Win32Host::form1_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32Host::saver_window_proc(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (host == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-  return host->form1_message(window, message, wparam, lparam);
+  return host->saver_window_message(window, message, wparam, lparam);
 }
 
-LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -403,12 +406,12 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
       GetClientRect(window, &client);
       // The light grey back colour where the image does not reach.
       HBRUSH grey = CreateSolidBrush(RGB(192, 192, 192));
-      const RECT right{form1_image_.width(), 0, client.right, client.bottom};
-      const RECT below{0, form1_image_.height(), form1_image_.width(), client.bottom};
+      const RECT right{saver_window_image_.width(), 0, client.right, client.bottom};
+      const RECT below{0, saver_window_image_.height(), saver_window_image_.width(), client.bottom};
       FillRect(dc, &right, grey);
       FillRect(dc, &below, grey);
       DeleteObject(grey);
-      form1_image_.paint(dc, paint.rcPaint);
+      saver_window_image_.paint(dc, paint.rcPaint);
       EndPaint(window, &paint);
       return 0;
     }
@@ -416,16 +419,16 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
       return 1;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
-        SetCursor(current_form1_cursor());
+        SetCursor(current_saver_cursor());
         return TRUE;
       }
       break;
     case WM_TIMER:
-      if (wparam == kTimer1) {
+      if (wparam == kTickTimer) {
         keep_confinement();
-        deliver([](Program& p) { Form1::Timer1_Timer(p); });
+        deliver([](Program& p) { saver_timer_ticked(p); });
       } else if (wparam == kHostWatchTimer) {
-        if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) form1_went_away();
+        if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) saver_window_went_away();
       }
       return 0;
     case WM_LBUTTONDOWN:
@@ -441,25 +444,26 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
       if ((pressed_buttons_ & button_bit(message)) != 0) {
         pressed_buttons_ = 0;
         ReleaseCapture();
-        deliver([](Program& p) { Form1::Form_Click(p); });
+        deliver([](Program& p) { saver_clicked(p); });
       }
       return 0;
     case WM_SETFOCUS:
-      // As a form does, Form1 hands the focus on to its control that had it: picfocus.
-      if (picfocus_ != nullptr) SetFocus(picfocus_);
+      // As a dialog does, the saver window hands the focus on to its focus holder.
+      if (focus_holder_ != nullptr) SetFocus(focus_holder_);
       return 0;
     case WM_CLOSE:
       // Closed by the system: release the cursor and end.
-      form1_went_away();
+      saver_window_went_away();
       return 0;
     case WM_ENDSESSION:
-      if (wparam != FALSE) form1_went_away();  // the session ends
+      if (wparam != FALSE) saver_window_went_away();  // the session ends
       return 0;
     case WM_DESTROY:
-      if (window == form1_) {
-        form1_ = nullptr;
-        picfocus_ = nullptr;
-        if (!destroying_form1_) form1_went_away();  // the preview's host window went away
+      if (window == saver_window_) {
+        saver_window_ = nullptr;
+        focus_holder_ = nullptr;
+        if (!destroying_saver_window_)
+          saver_window_went_away();  // the preview's host window went away
       }
       return 0;
     default:
@@ -468,7 +472,8 @@ LRESULT Win32Host::form1_message(HWND window, UINT message, WPARAM wparam, LPARA
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK Win32Host::picfocus_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32Host::focus_holder_proc(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
@@ -484,7 +489,7 @@ LRESULT CALLBACK Win32Host::picfocus_proc(HWND window, UINT message, WPARAM wpar
       if (host != nullptr) {
         const auto key = static_cast<std::int16_t>(wparam & 0xFFFF);
         const std::int16_t shift = shift_state();
-        host->deliver([key, shift](Program& p) { Form1::picfocus_KeyDown(p, key, shift); });
+        host->deliver([key, shift](Program& p) { saver_key_pressed(p, key, shift); });
       }
       return 0;
     case WM_SYSCHAR:

@@ -1,4 +1,4 @@
-// The forms run time and the OS services of the program, answered by the real Windows calls.
+// Host answered by the real Windows calls.
 #pragma once
 
 #include "platform/win32/windows_api.h"
@@ -29,7 +29,7 @@ class Win32Host final : public Host,
   Win32Host& operator=(const Win32Host&) = delete;
   ~Win32Host() override;
 
-  // Calls Main, then serves the window messages until the program is over. Returns the
+  // Calls start_up, then serves the window messages until the program is over. Returns the
   // process exit code.
   int run(Program& program, SettingsDialog& dialog);
 
@@ -59,9 +59,9 @@ class Win32Host final : public Host,
   double screen_height_twips() override;
   double twips_per_pixel_x() override;
   double twips_per_pixel_y() override;
-  bool get_window_rect(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
   void change_password(std::int32_t owner) override;
-  void yield_once() override;
+  void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_; }
   void confine_cursor(const ScreenRect& rect) override;
@@ -69,23 +69,23 @@ class Win32Host final : public Host,
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
   Point32 caret_position() override;
   Point32 cursor_position() override;
-  void load_form1() override;
-  void make_form1_child_of(std::int32_t parent) override;
-  void set_form1_size(double width_twips, double height_twips) override;
-  void set_form1_position(double left_twips, double top_twips) override;
-  void place_control(Form1Control control, std::int16_t width, std::int16_t height,
+  void create_saver_window() override;
+  void embed_saver_window(std::int32_t parent) override;
+  void resize_saver_window(double width_twips, double height_twips) override;
+  void move_saver_window(double left_twips, double top_twips) override;
+  void place_control(SaverControl control, std::int16_t width, std::int16_t height,
                      std::int16_t left, std::int16_t top) override;
-  void show_form1() override;
-  void hide_form1() override;
-  void set_form1_mouse_pointer(MousePointer pointer) override;
-  void focus_picfocus() override;
-  void set_timer1_interval(std::int16_t milliseconds) override;
-  void show_form1_topmost() override;
+  void show_saver_window() override;
+  void hide_saver_window() override;
+  void set_saver_pointer(MousePointer pointer) override;
+  void focus_saver_window() override;
+  void set_tick_interval(std::int16_t milliseconds) override;
+  void show_saver_window_on_top() override;
   ScreenCapture& screen() override { return *this; }
   FrameSink& window() override { return *this; }
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override;
-  SettingsDialogView& load_frmSet(SettingsDialog& dialog) override;
+  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
  private:
   // ScreenCapture
@@ -93,29 +93,31 @@ class Win32Host final : public Host,
   // FrameSink
   void present(const Surface& frame, const Rect& changed) override;
 
-  static LRESULT CALLBACK form1_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  static LRESULT CALLBACK picfocus_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-  LRESULT form1_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK saver_window_proc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
+  static LRESULT CALLBACK focus_holder_proc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
+  LRESULT saver_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void register_classes();
-  void repaint_form1(const RECT* area);
-  HCURSOR current_form1_cursor() const;
+  void repaint_saver_window(const RECT* area);
+  HCURSOR current_saver_cursor() const;
   bool program_ended() const;
   bool any_form_loaded() const;
   void check_end();
   void fail(const char* what);
   void finish(int exit_code);
-  void form1_went_away();
+  void saver_window_went_away();
   void keep_confinement();
 
   HINSTANCE instance_;
   Program* program_ = nullptr;
   RegistrySettingsStore settings_;
-  HWND form1_ = nullptr;
-  HWND picfocus_ = nullptr;
+  HWND saver_window_ = nullptr;
+  HWND focus_holder_ = nullptr;
   HWND preview_parent_ = nullptr;
-  bool destroying_form1_ = false;
-  DibImage form1_image_;  // Form1's persistent image
-  MousePointer pointer_ = MousePointer::default_arrow;
+  bool destroying_saver_window_ = false;
+  DibImage saver_window_image_;  // the saver window's persistent image
+  MousePointer pointer_ = MousePointer::arrow;
   HCURSOR invisible_cursor_ = nullptr;
   UINT pressed_buttons_ = 0;
   bool confined_ = false;  // a confinement is in force until release_cursor()

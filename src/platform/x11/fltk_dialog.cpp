@@ -83,7 +83,7 @@ const JapaneseFonts& japanese_fonts() {
 void apply_font(Fl_Widget& widget, const ControlSpec& design) {
   const FontSpec& font = design.font;
   // Every face the table names is the Japanese one; the default font is the same face, at the
-  // dialog's size, so the half-width kana of Check1 show too.
+  // dialog's size, so the half-width kana of ignore_mouse_check show too.
   widget.labelfont(japanese_fonts().pick(font));
   widget.labelsize(font_pixels(font.is_default() ? kDefaultFontPoints : font.size_pt));
   if (design.text_colour) widget.labelcolor(fl_colour(*design.text_colour));
@@ -169,7 +169,7 @@ class ReportingButton final : public Base {
   bool pressed_ = false;
 };
 
-// HScroll2: the arrows, the trough and the keys report a move, the thumb reports its value;
+// speed_bar: the arrows, the trough and the keys report a move, the thumb reports its value;
 // the program decides the value.
 class ReportingScrollBar final : public Fl_Scrollbar {
  public:
@@ -473,16 +473,16 @@ void FltkDialogView::tick(void* data) {
   auto* view = static_cast<FltkDialogView*>(data);
   if (!view->loaded_) return;
   Fl::repeat_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, data);
-  view->deliver([view] { frmSet::Timer1_Timer(view->dialog_); });
+  view->deliver([view] { mascot_timer_ticked(view->dialog_); });
 }
 
 void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
   auto* view = static_cast<FltkDialogView*>(data);
-  std::int16_t index = -1;
   for (const ControlSpec& design : kDialogControls) {
-    if (view->widgets_[static_cast<std::size_t>(design.id)] == button) index = design.command_index;
+    if (view->widgets_[static_cast<std::size_t>(design.id)] != button) continue;
+    const DialogControl pressed = design.id;
+    view->deliver([view, pressed] { user_presses_button(view->dialog_, pressed); });
   }
-  view->deliver([view, index] { frmSet::Command_Click(view->dialog_, index); });
 }
 
 void FltkDialogView::build() {
@@ -543,7 +543,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
     case ControlKind::check_box: {
       auto* box = new ReportingButton<Fl_Check_Button>(
           left, top, width, height, caption,
-          [this, &dialog, id] { deliver([&] { frmSet::user_clicks_check(dialog, id); }); });
+          [this, &dialog, id] { deliver([&] { user_clicks_check(dialog, id); }); });
       box->value(design.initial_value != 0);
       widget = box;
       break;
@@ -551,7 +551,7 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
     case ControlKind::option_button: {
       auto* option = new ReportingButton<Fl_Round_Button>(
           left, top, width, height, caption,
-          [this, &dialog, id] { deliver([&] { frmSet::user_clicks_option(dialog, id); }); },
+          [this, &dialog, id] { deliver([&] { user_clicks_option(dialog, id); }); },
           [this, id] { option_arrow(id); });
       option->value(design.initial_value != 0);
       widget = option;
@@ -560,12 +560,8 @@ Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
     case ControlKind::scroll_bar: {
       auto* bar = new ReportingScrollBar(
           left, top, width, height,
-          [this, &dialog](ScrollMove move) {
-            deliver([&] { frmSet::user_scrolls(dialog, move); });
-          },
-          [this, &dialog](int value) {
-            deliver([&] { frmSet::user_drags_thumb(dialog, value); });
-          });
+          [this, &dialog](ScrollMove move) { deliver([&] { user_scrolls(dialog, move); }); },
+          [this, &dialog](int value) { deliver([&] { user_drags_thumb(dialog, value); }); });
       bar->value(design.initial_value);
       widget = bar;
       break;
@@ -667,8 +663,8 @@ Fl_Widget* FltkDialogView::widget(DialogControl id) const {
 // As in a Windows dialog, Tab stops at the selected option button of the frame only (at the
 // first when none is selected); the arrow keys move between the two.
 void FltkDialogView::update_option_tab_stops() {
-  auto* first = dynamic_cast<Fl_Button*>(widget(DialogControl::Option1));
-  auto* second = dynamic_cast<Fl_Button*>(widget(DialogControl::Option2));
+  auto* first = dynamic_cast<Fl_Button*>(widget(DialogControl::desktop_option));
+  auto* second = dynamic_cast<Fl_Button*>(widget(DialogControl::wipe_out_option));
   if (first == nullptr || second == nullptr) return;
   const bool none = first->value() == 0 && second->value() == 0;
   const auto stop = [](Fl_Button* button, bool tab_stop) {
@@ -683,19 +679,19 @@ void FltkDialogView::update_option_tab_stops() {
 }
 
 void FltkDialogView::option_arrow(DialogControl from) {
-  const DialogControl to =
-      from == DialogControl::Option1 ? DialogControl::Option2 : DialogControl::Option1;
+  const DialogControl to = from == DialogControl::desktop_option ? DialogControl::wipe_out_option
+                                                                 : DialogControl::desktop_option;
   Fl_Widget* target = widget(to);
   if (target == nullptr || !target->active()) return;
   Fl::focus(target);
   // Moving onto an option button selects it, as a click does.
-  deliver([this, to] { frmSet::user_clicks_option(dialog_, to); });
+  deliver([this, to] { user_clicks_option(dialog_, to); });
   window_->redraw();
 }
 
 void FltkDialogView::show_scroll_value(std::int16_t value) {
   if (auto* bar = dynamic_cast<Fl_Scrollbar*>(
-          widgets_[static_cast<std::size_t>(DialogControl::HScroll2)])) {
+          widgets_[static_cast<std::size_t>(DialogControl::speed_bar)])) {
     bar->value(value);
   }
 }
@@ -724,7 +720,7 @@ void FltkDialogView::set_visible(DialogControl control, bool visible) {
 void FltkDialogView::show_modeless() {
   window_->show();
   remove_close_box(*window_);
-  if (Fl_Widget* first = widgets_[static_cast<std::size_t>(DialogControl::Check1)]) {
+  if (Fl_Widget* first = widgets_[static_cast<std::size_t>(DialogControl::ignore_mouse_check)]) {
     first->take_focus();
   }
   Fl::flush();

@@ -1,4 +1,4 @@
-// The settings dialog frmSet with FLTK, built from the shared control table.
+// The settings dialog with FLTK, built from the shared control table.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -20,7 +20,7 @@
 #include "platform/x11/x11_host.h"
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     host.attach(program);
     int code = 1;
     try {
-      nagiroo::Main(program, dialog);
+      nagiroo::start_up(program, dialog);
       code = host.run();
     } catch (const std::exception& error) {
       nagiroo::shutdown(program);

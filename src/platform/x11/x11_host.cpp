@@ -12,12 +12,12 @@
 #include "platform/x11/fltk_dialog.h"
 #include "program/program.h"
 #include "saver/saver.h"
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 namespace nagiroo::x11 {
 namespace {
 
-constexpr long kForm1Events =
+constexpr long kSaverWindowEvents =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
 
 int twips_to_pixels(double twips) {
@@ -39,7 +39,7 @@ bool is_click_button(unsigned int button) {
 
 }  // namespace
 
-void Form1Image::present(const Surface& frame, const Rect& changed) {
+void SaverWindowImage::present(const Surface& frame, const Rect& changed) {
   if (window_ == None || frame.empty()) return;
   if (!image_ || image_->width() != frame.width() || image_->height() != frame.height()) {
     image_ = std::make_unique<WindowImage>(display_, window_, frame.width(), frame.height());
@@ -47,7 +47,7 @@ void Form1Image::present(const Surface& frame, const Rect& changed) {
   image_->present(frame, changed);
 }
 
-void Form1Image::repaint(const Rect& area) {
+void SaverWindowImage::repaint(const Rect& area) {
   if (image_) image_->repaint(area);
 }
 
@@ -101,16 +101,16 @@ X11Host::~X11Host() {
   image_.drop();
   keyboard_.release();
   confinement_.release();
-  if (form1_ != None && !form1_gone_) {
+  if (saver_window_ != None && !saver_window_gone_) {
     ErrorTrap trap(display_);
-    XDestroyWindow(display_, form1_);
+    XDestroyWindow(display_, saver_window_);
   }
   if (invisible_cursor_ != None) XFreeCursor(display_, invisible_cursor_);
   XSync(display_, False);
 }
 
 bool X11Host::finished() const {
-  return ended_ || form1_gone_ || (program_ != nullptr && program_->ended);
+  return ended_ || saver_window_gone_ || (program_ != nullptr && program_->ended);
 }
 
 bool X11Host::top_level_window_exists(std::string_view title) {
@@ -133,7 +133,7 @@ double X11Host::screen_height_twips() {
   return connection_.screen_height() * kTwipsPerPixel;
 }
 
-bool X11Host::get_window_rect(std::int32_t window, ScreenRect& rect) {
+bool X11Host::window_bounds(std::int32_t window, ScreenRect& rect) {
   const auto geometry =
       window > 0 ? window_geometry(display_, static_cast<Window>(window)) : std::nullopt;
   if (!geometry) {
@@ -150,7 +150,7 @@ bool X11Host::get_window_rect(std::int32_t window, ScreenRect& rect) {
 // X11 has no screen-saver password of its own; a locker such as XScreenSaver keeps it.
 void X11Host::change_password(std::int32_t /*owner*/) {}
 
-void X11Host::yield_once() {
+void X11Host::serve_pending_events() {
   XSync(display_, False);
 }
 
@@ -194,8 +194,8 @@ Cursor X11Host::invisible_cursor() {
   return invisible_cursor_;
 }
 
-void X11Host::load_form1() {
-  if (form1_ != None) return;
+void X11Host::create_saver_window() {
+  if (saver_window_ != None) return;
   Window parent = DefaultRootWindow(display_);
   int width = connection_.screen_width();
   int height = connection_.screen_height();
@@ -210,102 +210,103 @@ void X11Host::load_form1() {
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
   attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
-  attributes.event_mask = kForm1Events;
-  form1_width_ = width;
-  form1_height_ = height;
-  form1_ = XCreateWindow(display_, parent, 0, 0, window_side(width), window_side(height), 0,
-                         CopyFromParent, InputOutput, CopyFromParent,
-                         CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
-  set_window_title(display_, form1_, kSaverCaption);
+  attributes.event_mask = kSaverWindowEvents;
+  saver_window_width_ = width;
+  saver_window_height_ = height;
+  saver_window_ = XCreateWindow(display_, parent, 0, 0, window_side(width), window_side(height), 0,
+                                CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+  set_window_title(display_, saver_window_, kSaverCaption);
   XClassHint class_hint{const_cast<char*>("nagiroo"), const_cast<char*>("Nagiroo")};
-  XSetClassHint(display_, form1_, &class_hint);
-  image_.attach(form1_);
+  XSetClassHint(display_, saver_window_, &class_hint);
+  image_.attach(saver_window_);
   XSync(display_, False);
-  timer1_ = loop_.add_timer(kForm1TimerInterval, [this] {
+  tick_timer_ = loop_.add_timer(kSaverTimerFirstInterval, [this] {
     if (program_ == nullptr || finished()) return;
-    Form1::Timer1_Timer(*program_);
+    saver_timer_ticked(*program_);
     if (finished()) loop_.quit();
   });
 }
 
-void X11Host::make_form1_child_of(std::int32_t parent) {
-  if (form1_ == None) return;
+void X11Host::embed_saver_window(std::int32_t parent) {
+  if (saver_window_ == None) return;
   const auto parent_window = static_cast<Window>(parent);
   ErrorTrap trap(display_);
-  XReparentWindow(display_, form1_, parent_window, 0, 0);
+  XReparentWindow(display_, saver_window_, parent_window, 0, 0);
   XSelectInput(display_, parent_window, StructureNotifyMask);
   if (parent <= 0 || trap.failed()) {
     // The window is gone or never was: nothing could ever show or end this preview.
     std::fprintf(stderr, "nagiroo: no window %d to show the preview in\n", parent);
-    form1_gone_ = true;
+    saver_window_gone_ = true;
     exit_code_ = 1;
     loop_.quit();
     return;
   }
-  form1_parent_ = parent_window;
+  saver_window_parent_ = parent_window;
 }
 
-void X11Host::set_form1_size(double width_twips, double height_twips) {
-  if (form1_ == None) return;
-  form1_width_ = twips_to_pixels(width_twips);
-  form1_height_ = twips_to_pixels(height_twips);
-  XResizeWindow(display_, form1_, window_side(form1_width_), window_side(form1_height_));
+void X11Host::resize_saver_window(double width_twips, double height_twips) {
+  if (saver_window_ == None) return;
+  saver_window_width_ = twips_to_pixels(width_twips);
+  saver_window_height_ = twips_to_pixels(height_twips);
+  XResizeWindow(display_, saver_window_, window_side(saver_window_width_),
+                window_side(saver_window_height_));
 }
 
-void X11Host::set_form1_position(double left_twips, double top_twips) {
-  if (form1_ == None) return;
-  XMoveWindow(display_, form1_, std::clamp(twips_to_pixels(left_twips), -32768, 32767),
+void X11Host::move_saver_window(double left_twips, double top_twips) {
+  if (saver_window_ == None) return;
+  XMoveWindow(display_, saver_window_, std::clamp(twips_to_pixels(left_twips), -32768, 32767),
               std::clamp(twips_to_pixels(top_twips), -32768, 32767));
 }
 
-void X11Host::show_form1() {
-  if (form1_ == None || form1_gone_) return;
-  XMapRaised(display_, form1_);
+void X11Host::show_saver_window() {
+  if (saver_window_ == None || saver_window_gone_) return;
+  XMapRaised(display_, saver_window_);
   XSync(display_, False);
 }
 
-void X11Host::hide_form1() {
-  if (form1_ == None || form1_gone_) return;
-  XUnmapWindow(display_, form1_);
+void X11Host::hide_saver_window() {
+  if (saver_window_ == None || saver_window_gone_) return;
+  XUnmapWindow(display_, saver_window_);
   // The capture that may follow must see the screen without this window.
   XSync(display_, False);
 }
 
-void X11Host::set_form1_mouse_pointer(MousePointer pointer) {
-  if (form1_ == None) return;
-  if (pointer == MousePointer::custom) {
-    XDefineCursor(display_, form1_, invisible_cursor());
+void X11Host::set_saver_pointer(MousePointer pointer) {
+  if (saver_window_ == None) return;
+  if (pointer == MousePointer::invisible) {
+    XDefineCursor(display_, saver_window_, invisible_cursor());
     confinement_.set_cursor(invisible_cursor());
   } else {
-    XUndefineCursor(display_, form1_);
+    XUndefineCursor(display_, saver_window_);
     confinement_.set_cursor(None);
   }
   XFlush(display_);
 }
 
-void X11Host::focus_picfocus() {
+void X11Host::focus_saver_window() {
   if (hosted()) return;  // the host keeps the keyboard
-  // On the root window: a grab on Form1 would end when it is hidden.
+  // On the root window: a grab on the saver window would end when it is hidden.
   keyboard_.grab(DefaultRootWindow(display_));
 }
 
-void X11Host::set_timer1_interval(std::int16_t milliseconds) {
-  loop_.set_interval(timer1_, milliseconds);
+void X11Host::set_tick_interval(std::int16_t milliseconds) {
+  loop_.set_interval(tick_timer_, milliseconds);
 }
 
-void X11Host::show_form1_topmost() {
-  if (form1_ == None || form1_gone_) return;
-  XMapRaised(display_, form1_);
-  XRaiseWindow(display_, form1_);
+void X11Host::show_saver_window_on_top() {
+  if (saver_window_ == None || saver_window_gone_) return;
+  XMapRaised(display_, saver_window_);
+  XRaiseWindow(display_, saver_window_);
   XSync(display_, False);
-  image_.repaint(Rect{0, 0, form1_width_, form1_height_});
+  image_.repaint(Rect{0, 0, saver_window_width_, saver_window_height_});
 }
 
 void X11Host::present_still_picture(const Surface& picture) {
   image_.present(picture, picture.bounds());
 }
 
-SettingsDialogView& X11Host::load_frmSet(SettingsDialog& dialog) {
+SettingsDialogView& X11Host::create_settings_dialog(SettingsDialog& dialog) {
   if (!dialog_) dialog_ = std::make_unique<FltkDialogView>(dialog, display_);
   return *dialog_;
 }
@@ -314,7 +315,7 @@ void X11Host::handle_event(XEvent& event) {
   if (program_ == nullptr || finished()) return;
   switch (event.type) {
     case Expose:
-      if (event.xexpose.window == form1_) {
+      if (event.xexpose.window == saver_window_) {
         image_.repaint(
             Rect{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
       }
@@ -323,20 +324,21 @@ void X11Host::handle_event(XEvent& event) {
       const auto key_code = static_cast<std::int16_t>(event.xkey.keycode);
       const auto shift =
           static_cast<std::int16_t>(event.xkey.state & (ShiftMask | ControlMask | Mod1Mask));
-      Form1::picfocus_KeyDown(*program_, key_code, shift);
+      saver_key_pressed(*program_, key_code, shift);
       break;
     }
     case ButtonRelease:
       // A click is a press and release of a button; the wheel's buttons do not click.
-      if (is_click_button(event.xbutton.button)) Form1::Form_Click(*program_);
+      if (is_click_button(event.xbutton.button)) saver_clicked(*program_);
       break;
     case MotionNotify:
       confinement_.keep(event.xmotion.x_root, event.xmotion.y_root);
       break;
     case DestroyNotify:
-      if (event.xdestroywindow.window == form1_ || event.xdestroywindow.window == form1_parent_ ||
+      if (event.xdestroywindow.window == saver_window_ ||
+          event.xdestroywindow.window == saver_window_parent_ ||
           (hosted() && event.xdestroywindow.window == hosted_in_)) {
-        form1_gone_ = true;
+        saver_window_gone_ = true;
       }
       break;
     case MappingNotify:
@@ -350,11 +352,11 @@ void X11Host::handle_event(XEvent& event) {
 
 int X11Host::run() {
   if (dialog_ && dialog_->loaded()) return run_dialog();
-  if (form1_ != None && !finished()) return run_form1();
+  if (saver_window_ != None && !finished()) return run_saver_window();
   return exit_code_.value_or(0);
 }
 
-int X11Host::run_form1() {
+int X11Host::run_saver_window() {
   loop_.run([this](XEvent& event) { handle_event(event); });
   return exit_code_.value_or(0);
 }

@@ -1,5 +1,5 @@
-// The program's Host on X11: Form1 as an X window, the dialog with FLTK, the settings in an
-// INI file, and the event loop that drives both.
+// The program's Host on X11: the saver window as an X window, the dialog with FLTK, the settings in
+// an INI file, and the event loop that drives both.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -28,11 +28,11 @@ class FltkDialogView;
 // The twips per pixel of a 96 dpi screen, as Windows reports them.
 inline constexpr double kTwipsPerPixel = 15;
 
-// Form1's persistent image, reachable before Form1 exists: the program holds on to it from
-// its construction on.
-class Form1Image final : public FrameSink {
+// The saver window's persistent image, reachable before the window exists: the program holds on to
+// it from its construction on.
+class SaverWindowImage final : public FrameSink {
  public:
-  explicit Form1Image(Display* display) : display_(display) {}
+  explicit SaverWindowImage(Display* display) : display_(display) {}
   void attach(Window window) { window_ = window; }
   void present(const Surface& frame, const Rect& changed) override;
   void repaint(const Rect& area);
@@ -57,7 +57,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   ~X11Host() override;
 
   void attach(Program& program) { program_ = &program; }
-  // Serves events after Main returned, until the program ends. Returns the exit code.
+  // Serves events after start_up returned, until the program ends. Returns the exit code.
   int run();
   bool hosted() const { return hosted_in_ != None; }
 
@@ -67,9 +67,9 @@ class X11Host final : public Host, public SettingsDialogHost {
   double screen_height_twips() override;
   double twips_per_pixel_x() override { return kTwipsPerPixel; }
   double twips_per_pixel_y() override { return kTwipsPerPixel; }
-  bool get_window_rect(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
   void change_password(std::int32_t owner) override;
-  void yield_once() override;
+  void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_; }
 
@@ -79,28 +79,28 @@ class X11Host final : public Host, public SettingsDialogHost {
   Point32 caret_position() override { return {0, 0}; }  // X has no system caret
   Point32 cursor_position() override;
 
-  void load_form1() override;
-  void make_form1_child_of(std::int32_t parent) override;
-  void set_form1_size(double width_twips, double height_twips) override;
-  void set_form1_position(double left_twips, double top_twips) override;
-  void place_control(Form1Control, std::int16_t, std::int16_t, std::int16_t,
+  void create_saver_window() override;
+  void embed_saver_window(std::int32_t parent) override;
+  void resize_saver_window(double width_twips, double height_twips) override;
+  void move_saver_window(double left_twips, double top_twips) override;
+  void place_control(SaverControl, std::int16_t, std::int16_t, std::int16_t,
                      std::int16_t) override {}
-  void show_form1() override;
-  void hide_form1() override;
-  void set_form1_mouse_pointer(MousePointer pointer) override;
-  void focus_picfocus() override;
-  void set_timer1_interval(std::int16_t milliseconds) override;
-  void show_form1_topmost() override;
+  void show_saver_window() override;
+  void hide_saver_window() override;
+  void set_saver_pointer(MousePointer pointer) override;
+  void focus_saver_window() override;
+  void set_tick_interval(std::int16_t milliseconds) override;
+  void show_saver_window_on_top() override;
   ScreenCapture& screen() override { return capture_; }
   FrameSink& window() override { return image_; }
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override { return true; }  // no screen-saver password on X11
 
-  SettingsDialogView& load_frmSet(SettingsDialog& dialog) override;
+  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
  private:
   void handle_event(XEvent& event);
-  int run_form1();
+  int run_saver_window();
   int run_dialog();
   Cursor invisible_cursor();
   bool finished() const;
@@ -112,19 +112,19 @@ class X11Host final : public Host, public SettingsDialogHost {
   Program* program_ = nullptr;
   IniSettingsStore settings_;
   RootCapture capture_;
-  Form1Image image_;
+  SaverWindowImage image_;
   EventLoop loop_;
   PointerConfinement confinement_;
   KeyboardGrab keyboard_;
   Cursor invisible_cursor_ = None;
-  Window form1_ = None;
-  Window form1_parent_ = None;  // the preview's host window
-  int form1_width_ = 1;
-  int form1_height_ = 1;
-  bool form1_gone_ = false;
+  Window saver_window_ = None;
+  Window saver_window_parent_ = None;  // the preview's host window
+  int saver_window_width_ = 1;
+  int saver_window_height_ = 1;
+  bool saver_window_gone_ = false;
   bool ended_ = false;
   std::optional<int> exit_code_;
-  EventLoop::TimerId timer1_ = 0;
+  EventLoop::TimerId tick_timer_ = 0;
   std::unique_ptr<FltkDialogView> dialog_;
 };
 

@@ -24,6 +24,6 @@ StartMode start_mode(std::string_view command_switch);
 
 // Runs once at start, in every mode: the single-instance guard, load_options, the switch, and
 // the set-up of one mode. Returns without waiting; everything after happens in handlers.
-void Main(Program& program, SettingsDialog& dialog);
+void start_up(Program& program, SettingsDialog& dialog);
 
 }  // namespace nagiroo

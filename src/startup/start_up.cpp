@@ -1,4 +1,4 @@
-#include "startup/main_entry.h"
+#include "startup/start_up.h"
 
 #include <cmath>
 #include <limits>
@@ -32,25 +32,25 @@ std::int16_t twips16(double twips) {
 }
 
 void start_saver(Program& program) {
-  Module1& m = program.m;
+  SceneRecord& m = program.record;
   Host& host = program.host;
-  m.saver_on = kTrue;
+  m.saver_on = true;
   m.org_left = 0;
   m.org_top = 0;
   m.scr_w = round16(host.screen_width_twips() / host.twips_per_pixel_x());
   m.scr_h = round16(host.screen_height_twips() / host.twips_per_pixel_y());
-  host.load_form1();
+  host.create_saver_window();
   confine_cursor(program, kCursorCage);
   host.set_cursor_position(kCursorHomeX, kCursorHomeY);
   open_saver(program);
 }
 
 void start_preview(Program& program, std::int32_t handle) {
-  Module1& m = program.m;
+  SceneRecord& m = program.record;
   Host& host = program.host;
-  m.saver_on = kFalse;
+  m.saver_on = false;
   ScreenRect rect{};
-  if (!host.get_window_rect(handle, rect)) {
+  if (!host.window_bounds(handle, rect)) {
     // No window to show the preview in: nothing would ever end the program.
     end_program(program);
     return;
@@ -61,19 +61,19 @@ void start_preview(Program& program, std::int32_t handle) {
   const double height = static_cast<double>(rect.bottom) - static_cast<double>(rect.top);
   m.scr_w = twips16(width * host.twips_per_pixel_x());
   m.scr_h = twips16(height * host.twips_per_pixel_y());
-  host.load_form1();
-  host.make_form1_child_of(handle);
+  host.create_saver_window();
+  host.embed_saver_window(handle);
   show_preview(program);
 }
 
 void start_settings(SettingsDialog& dialog) {
-  dialog.program.host.yield_once();
-  dialog.program.m.saver_on = kFalse;
+  dialog.program.host.serve_pending_events();
+  dialog.program.record.saver_on = false;
   show_settings(dialog);
 }
 
 void start_password_change(Program& program, std::int32_t handle) {
-  program.m.saver_on = kFalse;
+  program.record.saver_on = false;
   if (handle != 0) program.host.change_password(handle);
 }
 
@@ -128,7 +128,7 @@ StartMode start_mode(std::string_view sw) {
   return StartMode::none;
 }
 
-void Main(Program& program, SettingsDialog& dialog) {
+void start_up(Program& program, SettingsDialog& dialog) {
   Host& host = program.host;
   const bool saver_running = host.top_level_window_exists(kSaverCaption);
   const bool dialog_open = host.top_level_window_exists(kDialogCaption);
@@ -136,7 +136,7 @@ void Main(Program& program, SettingsDialog& dialog) {
     end_program(program);
     return;
   }
-  load_options(program.m, host.settings_store());
+  load_options(program.record, host.settings_store());
 
   const std::string arguments = host.argument_text();
   const std::string sw = command_switch(arguments);
