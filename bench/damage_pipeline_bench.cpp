@@ -46,7 +46,7 @@ class PersistentImage final : public FrameSink {
 
 struct Session {
   Session(int width, int height, std::int16_t mode, Pipeline pipeline)
-      : random(12345), show{m, sheets(), random, desktop, window, {}, {}, {}} {
+      : random(12345), show(m, sheets(), random, desktop, window) {
     m.scr_w = static_cast<std::int16_t>(width);
     m.scr_h = static_cast<std::int16_t>(height);
     m.shadow_mode = mode;
@@ -59,10 +59,7 @@ struct Session {
     window.changed_pixels = 0;
     window.frames = 0;
   }
-  void tick() {
-    scene_reset(show);
-    render_frame(show);
-  }
+  void tick() { next_frame(show); }
   SceneRecord m;
   SeededRandom random;
   Desktop desktop;

@@ -115,7 +115,7 @@ void BM_render_frame(benchmark::State& state) {
   SeededRandom random(1);
   BusyScreen screen;
   CopyingWindow window;
-  Show show{m, sheets(), random, screen, window, Surface{}, Surface{}, SpriteDraw{}};
+  Show show(m, sheets(), random, screen, window);
   show.pipeline = state.range(3) == 0 ? Pipeline::full : Pipeline::damage;
   show.size_buffers();
   start_show(show);
@@ -124,8 +124,7 @@ void BM_render_frame(benchmark::State& state) {
 
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    scene_reset(show);
-    render_frame(show);
+    next_frame(show);
   }
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
   const double frame_ns = took.count() / static_cast<double>(state.iterations());

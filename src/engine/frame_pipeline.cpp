@@ -55,6 +55,10 @@ void start_show(Show& show) {
   m.phase = 0;
   if (m.shadow_mode == 1 || m.shadow_mode == 2) show.screen.capture_screen(show.background);
   show.needs_full_frame = true;
+  next_frame(show);
+}
+
+void next_frame(Show& show) {
   scene_reset(show);
   render_frame(show);
 }

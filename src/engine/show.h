@@ -45,6 +45,10 @@ enum class Pipeline {
 // Everything one run of the animation works on. The surfaces are sized by whoever sets the
 // show up (`size_buffers`), after scr_w and scr_h are known.
 struct Show {
+  Show(SceneRecord& record_, const SpriteSheets& sheets_, RandomSource& random_,
+       ScreenCapture& screen_, FrameSink& window_)
+      : record(record_), sheets(sheets_), random(random_), screen(screen_), window(window_) {}
+
   SceneRecord& record;
   const SpriteSheets& sheets;
   RandomSource& random;
@@ -70,10 +74,11 @@ Rect bounding_union(const Rect& a, const Rect& b);
 
 const char* sheet_name(SheetId sheet);
 
-// The frame pipeline.
-void scene_reset(Show& show);
-void start_show(Show& show);
-void render_frame(Show& show);
+// The frame pipeline. One tick is next_frame: scene_reset, then render_frame.
+void start_show(Show& show);  // captures the backdrop if the mode needs it, then one tick
+void next_frame(Show& show);
+void scene_reset(Show& show);   // starts the walk-in unless the show has begun
+void render_frame(Show& show);  // composes and presents one frame: one step of the scene
 
 // The six scenes: each moves, draws one sprite frame into work, and picks the next scene.
 void scene_walk(Show& show);

@@ -10,11 +10,8 @@
 namespace nagiroo {
 
 struct Program {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
   Program(Host& host_, const SpriteSheets& sheets, RandomSource& random)
-      : host(host_), show{record, sheets, random, host_.screen(), host_.window()} {}
-#pragma GCC diagnostic pop
+      : host(host_), show(record, sheets, random, host_.screen(), host_.window()) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 

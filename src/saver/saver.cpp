@@ -87,8 +87,7 @@ void open_saver(Program& program) {
 void tick_and_watch(Program& program, TickReason reason) {
   Host& host = program.host;
   SceneRecord& m = program.record;
-  scene_reset(program.show);
-  render_frame(program.show);
+  next_frame(program.show);
   take_snapshot_points(program);
   // A tick, click or key that arrives while a check is open draws its frame, but never opens
   // a second check over the first.

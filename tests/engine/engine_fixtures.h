@@ -183,7 +183,7 @@ struct ShowRig {
   ScriptedRandom random;
   FakeScreen screen;
   RecordingSink sink;
-  Show show{m, sheets, random, screen, sink, Surface{}, Surface{}, SpriteDraw{}};
+  Show show{m, sheets, random, screen, sink};
 };
 
 inline ::testing::AssertionResult drew(const Show& show, SheetId sheet, int frame, int x, int y) {

@@ -59,8 +59,7 @@ TEST_P(Pipelines, StartShow_CapturesTheDesktopOnlyInModes1And2) {
     EXPECT_EQ(rig.show.background, background) << "mode " << c.mode;
     for (int t = 0; t < 300; ++t) {  // walk-in, its end and into the paddle-out
       rig.random.push({0.5});
-      scene_reset(rig.show);
-      render_frame(rig.show);
+      next_frame(rig.show);
     }
     EXPECT_EQ(rig.screen.captures, c.captures) << "capture happens once, at the start";
     if (c.mode != 2) {
@@ -192,8 +191,7 @@ TEST_P(Pipelines, RenderFrame_Mode2WalkInLeavesTheDesktopUntouched) {
   start_show(rig.show);
   const Surface desktop = desktop_picture(640, 480);
   for (int tick = 2; tick < 168; ++tick) {
-    scene_reset(rig.show);
-    render_frame(rig.show);
+    next_frame(rig.show);
   }
   ASSERT_EQ(rig.m.scene, Scene::walk_in);
   rig.random.push({0.5});

@@ -34,8 +34,7 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
     void present(const Surface&, const Rect&) override { ++frames; }
     int frames = 0;
   } counting;
-  Show show{m,           test::shared_test_sheets(), random, screen, counting, Surface{}, Surface{},
-            SpriteDraw{}};
+  Show show(m, test::shared_test_sheets(), random, screen, counting);
   show.size_buffers();
 
   // A bounce may happen on the last ride tick above the bottom, and the turn that follows
@@ -45,8 +44,7 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
   ASSERT_NO_THROW(start_show(show));
   for (int t = 0; t < run.ticks; ++t) {
     try {
-      scene_reset(show);
-      render_frame(show);
+      next_frame(show);
     } catch (const NarrowingError& e) {
       FAIL() << "tick " << t << ": " << e.what();
     }
@@ -94,8 +92,7 @@ TEST(LongRunCoverage, ASeededRunOn640x480ReachesEverySceneAndWipesOutBothWays) {
   struct NullSink final : FrameSink {
     void present(const Surface&, const Rect&) override {}
   } sink;
-  Show show{m,           test::shared_test_sheets(), random, screen, sink, Surface{}, Surface{},
-            SpriteDraw{}};
+  Show show(m, test::shared_test_sheets(), random, screen, sink);
   show.size_buffers();
   start_show(show);
   std::set<Scene> scenes;

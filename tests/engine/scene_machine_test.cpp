@@ -28,8 +28,7 @@ TEST(WalkIn, FramesCycleAndTheBearWalksFivePixelsATick) {
   for (int tick = 1; tick <= 168; ++tick) {
     if (tick > 1) {
       if (tick == 168) rig.random.push({0.5});
-      scene_reset(rig.show);
-      render_frame(rig.show);
+      next_frame(rig.show);
     }
     SCOPED_TRACE(testing::Message() << "walk-in tick " << tick);
     ASSERT_TRUE(drew(rig.show, SheetId::walker, kCycle[(tick - 1) % 8], 640 - 5 * tick, 395));

@@ -70,17 +70,14 @@ class RecordingWindow final : public FrameSink {
 struct Session {
   Session(std::int16_t width, std::int16_t height, std::int16_t mode, std::uint64_t seed,
           Pipeline pipeline, const SpriteSheets& sheets)
-      : random(seed), show{m, sheets, random, screen, window, {}, {}, {}} {
+      : random(seed), show(m, sheets, random, screen, window) {
     m.scr_w = width;
     m.scr_h = height;
     m.shadow_mode = mode;
     show.pipeline = pipeline;
     show.size_buffers();
   }
-  void tick() {
-    scene_reset(show);
-    render_frame(show);
-  }
+  void tick() { next_frame(show); }
 
   SceneRecord m;
   SeededRandom random;

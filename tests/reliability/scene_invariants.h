@@ -57,15 +57,6 @@ inline std::string scene_violation(const SceneRecord& m) {
   return {};
 }
 
-// A show over the given parts, every other member at its default.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-inline Show make_show(SceneRecord& m, const SpriteSheets& sheets, RandomSource& random,
-                      ScreenCapture& screen, FrameSink& window) {
-  return Show{m, sheets, random, screen, window};
-}
-#pragma GCC diagnostic pop
-
 // Sheets of the right sizes with a solid bear-sized blob in every cell, for builds without the
 // pictures.
 inline SpriteSheets blob_sheets() {

@@ -56,15 +56,14 @@ std::string run_show(const ScreenCase& screen_case, std::int16_t mode, RandomSou
   m.shadow_mode = mode;
   PatternScreen screen;
   NullSink sink;
-  Show show = make_show(m, sheets, random, screen, sink);
+  Show show(m, sheets, random, screen, sink);
   if (screen_case.drawn) show.size_buffers();
   for (int tick = 0; tick < screen_case.ticks; ++tick) {
     try {
       if (tick == 0) {
         start_show(show);
       } else {
-        scene_reset(show);
-        render_frame(show);
+        next_frame(show);
       }
     } catch (const std::exception& error) {
       return "tick " + std::to_string(tick) + ": " + error.what();
@@ -153,7 +152,7 @@ TEST(SceneProperty, TurnAtTheBottomGoesFurtherDownThanTheRideEnds) {
   SeededRandom random(1);
   PatternScreen screen;
   NullSink sink;
-  Show show = make_show(m, sheets, random, screen, sink);
+  Show show(m, sheets, random, screen, sink);
   show.size_buffers();
   start_show(show);
   m.scene = Scene::ride;

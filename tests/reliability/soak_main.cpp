@@ -118,7 +118,7 @@ int run_soak(const SoakOptions& options) {
   m.saver_on = true;
   PatternScreen screen;
   CheckingSink sink;
-  Show show = make_show(m, sheets, *random, screen, sink);
+  Show show(m, sheets, *random, screen, sink);
   show.pipeline = options.pipeline;
   show.size_buffers();
 
@@ -145,8 +145,7 @@ int run_soak(const SoakOptions& options) {
       if (tick == 0) {
         start_show(show);
       } else {
-        scene_reset(show);
-        render_frame(show);
+        next_frame(show);
       }
     } catch (const std::exception& error) {
       std::printf("FAIL at tick %lld: %s\n", tick, error.what());

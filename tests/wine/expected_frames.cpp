@@ -39,14 +39,13 @@ void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int c
   SeededRandom random(1);
   DesktopCopy screen(desktop);
   FrameRecorder window;
-  Show show{m, sheets, random, screen, window, {}, {}, {}};
+  Show show(m, sheets, random, screen, window);
   show.pipeline = Pipeline::full;
   show.size_buffers();
   start_show(show);
   for (int tick = 1; tick <= count; ++tick) {
     if (tick > 1) {
-      scene_reset(show);
-      render_frame(show);
+      next_frame(show);
     }
     if (!each(tick, window.last)) return;
   }

@@ -167,7 +167,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   SeededRandom random(options.seed);
   PictureScreen screen(desktop);
   FrameKeeper window;
-  Show show{m, sheets, random, screen, window, Surface{}, Surface{}, SpriteDraw{}};
+  Show show(m, sheets, random, screen, window);
   show.size_buffers();
 
   std::optional<AnimatedGifWriter> gif;
@@ -205,8 +205,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   emit(0);
   for (std::uint32_t tick = 1; tick <= options.ticks; ++tick) {
     show.last_draw = {};
-    scene_reset(show);
-    render_frame(show);
+    next_frame(show);
     emit(tick);
   }
   progress.clear();
