@@ -10,6 +10,7 @@
 
 #include "engine/bmp_decoder.h"
 #include "engine/preview_picture.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/headless_render.h"
 #include "platform/headless/picture_files.h"
 #include "render/render_test_support.h"

@@ -15,13 +15,16 @@
 #include <vector>
 
 #include "engine/checked_narrow.h"
-#include "engine/preview_picture.h"
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
 #include "platform/headless/gif_writer.h"
+#include "platform/headless/headless_host.h"
 #include "platform/headless/output_file.h"
 #include "platform/headless/picture_files.h"
 #include "platform/headless/synthetic_desktop.h"
+#include "program/program.h"
+#include "settings_dialog/settings_dialog.h"
+#include "startup/start_up.h"
 
 namespace nagiroo {
 
@@ -147,28 +150,40 @@ class FrameFolder {
   bool complete_ = false;
 };
 
-void write_preview(const RenderOptions& options, const SpriteSheets& sheets, PictureScreen& screen,
+HeadlessHost::Settings settings_for(const RenderOptions& options) {
+  HeadlessHost::Settings settings;
+  settings.speed = narrow16(options.speed_ms);
+  settings.shadow_mode = options.shadow_mode;
+  return settings;
+}
+
+// The still preview, as `/p` shows it in a host window as large as the options' screen.
+void write_preview(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
                    OutputFile& file) {
-  const Surface picture =
-      compose_preview(options.shadow_mode, options.width, options.height, sheets, screen);
-  write_png(file.stream(), picture, file.path().string());
+  HeadlessHost host("/p " + std::to_string(kPreviewHostWindow), options.width, options.height,
+                    desktop, settings_for(options));
+  SeededRandom random(options.seed);
+  Program program(host, sheets, random);
+  SettingsDialog dialog(program, host);
+  start_up(program, dialog);
+  const Surface* picture = host.still_picture();
+  if (picture == nullptr) throw RenderFailure("the preview showed no picture");
+  write_png(file.stream(), *picture, file.path().string());
   file.commit();
 }
 
+// The saver as `/s` runs it, tick by tick on the virtual clock.
 void animate(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
              RenderStreams& streams, std::optional<OutputFile>& gif_file,
              std::optional<FrameFolder>& frame_folder) {
-  SceneRecord m;
-  m.scr_w = narrow16(options.width);
-  m.scr_h = narrow16(options.height);
-  m.shadow_mode = options.shadow_mode;
-  m.speed = narrow16(options.speed_ms);
-  m.saver_on = true;
+  HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options));
   SeededRandom random(options.seed);
-  PictureScreen screen(desktop);
-  FrameKeeper window;
-  Show show(m, sheets, random, screen, window);
-  show.size_buffers();
+  Program program(host, sheets, random);
+  SettingsDialog dialog(program, host);
+  start_up(program, dialog);
+  if (host.ended() || !program.record.saver_on) {
+    throw RenderFailure("the saver did not start on the virtual screen");
+  }
 
   std::optional<AnimatedGifWriter> gif;
   if (gif_file) {
@@ -179,19 +194,19 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
     std::vector<const Surface*> reduced;
     if (options.shadow_mode != 0) reduced.push_back(&desktop);
     gif.emplace(gif_file->stream(), gif_file->path().string(), options.width, options.height,
-                GifPalette(kept, reduced), gif_delay_centiseconds(options.speed_ms));
+                GifPalette(kept, reduced), gif_delay_centiseconds(host.tick_interval()));
   }
 
   const std::uint64_t frames = std::uint64_t{options.ticks} + 1;
   ProgressLine progress(
       streams.err, streams.err_is_terminal && !(options.trace && streams.out_is_terminal), frames);
   const auto emit = [&](std::uint32_t tick) {
-    const Surface* frame = window.latest();
-    if (frame == nullptr || window.frames() != static_cast<int>(tick) + 1) {
+    const Surface* frame = host.frames().latest();
+    if (frame == nullptr || host.frames().frames() != static_cast<int>(tick) + 1) {
       throw RenderFailure("the frame pipeline did not present frame " + std::to_string(tick));
     }
     if (options.trace) {
-      streams.out << trace_line(tick, show) << '\n';
+      streams.out << trace_line(tick, program.show) << '\n';
       check_trace(streams.out);
     }
     if (frame_folder) frame_folder->write(tick, *frame);
@@ -200,12 +215,9 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
     if (render_interrupted.load()) throw Interrupted{};
   };
 
-  show.last_draw = {};
-  start_show(show);
-  emit(0);
+  emit(0);  // start-up drew the first frame
   for (std::uint32_t tick = 1; tick <= options.ticks; ++tick) {
-    show.last_draw = {};
-    next_frame(show);
+    host.tick(program);
     emit(tick);
   }
   progress.clear();
@@ -218,16 +230,6 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
 }
 
 }  // namespace
-
-void PictureScreen::capture_screen(Surface& into) {
-  ++captures_;
-  blit(into, 0, 0, into.width(), into.height(), picture_, 0, 0, Rop::SRCCOPY);
-}
-
-void FrameKeeper::present(const Surface& frame, const Rect&) {
-  latest_ = &frame;
-  ++frames_;
-}
 
 std::string trace_line(std::uint32_t tick, const Show& show) {
   const SceneRecord& m = show.record;
@@ -283,8 +285,7 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
       throw RenderFailure(std::string("the built-in sprite sheets: ") + error.what());
     }
     if (options.preview) {
-      PictureScreen screen(desktop);
-      write_preview(options, sheets, screen, *png_file);
+      write_preview(options, sheets, desktop, *png_file);
     } else {
       animate(options, sheets, desktop, streams, gif_file, frame_folder);
     }

@@ -15,30 +15,6 @@
 
 namespace nagiroo {
 
-// The screen modes 1 and 2 capture: a picture whose top-left corner is copied.
-class PictureScreen final : public ScreenCapture {
- public:
-  explicit PictureScreen(const Surface& picture) : picture_(picture) {}
-  void capture_screen(Surface& into) override;
-  int captures() const { return captures_; }
-
- private:
-  const Surface& picture_;
-  int captures_ = 0;
-};
-
-// The window of the virtual screen: it keeps the latest frame it was handed.
-class FrameKeeper final : public FrameSink {
- public:
-  void present(const Surface& frame, const Rect& changed) override;
-  const Surface* latest() const { return latest_; }
-  int frames() const { return frames_; }
-
- private:
-  const Surface* latest_ = nullptr;
-  int frames_ = 0;
-};
-
 // One line of --trace: the sprite drawn in the tick and the scene record after it.
 std::string trace_line(std::uint32_t tick, const Show& show);
 

@@ -1,0 +1,53 @@
+#include "platform/headless/headless_host.h"
+
+#include <stdexcept>
+
+#include "program/program.h"
+#include "saver/saver.h"
+
+namespace nagiroo {
+
+void PictureScreen::capture_screen(Surface& into) {
+  ++captures_;
+  blit(into, 0, 0, into.width(), into.height(), picture_, 0, 0, Rop::SRCCOPY);
+}
+
+void FrameKeeper::present(const Surface& frame, const Rect&) {
+  latest_ = &frame;
+  ++frames_;
+}
+
+HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,
+                           const Settings& settings)
+    : arguments_(std::move(arguments)), width_(width), height_(height), screen_(desktop) {
+  const auto store = [this](std::string_view key, std::int16_t value) {
+    settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
+  };
+  store(kKeyMouseMode, settings.mouse_mode);
+  store(kKeySpeed, settings.speed);
+  store(kKeyShadowMode, settings.shadow_mode);
+}
+
+void HeadlessHost::tick(Program& program) {
+  if (!saver_window_ || ended_) return;
+  elapsed_ms_ += static_cast<std::uint64_t>(tick_interval_);
+  saver_timer_ticked(program);
+}
+
+bool HeadlessHost::window_bounds(std::int32_t window, ScreenRect& rect) {
+  if (window != kPreviewHostWindow) return false;
+  rect = {0, 0, width_, height_};
+  return true;
+}
+
+void HeadlessHost::create_saver_window() {
+  if (saver_window_) return;
+  saver_window_ = true;
+  tick_interval_ = kSaverTimerFirstInterval;
+}
+
+SettingsDialogView& HeadlessHost::create_settings_dialog(SettingsDialog&) {
+  throw std::logic_error("the headless front end has no settings dialog");
+}
+
+}  // namespace nagiroo

@@ -1,0 +1,123 @@
+// The headless front end: Host over a virtual screen and a virtual clock, with no input. It
+// runs the program's own start-up, set-up and tick, as the Win32 and X11 front ends do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/show.h"
+#include "engine/surface.h"
+#include "program/host.h"
+#include "program/settings_store.h"
+#include "settings_dialog/settings_dialog.h"
+
+namespace nagiroo {
+
+struct Program;
+
+// The screen modes 1 and 2 capture: a picture whose top-left corner is copied.
+class PictureScreen final : public ScreenCapture {
+ public:
+  explicit PictureScreen(const Surface& picture) : picture_(picture) {}
+  void capture_screen(Surface& into) override;
+  int captures() const { return captures_; }
+
+ private:
+  const Surface& picture_;
+  int captures_ = 0;
+};
+
+// The window of the virtual screen: it keeps the latest frame it was handed.
+class FrameKeeper final : public FrameSink {
+ public:
+  void present(const Surface& frame, const Rect& changed) override;
+  const Surface* latest() const { return latest_; }
+  int frames() const { return frames_; }
+
+ private:
+  const Surface* latest_ = nullptr;
+  int frames_ = 0;
+};
+
+// The window the preview is shown in; the only one the virtual screen has besides the
+// saver window.
+inline constexpr std::int32_t kPreviewHostWindow = 1;
+
+// What the program sees: a screen of `width` x `height` pixels showing `desktop`, the three
+// settings, and a pointer that stays where the program puts it. The virtual screen counts
+// one twip per pixel, so that a preview as large as the screen still fits the scene record's
+// 16-bit twips.
+class HeadlessHost final : public Host, public SettingsDialogHost {
+ public:
+  struct Settings {
+    std::int16_t mouse_mode = kDefaultMouseMode;
+    std::int16_t speed = kDefaultSpeed;
+    std::int16_t shadow_mode = kDefaultShadowMode;
+  };
+
+  HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,
+               const Settings& settings);
+
+  // One tick of the saver window's timer: the virtual clock moves on by the interval.
+  void tick(Program& program);
+  std::int16_t tick_interval() const { return tick_interval_; }
+  std::uint64_t elapsed_ms() const { return elapsed_ms_; }
+  bool ended() const { return ended_; }
+  const FrameKeeper& frames() const { return window_; }
+  // The preview's picture, once the program has shown it.
+  const Surface* still_picture() const { return still_picture_; }
+
+  bool top_level_window_exists(std::string_view) override { return false; }
+  std::string argument_text() override { return arguments_; }
+  double screen_width_twips() override { return width_; }
+  double screen_height_twips() override { return height_; }
+  double twips_per_pixel_x() override { return 1; }
+  double twips_per_pixel_y() override { return 1; }
+  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  void change_password(std::int32_t) override {}
+  void serve_pending_events() override {}
+  void end_program() override { ended_ = true; }
+  SettingsStore& settings_store() override { return settings_; }
+
+  void confine_cursor(const ScreenRect&) override {}
+  void release_cursor() override {}
+  void set_cursor_position(std::int32_t x, std::int32_t y) override { cursor_ = {x, y}; }
+  Point32 caret_position() override { return {0, 0}; }
+  Point32 cursor_position() override { return cursor_; }
+
+  void create_saver_window() override;
+  void embed_saver_window(std::int32_t) override {}
+  void resize_saver_window(double, double) override {}
+  void move_saver_window(double, double) override {}
+  void place_control(SaverControl, std::int16_t, std::int16_t, std::int16_t,
+                     std::int16_t) override {}
+  void show_saver_window() override {}
+  void hide_saver_window() override {}
+  void set_saver_pointer(MousePointer) override {}
+  void focus_saver_window() override {}
+  void set_tick_interval(std::int16_t milliseconds) override { tick_interval_ = milliseconds; }
+  void show_saver_window_on_top() override {}
+  ScreenCapture& screen() override { return screen_; }
+  FrameSink& window() override { return window_; }
+  void present_still_picture(const Surface& picture) override { still_picture_ = &picture; }
+  bool verify_password() override { return true; }  // no input, so never asked
+
+  // There is no one to use a dialog.
+  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
+
+ private:
+  std::string arguments_;
+  int width_;
+  int height_;
+  PictureScreen screen_;
+  FrameKeeper window_;
+  MemorySettingsStore settings_;
+  Point32 cursor_{};
+  bool saver_window_ = false;
+  std::int16_t tick_interval_ = 0;
+  std::uint64_t elapsed_ms_ = 0;
+  bool ended_ = false;
+  const Surface* still_picture_ = nullptr;
+};
+
+}  // namespace nagiroo
