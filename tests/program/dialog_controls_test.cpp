@@ -15,7 +15,7 @@ TEST(DialogControls, TableIsInStackingOrderWithOneRowPerControl) {
   EXPECT_EQ(kDialogControls.back().interval_ms, 150);
 }
 
-TEST(DialogControls, TabOrderRunsFromCheck1WithoutGapsOrTwins) {
+TEST(DialogControls, TabOrderRunsFromTheIgnoreMouseCheckWithoutGapsOrTwins) {
   std::set<int> tab_indices;
   for (const ControlSpec& c : kDialogControls) {
     if (c.kind != ControlKind::timer) {
@@ -47,7 +47,7 @@ TEST(DialogControls, ChildrenLieInsideTheirFrames) {
   EXPECT_EQ(dialog_control(DialogControl::speed_bar).parent, DialogControl::speed_frame);
 }
 
-TEST(DialogControls, OnlyCheck1ReachesPastTheClientArea) {
+TEST(DialogControls, OnlyTheIgnoreMouseCheckReachesPastTheClientArea) {
   for (const ControlSpec& c : kDialogControls) {
     if (c.parent || c.kind == ControlKind::timer) continue;
     const int overhang = c.left + c.width - kDialogClientWidth;
@@ -59,7 +59,7 @@ TEST(DialogControls, OnlyCheck1ReachesPastTheClientArea) {
             30);
 }
 
-TEST(DialogControls, ButtonsFormTheCommandArray) {
+TEST(DialogControls, ButtonsKeepTheirDesignedIndices) {
   EXPECT_EQ(dialog_control(DialogControl::cancel_button).command_index, 0);
   EXPECT_EQ(dialog_control(DialogControl::cancel_button).caption, "CANCEL");
   EXPECT_EQ(dialog_control(DialogControl::ok_button).command_index, 1);

@@ -8,6 +8,8 @@
 #include "platform/win32/text.h"
 #include "platform/win32/win32_host.h"
 #include "program/program.h"
+#include "program/units.h"
+#include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo::win32 {
@@ -24,12 +26,6 @@ constexpr DWORD kDialogExStyle = WS_EX_APPWINDOW;
 COLORREF colour_ref(std::uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
-
-// Proportional Japanese faces that stand in for "ＭＳ Ｐゴシック" where it is not installed,
-// the nearest look first.
-constexpr const wchar_t* kJapaneseStandIns[] = {L"MS PGothic",       L"MS UI Gothic", L"Meiryo UI",
-                                                L"Yu Gothic UI",     L"IPAPGothic",   L"VL PGothic",
-                                                L"Noto Sans CJK JP", L"TakaoPGothic"};
 
 int CALLBACK note_font_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
@@ -52,8 +48,9 @@ bool font_installed(const std::wstring& face, BYTE charset) {
 std::wstring installed_face(const std::wstring& face, BYTE charset) {
   if (font_installed(face, charset)) return face;
   if (charset == SHIFTJIS_CHARSET) {
-    for (const wchar_t* stand_in : kJapaneseStandIns) {
-      if (font_installed(stand_in, charset)) return stand_in;
+    for (const std::string_view stand_in : kJapaneseFaces) {
+      const std::wstring name = widen(stand_in);
+      if (font_installed(name, charset)) return name;
     }
   }
   return face;
@@ -72,7 +69,8 @@ Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog
       twips_per_pixel_y_(host.twips_per_pixel_y()) {
   register_classes();
   back_brush_ = CreateSolidBrush(colour_ref(kDialogBackColour));
-  RECT outer{0, 0, pixels_x(kDialogClientWidth), pixels_y(kDialogClientHeight)};
+  const PixelBox client = dialog_client_box(twips_per_pixel_x_, twips_per_pixel_y_);
+  RECT outer{0, 0, client.width, client.height};
   AdjustWindowRectEx(&outer, kDialogStyle, FALSE, kDialogExStyle);
   const std::wstring caption = widen(kDialogCaption);
   window_ = CreateWindowExW(kDialogExStyle, kDialogClass, caption.c_str(), kDialogStyle, 0, 0,
@@ -117,14 +115,6 @@ void Win32SettingsDialog::register_classes() {
   picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   picture.lpszClassName = kPictureClass;
   RegisterClassExW(&picture);
-}
-
-int Win32SettingsDialog::pixels_x(double twips) const {
-  return static_cast<int>(std::lround(twips / twips_per_pixel_x_));
-}
-
-int Win32SettingsDialog::pixels_y(double twips) const {
-  return static_cast<int>(std::lround(twips / twips_per_pixel_y_));
 }
 
 HFONT Win32SettingsDialog::font_for(const FontSpec& font) {
@@ -210,11 +200,10 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
       return nullptr;
   }
   // A frame's controls sit on the dialog itself, at the frame's place plus their own.
-  const DialogPosition at = dialog_position(design);
+  const PixelBox box = control_box(design, twips_per_pixel_x_, twips_per_pixel_y_);
   const std::wstring caption = widen(design.caption);
   HWND created = CreateWindowExW(
-      0, window_class, caption.c_str(), style, pixels_x(at.left), pixels_y(at.top),
-      pixels_x(design.width), pixels_y(design.height), window_,
+      0, window_class, caption.c_str(), style, box.left, box.top, box.width, box.height, window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
   const auto index = static_cast<std::size_t>(design.id);
   fonts_[index] = font_for(design.font);
@@ -267,17 +256,18 @@ const ControlSpec* Win32SettingsDialog::design_of(HWND window) const {
 double Win32SettingsDialog::outer_width_twips() {
   RECT outer{};
   GetWindowRect(window_, &outer);
-  return (outer.right - outer.left) * twips_per_pixel_x_;
+  return pixels_to_twips(outer.right - outer.left, twips_per_pixel_x_);
 }
 
 double Win32SettingsDialog::outer_height_twips() {
   RECT outer{};
   GetWindowRect(window_, &outer);
-  return (outer.bottom - outer.top) * twips_per_pixel_y_;
+  return pixels_to_twips(outer.bottom - outer.top, twips_per_pixel_y_);
 }
 
 void Win32SettingsDialog::set_position_twips(double left, double top) {
-  SetWindowPos(window_, nullptr, pixels_x(left), pixels_y(top), 0, 0,
+  SetWindowPos(window_, nullptr, twips_to_pixels(left, twips_per_pixel_x_),
+               twips_to_pixels(top, twips_per_pixel_y_), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -301,22 +291,22 @@ void Win32SettingsDialog::set_visible(DialogControl id, bool visible) {
   ShowWindow(control(id), visible ? SW_SHOWNA : SW_HIDE);
 }
 
-bool Win32SettingsDialog::can_take_focus(const ControlSpec& design) const {
-  HWND window = control(design.id);
-  return design.takes_focus && window != nullptr && IsWindowVisible(window) &&
+bool Win32SettingsDialog::can_take_focus(DialogControl id) const {
+  HWND window = control(id);
+  return dialog_control(id).takes_focus && window != nullptr && IsWindowVisible(window) &&
          IsWindowEnabled(window);
+}
+
+bool Win32SettingsDialog::selected(DialogControl id) const {
+  return SendMessageW(control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Win32SettingsDialog::show_modeless() {
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
-  const ControlSpec* first = nullptr;
-  for (const ControlSpec& design : kDialogControls) {
-    if (can_take_focus(design) && (first == nullptr || design.tab_index < first->tab_index)) {
-      first = &design;
-    }
-  }
-  if (first != nullptr) SetFocus(control(first->id));
+  const std::optional<DialogControl> first =
+      first_focus([this](DialogControl id) { return can_take_focus(id); });
+  if (first) SetFocus(control(*first));
   UpdateWindow(window_);
 }
 
@@ -331,31 +321,11 @@ void Win32SettingsDialog::unload() {
 
 void Win32SettingsDialog::move_focus(bool backwards) {
   const ControlSpec* current = design_of(GetFocus());
-  const int from = current != nullptr ? current->tab_index : -1;
-  const ControlSpec* next = nullptr;
-  // The nearest tab index after (or before) the current one, wrapping round.
-  auto distance = [&](const ControlSpec& design) {
-    const int count = static_cast<int>(kDialogControlCount);
-    const int step = backwards ? from - design.tab_index : design.tab_index - from;
-    return ((step % count) + count) % count;
-  };
-  // Of a group of option buttons, Tab goes to the selected one only.
-  auto passed_over = [&](const ControlSpec& design) {
-    if (design.kind != ControlKind::option_button) return false;
-    if (SendMessageW(control(design.id), BM_GETCHECK, 0, 0) == BST_CHECKED) return false;
-    for (const ControlSpec& other : kDialogControls) {
-      if (other.kind == ControlKind::option_button && other.parent == design.parent &&
-          SendMessageW(control(other.id), BM_GETCHECK, 0, 0) == BST_CHECKED) {
-        return true;
-      }
-    }
-    return false;
-  };
-  for (const ControlSpec& design : kDialogControls) {
-    if (!can_take_focus(design) || &design == current || passed_over(design)) continue;
-    if (next == nullptr || distance(design) < distance(*next)) next = &design;
-  }
-  if (next != nullptr) SetFocus(control(next->id));
+  const std::optional<DialogControl> next = next_focus(
+      current != nullptr ? std::optional<DialogControl>(current->id) : std::nullopt, backwards,
+      [this](DialogControl id) { return can_take_focus(id); },
+      [this](DialogControl id) { return selected(id); });
+  if (next) SetFocus(control(*next));
 }
 
 bool Win32SettingsDialog::translate(const MSG& msg) {

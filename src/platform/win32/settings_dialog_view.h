@@ -44,14 +44,13 @@ class Win32SettingsDialog final : public SettingsDialogView {
   void create_controls();
   HWND create_control(const ControlSpec& design);
   HFONT font_for(const FontSpec& font);
-  int pixels_x(double twips) const;
-  int pixels_y(double twips) const;
   HWND control(DialogControl id) const { return controls_[static_cast<std::size_t>(id)]; }
   const ControlSpec* design_of(HWND window) const;
   LRESULT colour_control(HDC dc, HWND window);
   void scrolled(WPARAM wparam);
   void move_focus(bool backwards);
-  bool can_take_focus(const ControlSpec& design) const;
+  bool can_take_focus(DialogControl id) const;
+  bool selected(DialogControl id) const;
 
   Win32Host& host_;
   SettingsDialog& dialog_;

@@ -11,6 +11,7 @@
 #include "platform/win32/settings_dialog_view.h"
 #include "platform/win32/text.h"
 #include "program/program.h"
+#include "program/units.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
 
@@ -22,10 +23,6 @@ constexpr wchar_t kFocusHolderClass[] = L"NagirooFocusHolder";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kHostWatchTimer = 2;  // preview: notices the host window going away
 constexpr UINT kHostWatchInterval = 250;
-
-int to_pixels(double twips, double twips_per_pixel) {
-  return static_cast<int>(std::lround(twips / twips_per_pixel));
-}
 
 HWND to_hwnd(std::int32_t handle) {
   return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
@@ -183,11 +180,11 @@ std::string Win32Host::argument_text() {
 }
 
 double Win32Host::screen_width_twips() {
-  return GetSystemMetrics(SM_CXSCREEN) * twips_per_pixel_x();
+  return pixels_to_twips(GetSystemMetrics(SM_CXSCREEN), twips_per_pixel_x());
 }
 
 double Win32Host::screen_height_twips() {
-  return GetSystemMetrics(SM_CYSCREEN) * twips_per_pixel_y();
+  return pixels_to_twips(GetSystemMetrics(SM_CYSCREEN), twips_per_pixel_y());
 }
 
 double Win32Host::twips_per_pixel_x() {
@@ -294,14 +291,14 @@ void Win32Host::embed_saver_window(std::int32_t parent) {
 }
 
 void Win32Host::resize_saver_window(double width_twips, double height_twips) {
-  SetWindowPos(saver_window_, nullptr, 0, 0, to_pixels(width_twips, twips_per_pixel_x()),
-               to_pixels(height_twips, twips_per_pixel_y()),
+  SetWindowPos(saver_window_, nullptr, 0, 0, twips_to_pixels(width_twips, twips_per_pixel_x()),
+               twips_to_pixels(height_twips, twips_per_pixel_y()),
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Host::move_saver_window(double left_twips, double top_twips) {
-  SetWindowPos(saver_window_, nullptr, to_pixels(left_twips, twips_per_pixel_x()),
-               to_pixels(top_twips, twips_per_pixel_y()), 0, 0,
+  SetWindowPos(saver_window_, nullptr, twips_to_pixels(left_twips, twips_per_pixel_x()),
+               twips_to_pixels(top_twips, twips_per_pixel_y()), 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/x11_display.h"
 #include "settings_dialog/settings_dialog.h"
 
 class Fl_Window;
@@ -16,21 +17,6 @@ class Fl_Widget;
 class Fl_RGB_Image;
 
 namespace nagiroo::x11 {
-
-// The face standing in for "ＭＳ Ｐゴシック": the face itself where fontconfig has it, else IPA P
-// Gothic, else Noto Sans CJK JP; empty when none is installed.
-std::string japanese_face_available();
-
-// FLTK font size in pixels for a size in points on a 96 dpi screen.
-int font_pixels(double points);
-
-// The window manager's frame around a dialog window, pixels on each side.
-struct FrameExtents {
-  int left = 0;
-  int right = 0;
-  int top = 0;
-  int bottom = 0;
-};
 
 class FltkDialogView final : public SettingsDialogView {
  public:

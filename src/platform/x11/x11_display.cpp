@@ -1,7 +1,9 @@
 #include "platform/x11/x11_display.h"
 
 #include <X11/Xatom.h>
+
 #include <X11/Xutil.h>
+#include <ctime>
 
 #include <cstdio>
 #include <cstring>
@@ -154,6 +156,67 @@ std::optional<WindowGeometry> window_geometry(Display* display, Window window) {
   const int border = attributes.border_width;
   return WindowGeometry{x - border, y - border, attributes.width + 2 * border,
                         attributes.height + 2 * border};
+}
+
+void remove_close_box(Display* display, Window window) {
+  struct MotifHints {
+    unsigned long flags, functions, decorations;
+    long input_mode;
+    unsigned long status;
+  };
+  constexpr unsigned long kFunctions = 1UL << 0;
+  constexpr unsigned long kDecorations = 1UL << 1;
+  constexpr unsigned long kFunctionMove = 1UL << 2;
+  constexpr unsigned long kDecorBorder = 1UL << 1;
+  constexpr unsigned long kDecorTitle = 1UL << 3;
+  MotifHints hints{kFunctions | kDecorations, kFunctionMove, kDecorBorder | kDecorTitle, 0, 0};
+  const Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  // The window managers that honour the hints follow changes of them on a mapped window too.
+  XChangeProperty(display, window, atom, atom, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&hints), 5);
+}
+
+FrameExtents frame_extents(Display* display) {
+  FrameExtents extents;
+  const Window root = DefaultRootWindow(display);
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long left = 0;
+  unsigned char* data = nullptr;
+  XGetWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &left,
+                     &data);
+  if (data != nullptr) XFree(data);
+  if (count == 0) return extents;
+
+  const Window probe = XCreateSimpleWindow(display, root, 0, 0, 100, 100, 0, 0, 0);
+  const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom answer = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  XEvent message{};
+  message.xclient.type = ClientMessage;
+  message.xclient.window = probe;
+  message.xclient.message_type = request;
+  message.xclient.format = 32;
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &message);
+  XSync(display, False);
+  for (int attempt = 0; attempt < 20; ++attempt) {  // 20 x 10 ms
+    XGetWindowProperty(display, probe, answer, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                       &left, &data);
+    if (data != nullptr && count == 4 && format == 32) {
+      const auto* values = reinterpret_cast<const unsigned long*>(data);
+      extents = {static_cast<int>(values[0]), static_cast<int>(values[1]),
+                 static_cast<int>(values[2]), static_cast<int>(values[3])};
+      XFree(data);
+      break;
+    }
+    if (data != nullptr) XFree(data);
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return extents;
 }
 
 }  // namespace nagiroo::x11

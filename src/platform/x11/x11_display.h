@@ -76,4 +76,24 @@ struct WindowGeometry {
 // The window's outer rectangle on the screen; nullopt when no such window exists.
 std::optional<WindowGeometry> window_geometry(Display* display, Window window);
 
+// The twips per pixel of a 96 dpi screen, as Windows reports them.
+inline constexpr double kTwipsPerPixel = 15;
+
+// The window manager's frame around a dialog window, pixels on each side.
+struct FrameExtents {
+  int left = 0;
+  int right = 0;
+  int top = 0;
+  int bottom = 0;
+};
+
+// The frame a window manager puts around a window like the dialog, asked for with
+// _NET_REQUEST_FRAME_EXTENTS on a window of our own that is never shown. All zero without a
+// window manager, or when it does not answer within a moment.
+FrameExtents frame_extents(Display* display);
+
+// Stops the window manager's close box, menu and resize handles where it honours the Motif
+// hints, leaving the border and the title bar.
+void remove_close_box(Display* display, Window window);
+
 }  // namespace nagiroo::x11

@@ -11,6 +11,7 @@
 #include "engine/bmp_decoder.h"
 #include "platform/x11/fltk_dialog.h"
 #include "program/program.h"
+#include "program/units.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 constexpr long kSaverWindowEvents =
     ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-
-int twips_to_pixels(double twips) {
-  const double pixels = std::nearbyint(twips / kTwipsPerPixel);
-  if (!(pixels > std::numeric_limits<int>::min() / 2 &&
-        pixels < std::numeric_limits<int>::max() / 2)) {
-    return 0;
-  }
-  return static_cast<int>(pixels);
-}
 
 unsigned int window_side(int pixels) {
   return static_cast<unsigned int>(std::clamp(pixels, 1, 32767));
@@ -120,17 +112,17 @@ bool X11Host::top_level_window_exists(std::string_view title) {
 double X11Host::screen_width_twips() {
   if (hosted()) {
     if (const auto host = window_geometry(display_, hosted_in_))
-      return host->width * kTwipsPerPixel;
+      return pixels_to_twips(host->width, kTwipsPerPixel);
   }
-  return connection_.screen_width() * kTwipsPerPixel;
+  return pixels_to_twips(connection_.screen_width(), kTwipsPerPixel);
 }
 
 double X11Host::screen_height_twips() {
   if (hosted()) {
     if (const auto host = window_geometry(display_, hosted_in_))
-      return host->height * kTwipsPerPixel;
+      return pixels_to_twips(host->height, kTwipsPerPixel);
   }
-  return connection_.screen_height() * kTwipsPerPixel;
+  return pixels_to_twips(connection_.screen_height(), kTwipsPerPixel);
 }
 
 bool X11Host::window_bounds(std::int32_t window, ScreenRect& rect) {
@@ -247,16 +239,17 @@ void X11Host::embed_saver_window(std::int32_t parent) {
 
 void X11Host::resize_saver_window(double width_twips, double height_twips) {
   if (saver_window_ == None) return;
-  saver_window_width_ = twips_to_pixels(width_twips);
-  saver_window_height_ = twips_to_pixels(height_twips);
+  saver_window_width_ = twips_to_pixels(width_twips, kTwipsPerPixel);
+  saver_window_height_ = twips_to_pixels(height_twips, kTwipsPerPixel);
   XResizeWindow(display_, saver_window_, window_side(saver_window_width_),
                 window_side(saver_window_height_));
 }
 
 void X11Host::move_saver_window(double left_twips, double top_twips) {
   if (saver_window_ == None) return;
-  XMoveWindow(display_, saver_window_, std::clamp(twips_to_pixels(left_twips), -32768, 32767),
-              std::clamp(twips_to_pixels(top_twips), -32768, 32767));
+  XMoveWindow(display_, saver_window_,
+              std::clamp(twips_to_pixels(left_twips, kTwipsPerPixel), -32768, 32767),
+              std::clamp(twips_to_pixels(top_twips, kTwipsPerPixel), -32768, 32767));
 }
 
 void X11Host::show_saver_window() {

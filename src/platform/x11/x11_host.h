@@ -25,9 +25,6 @@ namespace nagiroo::x11 {
 
 class FltkDialogView;
 
-// The twips per pixel of a 96 dpi screen, as Windows reports them.
-inline constexpr double kTwipsPerPixel = 15;
-
 // The saver window's persistent image, reachable before the window exists: the program holds on to
 // it from its construction on.
 class SaverWindowImage final : public FrameSink {
