@@ -68,13 +68,11 @@ TEST_F(StartUp, AnotherCopysWindowEndsTheStartBeforeTheSettingsAreRead) {
     FakeHost other;
     other.top_level_titles.insert(title);
     other.arguments = "/s";
-    Program run{other, sheets, random};
-    SettingsDialog run_dialog{run, other};
-    start_up(run, run_dialog);
+    StartedRun run{other, sheets, random};
     EXPECT_EQ(other.log, (CallLog{"top_level_window_exists SAVER Screen",
                                   "top_level_window_exists Nagiroo", "end_program"}))
         << title;
-    EXPECT_FALSE(run.record.saver_on);
+    EXPECT_FALSE(run.program.record.saver_on);
   }
 }
 
@@ -83,9 +81,7 @@ TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
     FakeHost fresh;
     fresh.arguments = arguments;
     fresh.windows[5] = {0, 0, 150, 110};
-    Program run{fresh, sheets, random};
-    SettingsDialog run_dialog{run, fresh};
-    start_up(run, run_dialog);
+    StartedRun run{fresh, sheets, random};
     ASSERT_GE(fresh.log.size(), 5u);
     EXPECT_EQ(
         CallLog(fresh.log.begin(), fresh.log.begin() + 5),
@@ -108,9 +104,7 @@ TEST_F(StartUp, PasswordChangeRunsOnlyWithAHandle) {
 
   FakeHost no_handle;
   no_handle.arguments = "/a";
-  Program run{no_handle, sheets, random};
-  SettingsDialog run_dialog{run, no_handle};
-  start_up(run, run_dialog);
+  StartedRun run{no_handle, sheets, random};
   EXPECT_EQ(no_handle.count("change_password SCRSAVE 0"), 0);
   EXPECT_EQ(no_handle.log.back(), "get_setting kage mode");
 }

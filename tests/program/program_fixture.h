@@ -13,6 +13,16 @@
 
 namespace nagiroo::testing {
 
+// Another run of the program over a host of its own, started at once.
+struct StartedRun {
+  StartedRun(FakeHost& host, const SpriteSheets& sheets, RandomSource& random)
+      : program{host, sheets, random}, dialog{program, host} {
+    start_up(program, dialog);
+  }
+  Program program;
+  SettingsDialog dialog;
+};
+
 class ProgramTest : public ::testing::Test {
  protected:
   void store_settings(const std::string& mouse_mode, const std::string& speed,

@@ -76,9 +76,7 @@ TEST_F(Saver, TimerIntervalComesFromTheSpeed) {
     FakeHost fresh;
     fresh.arguments = "/s";
     fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, c.stored);
-    Program run{fresh, sheets, random};
-    SettingsDialog run_dialog{run, fresh};
-    start_up(run, run_dialog);
+    StartedRun run{fresh, sheets, random};
     EXPECT_EQ(fresh.count(c.interval), 1) << c.stored;
   }
 }

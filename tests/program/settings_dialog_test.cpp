@@ -205,11 +205,9 @@ TEST_F(Dialog, MouseModeShowsInTheIgnoreMouseCheck) {
     FakeHost fresh;
     fresh.arguments = "/c";
     fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, c.stored);
-    Program run{fresh, sheets, random};
-    SettingsDialog run_dialog{run, fresh};
-    start_up(run, run_dialog);
-    EXPECT_EQ(run_dialog.state.ignore_mouse, c.shown) << c.stored;
-    user_presses_button(run_dialog, C::ok_button);
+    StartedRun run{fresh, sheets, random};
+    EXPECT_EQ(run.dialog.state.ignore_mouse, c.shown) << c.stored;
+    user_presses_button(run.dialog, C::ok_button);
     EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode), std::to_string(c.shown)) << c.stored;
   }
 }
