@@ -387,8 +387,14 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
     return SaveResult::failure(
         place, "cannot create the folder " + path->parent_path().string() + ": " + ec.message());
   }
-  // Write through a symbolic link to the file it names, so the link stays.
+  // Neither a pipe nor a device is replaced by a file (they are refused below when read).
   std::string why;
+  struct stat info {};
+  if (::stat(path->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return SaveResult::failure(
+        place, S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a plain file");
+  }
+  // Write through a symbolic link to the file it names, so the link stays.
   const std::filesystem::path target = link_target(*path, why);
   if (target.empty()) return SaveResult::failure(place, why);
   const std::string target_place =
@@ -400,11 +406,9 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   std::string text;
   mode_t mode = 0644;
   switch (read_file(target, text, &why)) {
-    case ReadResult::ok: {
-      struct stat info {};
+    case ReadResult::ok:
       if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
       break;
-    }
     case ReadResult::absent:
       break;
     case ReadResult::failed:
