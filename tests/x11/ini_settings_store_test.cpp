@@ -209,7 +209,7 @@ TEST_F(IniStore, AFailedSaveNamesTheFileAndTheReason) {
     std::string reason_part;
   };
   const std::vector<Case> cases{
-      {"the_file_is_a_folder", [&] { fs::create_directories(file()); }, "not a plain file"},
+      {"the_file_is_a_folder", [&] { fs::create_directories(file()); }, "it is a folder"},
       {"the_app_folder_is_a_file", [&] { std::ofstream(dir_ / "Mopeton") << "x"; },
        "cannot create the folder " + (dir_ / "Mopeton").string()},
       {"a_link_loop",
