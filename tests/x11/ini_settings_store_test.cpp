@@ -149,7 +149,7 @@ TEST_F(IniStore, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
   for (const MarkedFile& c : cases) {
     SCOPED_TRACE(c.name);
     write(mark + c.text);
-    Module1 m;
+    SceneRecord m;
     load_options(m, store_);
     EXPECT_EQ(m.speed, c.speed);
     EXPECT_EQ(m.mouse_mode, c.mouse);
@@ -223,7 +223,7 @@ TEST_F(IniStore, AFailedSaveNamesTheFileAndTheReason) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "Mopeton");
     c.prepare();
-    const SaveResult result = save_options(Module1{}, store_);
+    const SaveResult result = save_options(SceneRecord{}, store_);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.place.rfind(file().string(), 0), 0u) << result.place;
     EXPECT_NE(result.reason.find(c.reason_part), std::string::npos) << result.reason;
