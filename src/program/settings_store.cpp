@@ -54,15 +54,24 @@ void load_options(SceneRecord& m, SettingsStore& store) {
   m.shadow_mode = read_option(store, kKeyShadowMode, kDefaultShadowMode);
 }
 
-bool save_options(const SceneRecord& m, SettingsStore& store) {
-  bool saved = store.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode,
-                                  std::to_string(m.mouse_mode));
-  saved = store.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, std::to_string(m.speed)) &&
-          saved;
-  saved = store.save_setting(kSettingsApp, kSettingsSection, kKeyShadowMode,
-                             std::to_string(m.shadow_mode)) &&
-          saved;
-  return saved;
+SaveResult SettingsStore::save_settings(std::string_view app, std::string_view section,
+                                        std::span<const SettingValue> values) {
+  SaveResult result;
+  for (const SettingValue& v : values) {
+    if (!save_setting(app, section, v.key, v.value) && result) {
+      result = SaveResult::failure(
+          std::string(app) + "/" + std::string(section) + "/" + std::string(v.key),
+          "the value could not be stored");
+    }
+  }
+  return result;
+}
+
+SaveResult save_options(const SceneRecord& m, SettingsStore& store) {
+  const SettingValue values[] = {{kKeyMouseMode, std::to_string(m.mouse_mode)},
+                                 {kKeySpeed, std::to_string(m.speed)},
+                                 {kKeyShadowMode, std::to_string(m.shadow_mode)}};
+  return store.save_settings(kSettingsApp, kSettingsSection, values);
 }
 
 }  // namespace nagiroo

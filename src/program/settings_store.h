@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -21,6 +22,24 @@ inline constexpr std::int16_t kDefaultMouseMode = 0;
 inline constexpr std::int16_t kDefaultSpeed = 20;
 inline constexpr std::int16_t kDefaultShadowMode = 0;
 
+// One key and the text to store under it.
+struct SettingValue {
+  std::string_view key;
+  std::string value;
+};
+
+// The outcome of a save: when it failed, the place it could not write (a file or a registry
+// key) and why, in words for the user.
+struct SaveResult {
+  bool saved = true;
+  std::string place;
+  std::string reason;
+  explicit operator bool() const { return saved; }
+  static SaveResult failure(std::string place, std::string reason) {
+    return {false, std::move(place), std::move(reason)};
+  }
+};
+
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
@@ -30,6 +49,10 @@ class SettingsStore {
   // Returns false when the value could not be stored.
   virtual bool save_setting(std::string_view app, std::string_view section, std::string_view key,
                             std::string_view value) = 0;
+  // Stores all of `values` as one change where the store can: afterwards it holds every new
+  // value, or, on failure, the old ones. This one writes them one by one.
+  virtual SaveResult save_settings(std::string_view app, std::string_view section,
+                                   std::span<const SettingValue> values);
 };
 
 // Keeps the values in memory; for tests and tools.
@@ -53,7 +76,7 @@ std::optional<std::int16_t> parse_setting_value(std::string_view text);
 // Reads mouse_mode, speed and shadow_mode, in that order. A stored text that is not such an
 // integer counts as absent: the key takes its default.
 void load_options(SceneRecord& m, SettingsStore& store);
-// Writes all three; false when any write failed.
-bool save_options(const SceneRecord& m, SettingsStore& store);
+// Writes all three in one save_settings; says where and why when it failed.
+SaveResult save_options(const SceneRecord& m, SettingsStore& store);
 
 }  // namespace nagiroo

@@ -1,11 +1,12 @@
 // The Linux settings file under faults: whatever state it is in, loading gives the stored value
 // or the default for each key and says nothing; a save that cannot complete, or that is killed
-// half-way, leaves a file that still reads as the old values or the new ones.
+// half-way, leaves a file that reads as all three old values or all three new ones.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,8 @@ const std::string kProbe = NAGIROO_SETTINGS_PROBE;
 const std::string kDefaults = "mouse_mode=0 speed=20 shadow_mode=0 timer=20\n";
 const std::string kOldFile = "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n";
 const std::string kOldValues = "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n";
+// What save_command stores.
+const std::string kNewValues = "mouse_mode=0 speed=150 shadow_mode=1 timer=150\n";
 
 fs::path app_folder(const Scratch& home) {
   return home.path() / "Mopeton";
@@ -202,6 +205,7 @@ struct RefusedSave {
   std::function<void(const Scratch&)> prepare;  // after the old file is written
   std::vector<std::string> strace_faults;       // strace -e inject=... rules, if any
   bool as_nobody = false;
+  bool completes = false;  // the fault misses the save, which stores all three
 };
 
 std::vector<RefusedSave> refused_saves() {
@@ -211,7 +215,12 @@ std::vector<RefusedSave> refused_saves() {
        {},
        true},
       {"disk_full_while_writing", [](const Scratch&) {}, {"write:error=ENOSPC"}},
-      {"disk_full_on_the_second_key", [](const Scratch&) {}, {"write:error=ENOSPC:when=2+"}},
+      // A save is one write of the whole file, so a disk that fills only after it misses it.
+      {"disk_full_after_the_first_write",
+       [](const Scratch&) {},
+       {"write:error=ENOSPC:when=2+"},
+       false,
+       true},
       {"flush_to_disk_fails", [](const Scratch&) {}, {"fsync:error=EIO"}},
       {"rename_fails", [](const Scratch&) {}, {"rename:error=EACCES"}},
       {"temporary_file_cannot_be_prepared", [](const Scratch&) {}, {"fchmod:error=EPERM"}},
@@ -236,21 +245,21 @@ TEST_P(SettingsRefusedSave, ReportsFailureAndKeepsTheOldValues) {
   const ChildResult result = run_child(argv, home.path());
   chmod(app_folder(home).c_str(), 0755);
 
-  EXPECT_EQ(result.exit_code, 1) << result.err;
   EXPECT_EQ(result.err, "");
-  // Each key holds its old value or the new one; a key the store could not write keeps the
-  // old value, and nothing is ever half written.
-  const std::string now = slurp(settings_path(home));
-  EXPECT_NE(now, "");
-  const ChildResult reread = load(home);
-  EXPECT_TRUE(reread.out.find("speed=20 ") == std::string::npos) << reread.out;
-  EXPECT_TRUE(reread.out.find("speed=35 ") != std::string::npos ||
-              reread.out.find("speed=150 ") != std::string::npos)
-      << reread.out;
-  if (c.strace_faults.empty() || c.strace_faults[0].find("when=2+") == std::string::npos) {
-    EXPECT_EQ(now, kOldFile) << "the first write failed, so nothing may have changed";
-  }
   EXPECT_EQ(leftovers(home), std::vector<std::string>{}) << "temporary files left behind";
+  if (c.completes) {
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(load(home).out, kNewValues);
+    return;
+  }
+  EXPECT_EQ(result.exit_code, 1) << result.out;
+  // The store says which file and why (unless the fault takes the probe's own writes too).
+  if (c.strace_faults.empty() || !c.strace_faults[0].starts_with("write:")) {
+    EXPECT_EQ(result.out.rfind("not saved: " + settings_path(home).string() + ": ", 0), 0u)
+        << result.out;
+    EXPECT_GT(result.out.size(), ("not saved: " + settings_path(home).string() + ": \n").size());
+  }
+  EXPECT_EQ(slurp(settings_path(home)), kOldFile) << "a refused save changed the file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsRefusedSave, ::testing::ValuesIn(refused_saves()),
@@ -298,37 +307,71 @@ TEST(SettingsSpecialFile, SaveRefusesANamedPipeAndADeviceAndLeavesThem) {
 
 // ---- Saves killed half-way ----
 
-// The save writes the three keys one after another, each through a temporary file and a rename;
-// a kill at the n-th rename leaves the keys before it new and the rest old.
-TEST(SettingsKilledSave, KillAtEachRenameLeavesAWholeFile) {
+// The three keys go into the file in one rename: a save killed there leaves all three old.
+// Its temporary file stays behind until the next save, which removes it.
+TEST(SettingsKilledSave, KillAtTheRenameLeavesTheOldFileAndTheNextSaveTidiesUp) {
   if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
-  const std::vector<std::string> expected{
-      "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n",
-      "mouse_mode=0 speed=35 shadow_mode=2 timer=35\n",
-      "mouse_mode=0 speed=150 shadow_mode=2 timer=150\n",
-  };
-  for (int n = 1; n <= 3; ++n) {
-    Scratch home;
-    write_file(settings_path(home), kOldFile);
-    std::vector<std::string> argv = traced({"rename:signal=SIGKILL:when=" + std::to_string(n)});
-    for (const std::string& a : save_command(home)) argv.push_back(a);
-    const ChildResult result = run_child(argv, home.path());
-    EXPECT_NE(result.exit_code, 0) << "the save was not killed at rename " << n;
-    EXPECT_EQ(load(home).out, expected[static_cast<std::size_t>(n - 1)]) << "kill at rename " << n;
-    // The killed save's temporary file stays behind; it is never read.
-    RecordProperty("leftovers_after_kill_" + std::to_string(n),
-                   static_cast<int>(leftovers(home).size()));
-  }
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  std::vector<std::string> argv = traced({"rename:signal=SIGKILL:when=1"});
+  for (const std::string& a : save_command(home)) argv.push_back(a);
+  const ChildResult killed = run_child(argv, home.path());
+  EXPECT_NE(killed.exit_code, 0) << "the save was not killed at its rename";
+  EXPECT_EQ(load(home).out, kOldValues);
+  ASSERT_EQ(leftovers(home).size(), 1u) << "the killed save left no temporary file";
+  EXPECT_TRUE(leftovers(home)[0].starts_with("settings.ini.")) << leftovers(home)[0];
+
+  const ChildResult saved = run_child(save_command(home), home.path());
+  EXPECT_EQ(saved.exit_code, 0) << saved.out;
+  EXPECT_EQ(load(home).out, kNewValues);
+  EXPECT_EQ(leftovers(home), std::vector<std::string>{});
 }
 
-// Kills at random moments of many saves: the file always reads as whole values, old or new.
-TEST(SettingsKilledSave, RandomKillsNeverLeaveAnEmptyOrBrokenFile) {
+// A save removes only what looks like its own temporary file: "settings.ini." and six letters
+// or digits, a plain file of this user. Anything else beside it stays.
+TEST(SettingsKilledSave, TidyingUpLeavesEveryOtherFile) {
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  const std::vector<std::string> own{"settings.ini.a1B2c3", "settings.ini.ZZZZZZ"};
+  const std::vector<std::string> others{"settings.ini.bak",
+                                        "settings.ini.1234567",
+                                        "settings.ini.12345",
+                                        "settings.ini.ab-123",
+                                        "xsettings.ini.abc123",
+                                        "settings.ini.XXXXXX.old",
+                                        "notes.txt"};
+  for (const std::string& name : own) write_file(app_folder(home) / name, "left");
+  for (const std::string& name : others) write_file(app_folder(home) / name, "keep");
+  fs::create_directory(app_folder(home) / "settings.ini.folder");
+  fs::create_directory(app_folder(home) / "settings.ini.Dir123");
+  fs::create_symlink(home.path() / "elsewhere", app_folder(home) / "settings.ini.Link12");
+  write_file(home.path() / "elsewhere", "keep");
+
+  const ChildResult saved = run_child(save_command(home), home.path());
+  EXPECT_EQ(saved.exit_code, 0) << saved.out;
+  std::vector<std::string> expected = others;
+  expected.insert(expected.end(),
+                  {"settings.ini.folder", "settings.ini.Dir123", "settings.ini.Link12"});
+  std::vector<std::string> now = leftovers(home);
+  std::sort(expected.begin(), expected.end());
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, expected);
+  for (const std::string& name : others) EXPECT_EQ(slurp(app_folder(home) / name), "keep") << name;
+  EXPECT_EQ(slurp(home.path() / "elsewhere"), "keep");
+}
+
+// Kills at random moments of many saves: the file always reads as one whole set of values,
+// all old or all new, and temporary files never pile up.
+TEST(SettingsKilledSave, RandomKillsNeverLeaveAnEmptyOrMixedFile) {
   std::mt19937 random(20261220);
   std::uniform_int_distribution<int> delay_us(0, 12000);
   int killed = 0;
   int completed = 0;
+  std::size_t most_leftovers = 0;
   Scratch home;
   write_file(settings_path(home), kOldFile);
+  const std::string set_a = "mouse_mode=0 speed=150 shadow_mode=1 timer=150\n";
+  const std::string set_b = "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n";
   for (int round = 0; round < 150; ++round) {
     // Alternate between two sets so every round has something to change.
     const bool even = round % 2 == 0;
@@ -344,13 +387,14 @@ TEST(SettingsKilledSave, RandomKillsNeverLeaveAnEmptyOrBrokenFile) {
     const std::string text = slurp(settings_path(home));
     ASSERT_NE(text, "") << "round " << round;
     const std::string values = load(home).out;
-    const bool whole = values.find("speed=35 ") != std::string::npos ||
-                       values.find("speed=150 ") != std::string::npos;
-    ASSERT_TRUE(whole) << "round " << round << ": " << values << text;
+    ASSERT_TRUE(values == set_a || values == set_b) << "round " << round << ": " << values << text;
+    most_leftovers = std::max(most_leftovers, leftovers(home).size());
   }
+  // Each save removes what the killed one before it left.
+  EXPECT_LE(most_leftovers, 1u);
   RecordProperty("killed", killed);
   RecordProperty("completed", completed);
-  RecordProperty("leftovers", static_cast<int>(leftovers(home).size()));
+  RecordProperty("most_leftovers", static_cast<int>(most_leftovers));
 }
 
 }  // namespace

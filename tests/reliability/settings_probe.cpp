@@ -3,7 +3,8 @@
 //   nagiroo_settings_probe [--as-nobody] DIR load
 //       prints "mouse_mode=M speed=S shadow_mode=K timer=T"; exit 0
 //   nagiroo_settings_probe [--as-nobody] DIR save M S K
-//       exit 0 when all three were stored, 1 when the store refused any
+//       exit 0 when all three were stored; 1 when the store refused, with
+//       "not saved: PLACE: REASON" on standard output
 // --as-nobody: when run as root, become user and group 65534 first, so permissions count.
 #include <grp.h>
 #include <unistd.h>
@@ -60,7 +61,10 @@ int main(int argc, char** argv) {
     m.mouse_mode = number(argv[i + 2]);
     m.speed = number(argv[i + 3]);
     m.shadow_mode = number(argv[i + 4]);
-    return nagiroo::save_options(m, store) ? 0 : 1;
+    const nagiroo::SaveResult result = nagiroo::save_options(m, store);
+    if (result) return 0;
+    std::printf("not saved: %s: %s\n", result.place.c_str(), result.reason.c_str());
+    return 1;
   }
   return usage();
 }

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/x11/ini_settings_store.h"
 #include "program/settings_store.h"
@@ -123,6 +125,109 @@ TEST_F(IniStore, WritesThroughASymbolicLinkAndKeepsIt) {
   ASSERT_TRUE(linked.save_setting("Mopeton", "Option", "kage mode", "2"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read(), "[Option]\nkage mode=2\n");
+}
+
+// Files that editors on other systems write: a UTF-8 byte order mark in front of the first line.
+struct MarkedFile {
+  const char* name;
+  std::string text;                   // after the mark
+  std::string after_save;             // after the mark, once 35 / 1 / 2 are saved
+  std::int16_t speed, mouse, shadow;  // what loading it gives
+};
+
+TEST_F(IniStore, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::vector<MarkedFile> cases{
+      {"all_three", "[Option]\nmouse mode=0\ntiko speed=150\nkage mode=1\n",
+       "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n", 150, 0, 1},
+      {"crlf_and_other_sections", "[Option]\r\ntiko speed=77\r\n[Other]\r\nx=1\r\n",
+       "[Option]\r\ntiko speed=35\r\nmouse mode=1\nkage mode=2\n[Other]\r\nx=1\r\n", 77, 0, 0},
+      {"mark_only", "", "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n", 20, 0, 0},
+      {"a_comment_first", "; mine\n[option]\nkage mode=2\n",
+       "; mine\n[option]\nkage mode=2\nmouse mode=1\ntiko speed=35\n", 20, 0, 2},
+  };
+  for (const MarkedFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(mark + c.text);
+    SceneRecord m;
+    load_options(m, store_);
+    EXPECT_EQ(m.speed, c.speed);
+    EXPECT_EQ(m.mouse_mode, c.mouse);
+    EXPECT_EQ(m.shadow_mode, c.shadow);
+    m.speed = 35;
+    m.mouse_mode = 1;
+    m.shadow_mode = 2;
+    ASSERT_TRUE(save_options(m, store_));
+    EXPECT_EQ(read(), mark + c.after_save);
+  }
+  // A mark that is cut short is not one: the line is not a section header.
+  write("\xEF\xBB[Option]\ntiko speed=77\n");
+  EXPECT_EQ(get("tiko speed"), "default");
+}
+
+// The values of one save are stored together or not at all.
+TEST_F(IniStore, OneSaveStoresEveryValueOrNone) {
+  write("[Option]\nmouse mode=0\ntiko speed=150\nkage mode=1\n");
+  const SettingValue good[] = {{"mouse mode", "1"}, {"tiko speed", "35"}, {"kage mode", "2"}};
+  ASSERT_TRUE(store_.save_settings("Mopeton", "Option", good));
+  EXPECT_EQ(read(), "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n");
+  const SettingValue one_bad[] = {{"tiko speed", "9"}, {"kage mode", "0"}, {"bad\nkey", "1"}};
+  EXPECT_FALSE(store_.save_settings("Mopeton", "Option", one_bad));
+  EXPECT_EQ(read(), "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n")
+      << "the values before the refused one were stored";
+}
+
+TEST_F(IniStore, ALinkToAMissingFileCreatesItInTheFolderTheLinkNames) {
+  const fs::path link_folder = dir_ / "linked" / "Mopeton";
+  fs::create_directories(link_folder);
+  fs::create_directories(dir_ / "real");
+  fs::create_symlink("../../real/mine.ini", link_folder / "settings.ini");  // relative
+  IniSettingsStore linked(dir_ / "linked");
+  ASSERT_TRUE(linked.save_setting("Mopeton", "Option", "kage mode", "2"));
+  EXPECT_TRUE(fs::is_symlink(link_folder / "settings.ini"));
+  EXPECT_EQ(linked.get_setting("Mopeton", "Option", "kage mode", ""), "2");
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "real" / "mine.ini"));
+
+  // A link into a folder that does not exist: nothing is created, and the reason names both.
+  fs::remove(link_folder / "settings.ini");
+  fs::create_symlink(dir_ / "gone" / "mine.ini", link_folder / "settings.ini");
+  const SettingValue value[] = {{"kage mode", "1"}};
+  const SaveResult result = linked.save_settings("Mopeton", "Option", value);
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.place.find((link_folder / "settings.ini").string()), std::string::npos)
+      << result.place;
+  EXPECT_NE(result.place.find((dir_ / "gone" / "mine.ini").string()), std::string::npos)
+      << result.place;
+  EXPECT_NE(result.reason.find("No such file or directory"), std::string::npos) << result.reason;
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
+}
+
+TEST_F(IniStore, AFailedSaveNamesTheFileAndTheReason) {
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+    std::string reason_part;
+  };
+  const std::vector<Case> cases{
+      {"the_file_is_a_folder", [&] { fs::create_directories(file()); }, "it is a folder"},
+      {"the_app_folder_is_a_file", [&] { std::ofstream(dir_ / "Mopeton") << "x"; },
+       "cannot create the folder " + (dir_ / "Mopeton").string()},
+      {"a_link_loop",
+       [&] {
+         fs::create_directories(file().parent_path());
+         fs::create_symlink("settings.ini", file());
+       },
+       "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "Mopeton");
+    c.prepare();
+    const SaveResult result = save_options(SceneRecord{}, store_);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.place.rfind(file().string(), 0), 0u) << result.place;
+    EXPECT_NE(result.reason.find(c.reason_part), std::string::npos) << result.reason;
+  }
 }
 
 TEST(ConfigHome, FollowsXdgConfigHomeOnlyWhenAbsolute) {

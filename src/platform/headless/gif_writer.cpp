@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <unordered_set>
 
@@ -168,8 +169,10 @@ AnimatedGifWriter::~AnimatedGifWriter() {
 
 void AnimatedGifWriter::check(int result, const char* what) {
   if (result == GIF_ERROR) {
-    throw RenderFailure("cannot write " + name_ + " (" + what +
-                        "): " + GifErrorString(gif_ != nullptr ? gif_->Error : 0));
+    // giflib calls every failed write "disk full?"; a pipe whose reader left says so itself.
+    const std::string reason =
+        errno == EPIPE ? std::strerror(EPIPE) : GifErrorString(gif_ != nullptr ? gif_->Error : 0);
+    throw RenderFailure("cannot write " + name_ + " (" + what + "): " + reason);
   }
 }
 

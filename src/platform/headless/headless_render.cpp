@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -29,6 +31,7 @@
 namespace nagiroo {
 
 std::atomic<bool> render_interrupted{false};
+std::atomic<int> render_stop_signal{0};
 
 namespace {
 
@@ -121,6 +124,8 @@ class FrameFolder {
     ++frames_;
   }
 
+  // Moves the frames into place and removes the frames of an earlier, longer run, so the
+  // folder holds this run's frames only. Other files stay.
   void complete() {
     for (std::uint32_t tick = 0; tick < frames_; ++tick) {
       if (::rename((staging_ / frame_name(tick)).c_str(), (folder_ / frame_name(tick)).c_str()) !=
@@ -130,14 +135,42 @@ class FrameFolder {
       }
     }
     complete_ = true;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+      const auto tick = frame_number(entry.path().filename().string());
+      if (!tick || *tick < frames_) continue;
+      const auto kind = entry.symlink_status(error).type();
+      if (kind == std::filesystem::file_type::regular ||
+          kind == std::filesystem::file_type::symlink) {
+        std::filesystem::remove(entry.path(), error);
+      }
+    }
   }
 
- private:
   static std::string frame_name(std::uint32_t tick) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06u.png", static_cast<unsigned>(tick));
     return name;
   }
+  // The tick of a name that frame_name gives, exactly.
+  static std::optional<std::uint32_t> frame_number(const std::string& name) {
+    constexpr std::string_view kPrefix = "frame_";
+    constexpr std::string_view kSuffix = ".png";
+    if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) ||
+        !name.ends_with(kSuffix)) {
+      return std::nullopt;
+    }
+    const std::string digits =
+        name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    std::uint32_t tick = 0;
+    const auto [end, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), tick);
+    if (failed != std::errc{} || end != digits.data() + digits.size() || frame_name(tick) != name) {
+      return std::nullopt;
+    }
+    return tick;
+  }
+
+ private:
   void remove_created_folder() {
     std::error_code error;
     if (created_) std::filesystem::remove(folder_, error);  // only when empty
@@ -229,6 +262,39 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   if (frame_folder) frame_folder->complete();
 }
 
+int report_interrupted(RenderStreams& streams) {
+  streams.err << "nagiroo-render: interrupted; nothing written\n";
+  const int signal_number = render_stop_signal.load();
+  return 128 + (signal_number != 0 ? signal_number : SIGINT);
+}
+
+// Writing an output over the --desktop picture would destroy the input: refused, whether the
+// name is the same, a link or another hard link to it, or a frame name in the --png-dir folder
+// (which the run would replace or remove).
+void refuse_outputs_onto_the_desktop(const RenderOptions& options) {
+  if (!options.desktop_file) return;
+  struct stat desktop {};
+  if (::stat(options.desktop_file->c_str(), &desktop) != 0 || !S_ISREG(desktop.st_mode)) return;
+  const auto is_desktop = [&](const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_dev == desktop.st_dev &&
+           info.st_ino == desktop.st_ino;
+  };
+  const auto refuse = [&](const std::string& option, const std::string& name) {
+    throw BadInput(option + " " + name + " is the --desktop picture " + *options.desktop_file +
+                   "; writing it would destroy the picture");
+  };
+  if (options.gif_file && is_desktop(*options.gif_file)) refuse("--gif", *options.gif_file);
+  if (options.png_file && is_desktop(*options.png_file)) refuse("--png", *options.png_file);
+  if (!options.png_dir) return;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(*options.png_dir, error)) {
+    if (FrameFolder::frame_number(entry.path().filename().string()) && is_desktop(entry.path())) {
+      refuse("--png-dir", *options.png_dir);
+    }
+  }
+}
+
 }  // namespace
 
 std::string trace_line(std::uint32_t tick, const Show& show) {
@@ -263,6 +329,7 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
       return 0;
     }
     size_text = std::to_string(options.width) + "x" + std::to_string(options.height);
+    refuse_outputs_onto_the_desktop(options);
     const bool needs_desktop = options.desktop_file || options.shadow_mode != 0;
     const Surface desktop =
         !needs_desktop    ? Surface()
@@ -274,8 +341,8 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
     std::optional<OutputFile> png_file;
     std::optional<OutputFile> gif_file;
     std::optional<FrameFolder> frame_folder;
-    if (options.png_file) png_file.emplace(*options.png_file);
-    if (options.gif_file) gif_file.emplace(*options.gif_file);
+    if (options.png_file) png_file.emplace(*options.png_file, &render_interrupted);
+    if (options.gif_file) gif_file.emplace(*options.gif_file, &render_interrupted);
     if (options.png_dir) frame_folder.emplace(*options.png_dir);
 
     SpriteSheets sheets;
@@ -290,18 +357,21 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
       animate(options, sheets, desktop, streams, gif_file, frame_folder);
     }
     return 0;
-  } catch (const BadInput& error) {
-    streams.err << "nagiroo-render: " << error.what() << '\n';
-    return 2;
+  } catch (const Interrupted&) {
+    return report_interrupted(streams);
   } catch (const TraceReaderGone&) {
     return 141;
-  } catch (const Interrupted&) {
-    streams.err << "nagiroo-render: interrupted; nothing written\n";
-    return 130;
-  } catch (const std::bad_alloc&) {
-    streams.err << "nagiroo-render: not enough memory for a " << size_text << " screen\n";
-    return 1;
   } catch (const std::exception& error) {
+    // A signal also breaks off a write or a wait, which then fails: that is the signal's end.
+    if (render_interrupted.load()) return report_interrupted(streams);
+    if (dynamic_cast<const BadInput*>(&error) != nullptr) {
+      streams.err << "nagiroo-render: " << error.what() << '\n';
+      return 2;
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+      streams.err << "nagiroo-render: not enough memory for a " << size_text << " screen\n";
+      return 1;
+    }
     streams.err << "nagiroo-render: " << error.what() << '\n';
     return 1;
   }

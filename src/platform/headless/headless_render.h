@@ -33,8 +33,11 @@ using SheetLoader = std::function<SpriteSheets()>;
 
 // Set from a signal handler to stop a render; the outputs are then removed.
 extern std::atomic<bool> render_interrupted;
+// The signal that stopped it, for the exit status (128 + its number); 0 reads as SIGINT.
+extern std::atomic<int> render_stop_signal;
 
-// The whole program after the program name: returns the exit status (0, 1, 2, 130 or 141).
+// The whole program after the program name: returns the exit status (0, 1, 2, 141, or 128 and
+// the signal's number when a signal stopped it: 129, 130, 143).
 // `load_sheets` is called only once the options are known to be good.
 int render_main(std::span<const std::string_view> args, const SheetLoader& load_sheets,
                 RenderStreams streams);

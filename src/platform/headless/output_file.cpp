@@ -1,12 +1,18 @@
 #include "platform/headless/output_file.h"
 
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/headless/render_options.h"
@@ -24,27 +30,108 @@ mode_t default_file_mode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The FILE of an output written in place: its writes go through write_until_stopped.
+struct InPlaceOutput {
+  int fd;
+  const std::atomic<bool>* stop;
+};
+
+extern "C" ssize_t write_in_place(void* cookie, const char* data, std::size_t size) {
+  const auto* out = static_cast<InPlaceOutput*>(cookie);
+  // 0 tells stdio that the write failed; errno says why.
+  return write_until_stopped(out->fd, {data, size}, out->stop) ? static_cast<ssize_t>(size) : 0;
+}
+
+extern "C" int close_in_place(void* cookie) {
+  auto* out = static_cast<InPlaceOutput*>(cookie);
+  const int closed = ::close(out->fd);
+  delete out;
+  return closed;
+}
+
 }  // namespace
 
-OutputFile::OutputFile(std::filesystem::path final_path) : final_path_(std::move(final_path)) {
+bool write_until_stopped(int fd, std::string_view data, const std::atomic<bool>* stop) {
+  while (!data.empty()) {
+    if (stop != nullptr && stop->load()) {
+      errno = EINTR;
+      return false;
+    }
+    pollfd ready{fd, POLLOUT, 0};
+    const int polled = ::poll(&ready, 1, 100);
+    if (polled < 0 && errno != EINTR) return false;
+    if (polled <= 0) continue;
+    // A pipe takes up to PIPE_BUF bytes at once whenever it says it can take any.
+    const ssize_t written = ::write(fd, data.data(), std::min<std::size_t>(data.size(), PIPE_BUF));
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+StoppableOutput::StoppableOutput(int fd, const std::atomic<bool>* stop)
+    : fd_(fd), stop_(stop), buffer_(std::size_t{1} << 16) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+StoppableOutput::~StoppableOutput() {
+  drain();
+}
+
+bool StoppableOutput::drain() {
+  const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return write_until_stopped(fd_, pending, stop_);
+}
+
+StoppableOutput::int_type StoppableOutput::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int StoppableOutput::sync() {
+  return drain() ? 0 : -1;
+}
+
+std::filesystem::path resolve_links(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) return target;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+    if (error) throw BadInput("cannot follow the link " + target.string() + ": " + error.message());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  throw BadInput("cannot write " + path.string() + ": " + std::strerror(ELOOP));
+}
+
+OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop)
+    : final_path_(std::move(final_path)) {
   std::error_code error;
   if (std::filesystem::is_directory(final_path_, error)) {
     throw BadInput("cannot write " + final_path_.string() + ": it is a folder");
   }
   // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written into as it is: renaming a
-  // file over it would replace the device itself.
+  // file over it would replace the device itself. Opened by its own name, as some of them
+  // are links that only the system can follow (/dev/stdout on a pipe).
   struct stat info {};
   if (::stat(final_path_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    stream_ = std::fopen(final_path_.c_str(), "wb");
-    if (stream_ == nullptr) {
-      throw BadInput("cannot write " + final_path_.string() + ": " + errno_text());
-    }
+    target_path_ = final_path_;
+    open_in_place(stop);
     return;
   }
-  std::filesystem::path folder = final_path_.parent_path();
+  target_path_ = resolve_links(final_path_);
+  std::filesystem::path folder = target_path_.parent_path();
   if (folder.empty()) folder = ".";
   const std::string pattern =
-      (folder / ("." + final_path_.filename().string() + ".XXXXXX")).string();
+      (folder / ("." + target_path_.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -58,6 +145,39 @@ OutputFile::OutputFile(std::filesystem::path final_path) : final_path_(std::move
     const std::string reason = errno_text();
     ::close(fd);
     ::unlink(temp_path_.c_str());
+    throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
+  }
+}
+
+// Opening a pipe for writing waits until a program opens it for reading, for ever if none
+// does; so it is opened without waiting, and tried again for a while.
+void OutputFile::open_in_place(const std::atomic<bool>* stop) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kPipeReaderWaitSeconds);
+  int fd = -1;
+  for (;;) {
+    fd = ::open(target_path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) break;
+    if (errno != ENXIO && errno != EINTR) {
+      throw BadInput("cannot write " + final_path_.string() + ": " + errno_text());
+    }
+    if (stop != nullptr && stop->load()) {
+      throw RenderFailure("stopped while waiting for a reader of " + final_path_.string());
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw BadInput("cannot write " + final_path_.string() + ": no program opened the pipe for " +
+                     "reading within " + std::to_string(kPipeReaderWaitSeconds) + " s");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Writes wait for a slow reader, but never past a stop.
+  auto* cookie = new InPlaceOutput{fd, stop};
+  stream_ = ::fopencookie(cookie, "w", {nullptr, &write_in_place, nullptr, &close_in_place});
+  if (stream_ == nullptr) {
+    const std::string reason = errno_text();
+    close_in_place(cookie);
     throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
   }
 }
@@ -79,7 +199,7 @@ void OutputFile::commit() {
     throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
   }
   if (temp_path_.empty()) return;  // written in place
-  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) {
+  if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
     const std::string reason = errno_text();
     discard();
     throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);

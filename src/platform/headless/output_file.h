@@ -1,9 +1,13 @@
 // An output file that only appears under its name once it is complete.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <streambuf>
+#include <string_view>
+#include <vector>
 
 namespace nagiroo {
 
@@ -15,12 +19,16 @@ class RenderFailure : public std::runtime_error {
 
 // Writes go to a hidden temporary file beside the final one; `commit` renames it into place.
 // Destroyed without a commit, the temporary file is removed and the final name left as it was.
-// A final name that is a device or a pipe (/dev/null, /dev/stdout) is written in place.
+// A final name that is a symbolic link is written through: the file it names is replaced (or
+// created, in the link's folder of choice) and the link stays. A device or a pipe (/dev/null,
+// /dev/stdout, a FIFO) is written in place.
 class OutputFile {
  public:
   // Throws BadInput when the file cannot be created there (no such folder, no permission, the
-  // name is a folder).
-  explicit OutputFile(std::filesystem::path final_path);
+  // name is a folder, a link loop, a pipe that no program opens
+  // for reading within kPipeReaderWaitSeconds).
+  // While it waits for a pipe's reader, `stop` becoming true ends the wait with RenderFailure.
+  explicit OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop = nullptr);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -32,11 +40,43 @@ class OutputFile {
   void commit();
 
  private:
+  void open_in_place(const std::atomic<bool>* stop);
   void discard() noexcept;
 
   std::filesystem::path final_path_;
+  std::filesystem::path target_path_;  // the file a link names, else final_path_
   std::filesystem::path temp_path_;
   std::FILE* stream_ = nullptr;
 };
+
+// Writes all of `data` to `fd` in pieces a pipe takes without waiting, each once `fd` can take
+// it, so `stop` becoming true ends a wait for a reader that reads nothing. False, with errno
+// (EINTR when stopped), when not all was written.
+bool write_until_stopped(int fd, std::string_view data, const std::atomic<bool>* stop);
+
+// A stream buffer over a file descriptor that writes through write_until_stopped: standard
+// output for the trace.
+class StoppableOutput final : public std::streambuf {
+ public:
+  StoppableOutput(int fd, const std::atomic<bool>* stop);
+  ~StoppableOutput() override;
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool drain();
+  int fd_;
+  const std::atomic<bool>* stop_;
+  std::vector<char> buffer_;
+};
+
+// How long an output pipe may wait for a program to read it.
+inline constexpr int kPipeReaderWaitSeconds = 10;
+
+// The file `path` stands for: itself, or the end of its chain of symbolic links, which need not
+// exist. Throws BadInput for a loop.
+std::filesystem::path resolve_links(const std::filesystem::path& path);
 
 }  // namespace nagiroo

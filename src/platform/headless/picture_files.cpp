@@ -1,11 +1,17 @@
 #include "platform/headless/picture_files.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/bmp_decoder.h"
@@ -69,6 +75,146 @@ void check_png_data_fits(std::span<const std::uint8_t> bytes, const std::string&
   }
 }
 
+// libpng's full interface, for what its simplified reader gets wrong: 16-bit pictures stored
+// interlaced (Adam7) come out garbled there. The picture is read with libpng's own interlace
+// handling and written again, not interlaced, with the same header and colour chunks, so that
+// it then decodes exactly as the same picture stored without interlacing.
+struct PngStreams {
+  png_structp reader = nullptr;
+  png_infop reader_info = nullptr;
+  png_structp writer = nullptr;
+  png_infop writer_info = nullptr;
+  ~PngStreams() {
+    png_destroy_read_struct(&reader, &reader_info, nullptr);
+    png_destroy_write_struct(&writer, &writer_info);
+  }
+};
+
+struct MemoryIo {
+  std::span<const std::uint8_t> in;
+  std::size_t read_at = 0;
+  std::vector<std::uint8_t>* out = nullptr;
+  std::vector<std::vector<std::uint8_t>>* rows = nullptr;
+  std::vector<png_bytep>* row_pointers = nullptr;
+  char message[200] = {};
+};
+
+extern "C" void png_read_from_memory(png_structp png, png_bytep data, png_size_t length) {
+  auto* io = static_cast<MemoryIo*>(png_get_io_ptr(png));
+  if (length > io->in.size() - io->read_at) png_error(png, "the file ends too early");
+  std::memcpy(data, io->in.data() + io->read_at, length);
+  io->read_at += length;
+}
+
+extern "C" void png_write_to_memory(png_structp png, png_bytep data, png_size_t length) {
+  auto* io = static_cast<MemoryIo*>(png_get_io_ptr(png));
+  try {
+    io->out->insert(io->out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+extern "C" void png_flush_memory(png_structp) {}
+
+extern "C" [[noreturn]] void png_fail(png_structp png, png_const_charp message) {
+  auto* io = static_cast<MemoryIo*>(png_get_error_ptr(png));
+  std::snprintf(io->message, sizeof io->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+extern "C" void png_ignore_warning(png_structp, png_const_charp) {}
+
+// Reads the rows (deinterlaced) and writes them again; false, with io.message, on a fault.
+// libpng's errors leave by longjmp, so every object with a destructor lives in the caller.
+bool rewrite_without_interlace(PngStreams& png, MemoryIo& io) {
+  if (setjmp(png_jmpbuf(png.reader)) != 0) return false;
+  png_set_read_fn(png.reader, &io, &png_read_from_memory);
+  png_read_info(png.reader, png.reader_info);
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  int bit_depth = 0;
+  int colour_type = 0;
+  png_get_IHDR(png.reader, png.reader_info, &width, &height, &bit_depth, &colour_type, nullptr,
+               nullptr, nullptr);
+  png_set_interlace_handling(png.reader);
+  png_read_update_info(png.reader, png.reader_info);
+  const png_size_t row_bytes = png_get_rowbytes(png.reader, png.reader_info);
+  std::vector<png_bytep>& row_pointers = *io.row_pointers;
+  row_pointers.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    (*io.rows)[y].resize(row_bytes);
+    row_pointers[y] = (*io.rows)[y].data();
+  }
+  png_read_image(png.reader, row_pointers.data());
+
+  if (setjmp(png_jmpbuf(png.writer)) != 0) return false;
+  png_set_write_fn(png.writer, &io, &png_write_to_memory, &png_flush_memory);
+  png_set_compression_level(png.writer, 1);
+  png_set_IHDR(png.writer, png.writer_info, width, height, bit_depth, colour_type,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // What decides the colours: gamma, chromaticities, sRGB, an ICC profile, significant bits,
+  // the transparent colour.
+  const png_inforp in = png.reader_info;
+  if (png_fixed_point gamma = 0; png_get_gAMA_fixed(png.reader, in, &gamma) != 0) {
+    png_set_gAMA_fixed(png.writer, png.writer_info, gamma);
+  }
+  png_fixed_point wx, wy, rx, ry, gx, gy, bx, by;
+  if (png_get_cHRM_fixed(png.reader, in, &wx, &wy, &rx, &ry, &gx, &gy, &bx, &by) != 0) {
+    png_set_cHRM_fixed(png.writer, png.writer_info, wx, wy, rx, ry, gx, gy, bx, by);
+  }
+  if (int intent = 0; png_get_sRGB(png.reader, in, &intent) != 0) {
+    png_set_sRGB(png.writer, png.writer_info, intent);
+  }
+  png_charp profile_name = nullptr;
+  png_bytep profile = nullptr;
+  png_uint_32 profile_length = 0;
+  int compression = 0;
+  if (png_get_iCCP(png.reader, in, &profile_name, &compression, &profile, &profile_length) != 0) {
+    png_set_iCCP(png.writer, png.writer_info, profile_name, compression, profile, profile_length);
+  }
+  if (png_color_8p bits = nullptr; png_get_sBIT(png.reader, in, &bits) != 0) {
+    png_set_sBIT(png.writer, png.writer_info, bits);
+  }
+  png_bytep alpha = nullptr;
+  int alphas = 0;
+  png_color_16p transparent = nullptr;
+  if (png_get_tRNS(png.reader, in, &alpha, &alphas, &transparent) != 0) {
+    png_set_tRNS(png.writer, png.writer_info, alpha, alphas, transparent);
+  }
+  png_write_info(png.writer, png.writer_info);
+  png_write_image(png.writer, row_pointers.data());
+  png_write_end(png.writer, nullptr);
+  return true;
+}
+
+bool is_interlaced_16_bit(std::span<const std::uint8_t> bytes) {
+  // IHDR: bit depth at 24, interlace method at 28.
+  return bytes.size() > 28 && bytes[24] == 16 && bytes[28] == 1;
+}
+
+std::vector<std::uint8_t> without_interlace(std::span<const std::uint8_t> bytes,
+                                            std::uint32_t height, const std::string& name) {
+  std::vector<std::uint8_t> out;
+  std::vector<std::vector<std::uint8_t>> rows(height);
+  std::vector<png_bytep> row_pointers;
+  MemoryIo io;
+  io.in = bytes;
+  io.out = &out;
+  io.rows = &rows;
+  io.row_pointers = &row_pointers;
+  PngStreams png;
+  png.reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, &png_fail, &png_ignore_warning);
+  png.writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, &png_fail, &png_ignore_warning);
+  if (png.reader != nullptr) png.reader_info = png_create_info_struct(png.reader);
+  if (png.writer != nullptr) png.writer_info = png_create_info_struct(png.writer);
+  if (png.reader_info == nullptr || png.writer_info == nullptr) throw std::bad_alloc();
+  if (!rewrite_without_interlace(png, io)) {
+    throw BadInput(name + ": corrupt PNG picture (" + io.message + ")");
+  }
+  return out;
+}
+
 Surface decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
   PngImage png;
   if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
@@ -76,6 +222,10 @@ Surface decode_png(std::span<const std::uint8_t> bytes, const std::string& name)
   }
   check_picture_size(png.image.width, png.image.height, name);
   check_png_data_fits(bytes, name);
+  if (is_interlaced_16_bit(bytes)) {
+    const std::vector<std::uint8_t> plain = without_interlace(bytes, png.image.height, name);
+    return decode_png(plain, name);
+  }
   png.image.format = PNG_FORMAT_RGB;
   const int width = static_cast<int>(png.image.width);
   const int height = static_cast<int>(png.image.height);
@@ -117,9 +267,22 @@ Surface decode_picture(std::span<const std::uint8_t> bytes, const std::string& n
 }
 
 Surface read_picture_file(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                       &std::fclose);
-  if (!file) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
+  // Without waiting: a named pipe with no writer would block the open for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
+  if (!file) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    throw BadInput("cannot read " + path + ": " + reason);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
+  // A pipe or a device could wait or go on for ever; a picture is a file.
+  if (!S_ISREG(info.st_mode)) throw BadInput(path + ": not a regular file");
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxPictureFileBytes) {
+    throw BadInput(path + ": file too large");
+  }
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   for (;;) {

@@ -1,22 +1,32 @@
 #include "platform/x11/ini_settings_store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace nagiroo::x11 {
 namespace {
 
 constexpr std::string_view kFileName = "settings.ini";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The text after a leading UTF-8 byte order mark, which editors on other systems may write.
+std::string_view without_byte_order_mark(std::string_view text) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
+}
 
 std::string_view trim(std::string_view s) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -88,18 +98,32 @@ bool usable_section(std::string_view section) {
 
 enum class ReadResult { ok, absent, failed };
 
+std::string errno_text(int error) {
+  return std::strerror(error);
+}
+
 // A settings file is a few lines; anything much larger is not one.
 constexpr off_t kMaxFileBytes = off_t{64} << 20;
 
 // Reads a plain file only: a named pipe would block the start for ever and a device such as
 // /dev/zero would never end, so both count as unreadable.
-ReadResult read_file(const std::filesystem::path& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::absent : ReadResult::failed;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
-    ::close(fd);
+// `why`, when given, learns the reason of a failure.
+ReadResult read_file(const std::filesystem::path& path, std::string& text,
+                     std::string* why = nullptr) {
+  const auto fail = [&](std::string reason) {
+    if (why != nullptr) *why = std::move(reason);
     return ReadResult::failed;
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? ReadResult::absent : fail(errno_text(errno));
+  struct stat info {};
+  const bool known = ::fstat(fd, &info) == 0;
+  const int stat_error = errno;
+  if (!known || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
+    ::close(fd);
+    if (!known) return fail(errno_text(stat_error));
+    return fail(S_ISREG(info.st_mode) ? "it is too large for a settings file"
+                                      : "it is not a plain file");
   }
   std::string data;
   char buffer[8192];
@@ -108,13 +132,14 @@ ReadResult read_file(const std::filesystem::path& path, std::string& text) {
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      const int error = errno;
       ::close(fd);
-      return ReadResult::failed;
+      return fail(errno_text(error));
     }
     data.append(buffer, static_cast<std::size_t>(n));
     if (static_cast<off_t>(data.size()) > kMaxFileBytes) {
       ::close(fd);
-      return ReadResult::failed;
+      return fail("it is too large for a settings file");
     }
   }
   ::close(fd);
@@ -134,25 +159,110 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// Replaces `path` by a file holding `text`: temporary file beside it, fsync, rename.
-bool replace_file(const std::filesystem::path& path, std::string_view text, mode_t mode) {
+// Replaces `path` by a file holding `text`: temporary file beside it, fsync, rename. Returns
+// the reason of a failure, empty when it worked.
+std::string replace_file(const std::filesystem::path& path, std::string_view text, mode_t mode) {
   std::string temp = path.string() + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, mode) == 0 && write_all(fd, text) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
+  if (fd < 0) {
+    return "cannot write into the folder " + path.parent_path().string() + ": " + errno_text(errno);
+  }
+  std::string why;
+  if (::fchmod(fd, mode) != 0) {
+    why = errno_text(errno);
+  } else if (!write_all(fd, text) || ::fsync(fd) != 0) {
+    why = errno_text(errno);
+  }
+  if (::close(fd) != 0 && why.empty()) why = errno_text(errno);
+  if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0) why = errno_text(errno);
+  if (!why.empty()) {
     ::unlink(temp.c_str());
-    return false;
+    return why;
   }
   // Make the rename itself durable.
-  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return {};
+}
+
+// The file a save writes: `path` itself, or the file a chain of symbolic links ends at, also
+// when that file does not exist yet. Empty, with the reason in `why`, for a loop.
+std::filesystem::path link_target(const std::filesystem::path& path, std::string& why) {
+  std::filesystem::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(target, ec)) return target;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) {
+      why = ec.message();
+      return {};
+    }
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  why = errno_text(ELOOP);
+  return {};
+}
+
+// Every save holds this lock on the folder of the file it writes, for the whole save, so a
+// temporary file found there while holding it belongs to a save that was killed.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    // Another save takes a moment at most; do not wait for ever on a stuck one.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) ||
+          std::chrono::steady_clock::now() >= deadline) {
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    held_ = true;
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// A name that mkstemp made from "<file>.XXXXXX".
+bool is_temporary_of(std::string_view name, std::string_view file) {
+  constexpr std::size_t kRandomPart = 6;
+  if (name.size() != file.size() + 1 + kRandomPart || !name.starts_with(file) ||
+      name[file.size()] != '.') {
+    return false;
+  }
+  return std::ranges::all_of(name.substr(file.size() + 1), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Removes the plain files of this user named like the temporary files of `file`.
+void remove_leftover_temporaries(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const std::string own = file.filename().string();
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_temporary_of(entry->d_name, own)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 }  // namespace
@@ -170,6 +280,7 @@ std::filesystem::path config_home() {
 
 std::optional<std::string> ini_lookup(std::string_view text, std::string_view section,
                                       std::string_view key) {
+  text = without_byte_order_mark(text);
   bool in_section = false;
   for (const std::string_view raw : split_lines(text)) {
     const IniLine line = parse_line(raw);
@@ -184,6 +295,8 @@ std::optional<std::string> ini_lookup(std::string_view text, std::string_view se
 
 std::string ini_with_value(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view value) {
+  const std::string_view mark = text.substr(0, text.size() - without_byte_order_mark(text).size());
+  text.remove_prefix(mark.size());
   const std::vector<std::string_view> lines = split_lines(text);
   const std::string entry = std::string(key) + "=" + std::string(value);
   std::optional<std::size_t> replace;    // the line holding the key
@@ -200,8 +313,8 @@ std::string ini_with_value(std::string_view text, std::string_view section, std:
     }
   }
 
-  std::string out;
-  out.reserve(text.size() + entry.size() + section.size() + 8);
+  std::string out(mark);
+  out.reserve(mark.size() + text.size() + entry.size() + section.size() + 8);
   const auto keep = [&](std::size_t i) {
     out += lines[i];
     out += '\n';
@@ -218,7 +331,7 @@ std::string ini_with_value(std::string_view text, std::string_view section, std:
   }
   if (!replace && insert_at && *insert_at == lines.size()) out += entry + "\n";
   if (!insert_at) {
-    if (!out.empty()) out += "\n";
+    if (out.size() > mark.size()) out += "\n";
     out += "[" + std::string(section) + "]\n" + entry + "\n";
   }
   return out;
@@ -247,33 +360,65 @@ std::string IniSettingsStore::get_setting(std::string_view app, std::string_view
 
 bool IniSettingsStore::save_setting(std::string_view app, std::string_view section,
                                     std::string_view key, std::string_view value) {
+  const SettingValue one[] = {{key, std::string(value)}};
+  return static_cast<bool>(save_settings(app, section, one));
+}
+
+SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_view section,
+                                           std::span<const SettingValue> values) {
   const auto path = file_for(app);
-  if (!path || !usable_section(section) || !usable_key(key) || !plain_text(value)) return false;
+  if (!path) {
+    return SaveResult::failure(
+        directory_.empty() ? std::string(kFileName) : (directory_ / app).string(),
+        directory_.empty() ? "there is no folder for settings (HOME is not set)"
+                           : "not a usable application name");
+  }
+  const std::string place = path->string();
+  if (!usable_section(section)) return SaveResult::failure(place, "not a usable section name");
+  for (const SettingValue& v : values) {
+    if (!usable_key(v.key) || !plain_text(v.value)) {
+      return SaveResult::failure(place, "not a usable key or value: " + std::string(v.key));
+    }
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(path->parent_path(), ec);
-  if (ec) return false;
-  // Write through a symbolic link to the file it names, so the link stays.
-  std::filesystem::path target = *path;
-  if (std::filesystem::is_symlink(target, ec)) {
-    target = std::filesystem::canonical(target, ec);
-    if (ec) return false;
+  if (ec) {
+    return SaveResult::failure(
+        place, "cannot create the folder " + path->parent_path().string() + ": " + ec.message());
   }
+  // Neither a pipe nor a device is replaced by a file (they are refused below when read).
+  std::string why;
+  struct stat info {};
+  if (::stat(path->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return SaveResult::failure(
+        place, S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a plain file");
+  }
+  // Write through a symbolic link to the file it names, so the link stays.
+  const std::filesystem::path target = link_target(*path, why);
+  if (target.empty()) return SaveResult::failure(place, why);
+  const std::string target_place =
+      target == *path ? place : place + " (a link to " + target.string() + ")";
+
+  const FolderLock lock(target.parent_path());
+  if (lock.held()) remove_leftover_temporaries(target);
 
   std::string text;
   mode_t mode = 0644;
-  switch (read_file(target, text)) {
-    case ReadResult::ok: {
-      struct stat info {};
+  switch (read_file(target, text, &why)) {
+    case ReadResult::ok:
       if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
       break;
-    }
     case ReadResult::absent:
       break;
     case ReadResult::failed:
-      return false;  // rewriting would lose what the file holds
+      // Rewriting would lose what the file holds.
+      return SaveResult::failure(target_place, "cannot read it: " + why);
   }
-  return replace_file(target, ini_with_value(text, section, key, value), mode);
+  for (const SettingValue& v : values) text = ini_with_value(text, section, v.key, v.value);
+  why = replace_file(target, text, mode);
+  if (!why.empty()) return SaveResult::failure(target_place, why);
+  return {};
 }
 
 }  // namespace nagiroo::x11

@@ -26,16 +26,22 @@ class IniSettingsStore final : public SettingsStore {
 
   std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
                           std::string_view default_text) override;
-  // Rewrites the file through a temporary file in the same directory and a rename, so a
-  // reader sees the old file or the new one, never a part. Every other line is kept.
   bool save_setting(std::string_view app, std::string_view section, std::string_view key,
                     std::string_view value) override;
+  // Rewrites the file once for all the values, through a temporary file beside it and a
+  // rename, so a reader sees the old file or the new one, never a part. Every other line and a
+  // leading UTF-8 byte order mark are kept. A symbolic link is written through (a missing
+  // target is created in its folder). Temporary files that an earlier, killed save left beside
+  // the file are removed first.
+  SaveResult save_settings(std::string_view app, std::string_view section,
+                           std::span<const SettingValue> values) override;
 
  private:
   std::filesystem::path directory_;
 };
 
-// The INI text operations, on the file's whole text.
+// The INI text operations, on the file's whole text. A leading UTF-8 byte order mark is not
+// part of the first line; ini_with_value keeps it.
 std::optional<std::string> ini_lookup(std::string_view text, std::string_view section,
                                       std::string_view key);
 std::string ini_with_value(std::string_view text, std::string_view section, std::string_view key,
