@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install test build windows deps-build deps-test deps-windows art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install deb test build windows deps-build deps-test deps-windows art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
@@ -32,10 +32,22 @@ run: build
 	  echo "wrote $(CURDIR)/out/nagiroo.gif"; \
 	fi
 
-# Installs nagiroo and its README under $(DESTDIR)$(PREFIX): bin/ and share/doc/nagiroo/.
+# Installs under $(DESTDIR)$(PREFIX) what the Debian package holds under /usr: bin/nagiroo,
+# bin/nagiroo-render, the hack in libexec/xscreensaver/, its settings in
+# share/xscreensaver/config/, the screen-saver list entry, the manual pages and the docs.
+# XScreenSaver's settings program reads /usr/share/xscreensaver/config only.
 PREFIX ?= /usr/local
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package out/nagiroo_VERSION_amd64.deb, from the same install rules, with its
+# dependencies found by dpkg-shlibdeps.
+deb: build
+	@rm -f $(BUILD)/package/*.deb
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@mkdir -p out
+	@cp $(BUILD)/package/nagiroo_*.deb out/
+	@echo "wrote $$(ls $(CURDIR)/out/nagiroo_*.deb | tail -n 1)"
 
 # nagiroo.scr, cross-built with MinGW-w64: one file with everything in it.
 windows: deps-windows

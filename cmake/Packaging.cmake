@@ -1,0 +1,77 @@
+# What `make install` puts where, and the Debian package built from the same rules:
+#   bin/nagiroo, bin/nagiroo-render
+#   libexec/xscreensaver/nagiroo                  the hack where XScreenSaver looks (a link)
+#   share/xscreensaver/config/nagiroo.xml         its options in XScreenSaver's settings
+#   share/applications/screensavers/nagiroo.desktop   the list MATE and others read
+#   share/man/man6/nagiroo.6.gz, share/man/man1/nagiroo-render.1.gz
+#   share/doc/nagiroo/copyright, changelog.gz, README.md
+include(GNUInstallDirs)
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+set(packaging_out ${PROJECT_BINARY_DIR}/packaging)
+
+# Manual pages and the changelog, compressed as Debian wants them: gzip -9, no name or time.
+set(compressed_files)
+foreach(source man/nagiroo.6 man/nagiroo-render.1 changelog)
+  get_filename_component(name ${source} NAME)
+  configure_file(${packaging_dir}/${source} ${packaging_out}/${name} @ONLY)
+  add_custom_command(
+    OUTPUT ${packaging_out}/${name}.gz
+    COMMAND sh -c "gzip -9nc ${name} > ${name}.gz"
+    DEPENDS ${packaging_out}/${name}
+    WORKING_DIRECTORY ${packaging_out}
+    VERBATIM)
+  list(APPEND compressed_files ${packaging_out}/${name}.gz)
+endforeach()
+add_custom_target(nagiroo_packaging_files ALL DEPENDS ${compressed_files})
+
+install(TARGETS nagiroo nagiroo-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# XScreenSaver runs hacks from its own folder first; the hack there is the same program.
+file(RELATIVE_PATH hack_to_binary /${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+     /${CMAKE_INSTALL_BINDIR}/nagiroo)
+install(CODE "
+  set(hack_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+  file(MAKE_DIRECTORY \"\${hack_dir}\")
+  file(REMOVE \"\${hack_dir}/nagiroo\")
+  file(CREATE_LINK \"${hack_to_binary}\" \"\${hack_dir}/nagiroo\" SYMBOLIC)
+  message(STATUS \"Installing: \${hack_dir}/nagiroo -> ${hack_to_binary}\")
+")
+install(FILES ${packaging_dir}/nagiroo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES ${packaging_dir}/nagiroo.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+install(FILES ${packaging_out}/nagiroo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${packaging_out}/nagiroo-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${packaging_dir}/copyright ${packaging_out}/changelog.gz
+              ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: cpack -G DEB in the build folder (`make deb`).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME nagiroo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT "Nagiroo maintainers <maintainers@users.noreply.c-seed-d10d911e.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cartoon bear with a surfboard as a screen saver")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "A cartoon bear with a surfboard walks in along the bottom of the screen,
+paddles up, rides down with a wandering drift, bounces off the edges and
+now and then wipes out, over black, the desktop, or the desktop wiped out
+by its silhouette.
+.
+The package holds the XScreenSaver hack with its settings for
+xscreensaver-settings, the same saver with the switches of a Windows screen
+saver, and nagiroo-render, which draws the animation into GIF and PNG files
+without a display.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-ipafont-gothic)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xscreensaver-data")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)

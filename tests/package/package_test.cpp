@@ -1,0 +1,204 @@
+// The Debian package as cpack builds it from this build folder: what it holds, what lintian
+// says about it, and that `make install` lays out the same files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+  int status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+CommandResult run(const std::vector<std::string>& argv) {
+  std::string command;
+  for (const std::string& argument : argv) command += quoted(argument) + " ";
+  command += "2>&1";
+  CommandResult result;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The package's files, links and folders as "path" or "path -> target", without "./".
+std::set<std::string> package_entries(const fs::path& deb) {
+  const CommandResult listing = run({"dpkg-deb", "--contents", deb.string()});
+  EXPECT_EQ(listing.status, 0) << listing.output;
+  std::set<std::string> entries;
+  for (const std::string& line : lines_of(listing.output)) {
+    // drwxr-xr-x root/root 0 2026-01-01 00:00 ./usr/bin/
+    std::istringstream fields(line);
+    std::string mode, owner, size, date, time, rest;
+    fields >> mode >> owner >> size >> date >> time;
+    std::getline(fields, rest);
+    rest.erase(0, rest.find_first_not_of(' '));
+    if (rest.starts_with("./")) rest.erase(0, 1);
+    if (rest.size() > 1 && rest.ends_with("/")) rest.pop_back();
+    if (rest != "/") entries.insert(rest);
+  }
+  return entries;
+}
+
+// Every path under `root`, as "/path" or "/path -> target" for links.
+std::set<std::string> tree_entries(const fs::path& root) {
+  std::set<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    std::string path = "/" + fs::relative(entry.path(), root).string();
+    if (entry.is_symlink()) path += " -> " + fs::read_symlink(entry.path()).string();
+    entries.insert(path);
+  }
+  return entries;
+}
+
+class Package : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    work_ = fs::path(NAGIROO_BUILD_DIR) / "tests" / "package" / "work";
+    fs::remove_all(work_);
+    fs::create_directories(work_);
+    const CommandResult cpack =
+        run({"cpack", "-G", "DEB", "--config",
+             std::string(NAGIROO_BUILD_DIR) + "/CPackConfig.cmake", "-B", work_.string()});
+    build_log_ = cpack.output;
+    deb_ = work_ / ("nagiroo_" + std::string(NAGIROO_PACKAGE_VERSION) + "_amd64.deb");
+    built_ = cpack.status == 0 && fs::exists(deb_);
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(built_) << "cpack did not build " << deb_ << "\n" << build_log_;
+  }
+
+  static inline fs::path work_;
+  static inline fs::path deb_;
+  static inline std::string build_log_;
+  static inline bool built_ = false;
+};
+
+TEST_F(Package, HoldsTheProgramsTheHackItsSettingsTheManualPagesAndTheDocs) {
+  const std::set<std::string> entries = package_entries(deb_);
+  for (const std::string expected : {
+           "/usr/bin/nagiroo",
+           "/usr/bin/nagiroo-render",
+           "/usr/libexec/xscreensaver/nagiroo -> ../../bin/nagiroo",
+           "/usr/share/xscreensaver/config/nagiroo.xml",
+           "/usr/share/applications/screensavers/nagiroo.desktop",
+           "/usr/share/man/man6/nagiroo.6.gz",
+           "/usr/share/man/man1/nagiroo-render.1.gz",
+           "/usr/share/doc/nagiroo/copyright",
+           "/usr/share/doc/nagiroo/changelog.gz",
+       }) {
+    EXPECT_TRUE(entries.contains(expected))
+        << expected << " missing; the package holds:\n"
+        << run({"dpkg-deb", "--contents", deb_.string()}).output;
+  }
+  // Nothing of the build or the tests slips in.
+  for (const std::string& entry : entries) {
+    EXPECT_TRUE(entry == "/usr" || entry.starts_with("/usr/")) << entry;
+    EXPECT_EQ(entry.find("test"), std::string::npos) << entry;
+  }
+}
+
+TEST_F(Package, DependsOnTheLibrariesTheProgramsLinkAgainst) {
+  const CommandResult depends = run({"dpkg-deb", "--field", deb_.string(), "Depends"});
+  ASSERT_EQ(depends.status, 0) << depends.output;
+  for (const char* library : {"libc6", "libx11-6", "libxext6", "libfltk1.3", "libpng16-16",
+                              "libgif7", "libfontconfig1"}) {
+    EXPECT_NE(depends.output.find(library), std::string::npos)
+        << library << " not in Depends: " << depends.output;
+  }
+  const CommandResult name =
+      run({"dpkg-deb", "--field", deb_.string(), "Package", "Version", "Architecture"});
+  EXPECT_NE(name.output.find("Package: nagiroo\n"), std::string::npos) << name.output;
+  EXPECT_NE(name.output.find("Version: " + std::string(NAGIROO_PACKAGE_VERSION)), std::string::npos)
+      << name.output;
+  EXPECT_NE(name.output.find("Architecture: amd64"), std::string::npos) << name.output;
+}
+
+TEST_F(Package, LintianFindsNoErrors) {
+  const CommandResult lintian = run({"lintian", "--info", deb_.string()});
+  std::vector<std::string> errors;
+  std::vector<std::string> others;
+  for (const std::string& line : lines_of(lintian.output)) {
+    if (line.starts_with("E: ")) errors.push_back(line);
+    if (line.starts_with("W: ") || line.starts_with("I: ")) others.push_back(line);
+  }
+  for (const std::string& line : others) std::cout << "lintian: " << line << "\n";
+  EXPECT_TRUE(errors.empty()) << lintian.output;
+  // lintian exits 2 when it could not check the package at all.
+  EXPECT_NE(lintian.status, 2) << lintian.output;
+}
+
+TEST_F(Package, InstallLaysOutTheSameFilesAsThePackage) {
+  const fs::path unpacked = work_ / "unpacked";
+  const fs::path installed = work_ / "installed";
+  ASSERT_EQ(run({"dpkg-deb", "--extract", deb_.string(), unpacked.string()}).status, 0);
+  const CommandResult install = run({"env", "DESTDIR=" + installed.string(), "cmake", "--install",
+                                     NAGIROO_BUILD_DIR, "--prefix", "/usr"});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_EQ(tree_entries(installed), tree_entries(unpacked));
+  // The hack's link resolves to the program in both.
+  EXPECT_TRUE(fs::exists(installed / "usr/libexec/xscreensaver/nagiroo"));
+  EXPECT_TRUE(fs::exists(unpacked / "usr/libexec/xscreensaver/nagiroo"));
+}
+
+TEST_F(Package, ManualPagesAndTheChangelogAreCompressedWithoutATimestamp) {
+  const fs::path unpacked = work_ / "unpacked-gz";
+  ASSERT_EQ(run({"dpkg-deb", "--extract", deb_.string(), unpacked.string()}).status, 0);
+  for (const char* file :
+       {"usr/share/man/man6/nagiroo.6.gz", "usr/share/man/man1/nagiroo-render.1.gz",
+        "usr/share/doc/nagiroo/changelog.gz"}) {
+    const CommandResult test = run({"gzip", "--test", (unpacked / file).string()});
+    EXPECT_EQ(test.status, 0) << file << ": " << test.output;
+    // Bytes 4 to 7 of a gzip header hold its time stamp; gzip -n leaves them 0.
+    std::FILE* in = std::fopen((unpacked / file).c_str(), "rb");
+    ASSERT_NE(in, nullptr) << file;
+    unsigned char header[10] = {};
+    EXPECT_EQ(std::fread(header, 1, sizeof header, in), sizeof header) << file;
+    std::fclose(in);
+    EXPECT_EQ(header[4] | header[5] | header[6] | header[7], 0) << file << " has a time stamp";
+  }
+  // The changelog's latest entry is this version (dpkg-parsechangelog reads plain text).
+  const fs::path plain = work_ / "changelog";
+  run({"sh", "-c",
+       "gzip -dc " + quoted((unpacked / "usr/share/doc/nagiroo/changelog.gz").string()) + " > " +
+           quoted(plain.string())});
+  const CommandResult version = run({"dpkg-parsechangelog", "-l", plain.string(), "-S", "Version"});
+  EXPECT_EQ(version.output, std::string(NAGIROO_PACKAGE_VERSION) + "\n");
+}
+
+}  // namespace
