@@ -1,20 +1,15 @@
 #include "platform/x11/ini_settings_store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
-#include <thread>
 #include <vector>
+
+#include "platform/x11/plain_file.h"
 
 namespace nagiroo::x11 {
 namespace {
@@ -94,175 +89,6 @@ bool usable_key(std::string_view key) {
 bool usable_section(std::string_view section) {
   return !section.empty() && trim(section) == section && plain_text(section) &&
          section.find(']') == std::string_view::npos;
-}
-
-enum class ReadResult { ok, absent, failed };
-
-std::string errno_text(int error) {
-  return std::strerror(error);
-}
-
-// A settings file is a few lines; anything much larger is not one.
-constexpr off_t kMaxFileBytes = off_t{64} << 20;
-
-// Reads a plain file only: a named pipe would block the start for ever and a device such as
-// /dev/zero would never end, so both count as unreadable.
-// `why`, when given, learns the reason of a failure.
-ReadResult read_file(const std::filesystem::path& path, std::string& text,
-                     std::string* why = nullptr) {
-  const auto fail = [&](std::string reason) {
-    if (why != nullptr) *why = std::move(reason);
-    return ReadResult::failed;
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadResult::absent : fail(errno_text(errno));
-  struct stat info {};
-  const bool known = ::fstat(fd, &info) == 0;
-  const int stat_error = errno;
-  if (!known || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
-    ::close(fd);
-    if (!known) return fail(errno_text(stat_error));
-    return fail(S_ISREG(info.st_mode) ? "it is too large for a settings file"
-                                      : "it is not a plain file");
-  }
-  std::string data;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      return fail(errno_text(error));
-    }
-    data.append(buffer, static_cast<std::size_t>(n));
-    if (static_cast<off_t>(data.size()) > kMaxFileBytes) {
-      ::close(fd);
-      return fail("it is too large for a settings file");
-    }
-  }
-  ::close(fd);
-  text = std::move(data);
-  return ReadResult::ok;
-}
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Replaces `path` by a file holding `text`: temporary file beside it, fsync, rename. Returns
-// the reason of a failure, empty when it worked.
-std::string replace_file(const std::filesystem::path& path, std::string_view text, mode_t mode) {
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    return "cannot write into the folder " + path.parent_path().string() + ": " + errno_text(errno);
-  }
-  std::string why;
-  if (::fchmod(fd, mode) != 0) {
-    why = errno_text(errno);
-  } else if (!write_all(fd, text) || ::fsync(fd) != 0) {
-    why = errno_text(errno);
-  }
-  if (::close(fd) != 0 && why.empty()) why = errno_text(errno);
-  if (why.empty() && ::rename(temp.c_str(), path.c_str()) != 0) why = errno_text(errno);
-  if (!why.empty()) {
-    ::unlink(temp.c_str());
-    return why;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
-}
-
-// The file a save writes: `path` itself, or the file a chain of symbolic links ends at, also
-// when that file does not exist yet. Empty, with the reason in `why`, for a loop.
-std::filesystem::path link_target(const std::filesystem::path& path, std::string& why) {
-  std::filesystem::path target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(target, ec)) return target;
-    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-    if (ec) {
-      why = ec.message();
-      return {};
-    }
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  why = errno_text(ELOOP);
-  return {};
-}
-
-// Every save holds this lock on the folder of the file it writes, for the whole save, so a
-// temporary file found there while holding it belongs to a save that was killed.
-class FolderLock {
- public:
-  explicit FolderLock(const std::filesystem::path& folder)
-      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    // Another save takes a moment at most; do not wait for ever on a stuck one.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      if ((errno != EWOULDBLOCK && errno != EINTR) ||
-          std::chrono::steady_clock::now() >= deadline) {
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    held_ = true;
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
-
-// A name that mkstemp made from "<file>.XXXXXX".
-bool is_temporary_of(std::string_view name, std::string_view file) {
-  constexpr std::size_t kRandomPart = 6;
-  if (name.size() != file.size() + 1 + kRandomPart || !name.starts_with(file) ||
-      name[file.size()] != '.') {
-    return false;
-  }
-  return std::ranges::all_of(name.substr(file.size() + 1), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
-}
-
-// Removes the plain files of this user named like the temporary files of `file`.
-void remove_leftover_temporaries(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path();
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
-  const std::string own = file.filename().string();
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!is_temporary_of(entry->d_name, own)) continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-  }
-  ::closedir(dir);
 }
 
 }  // namespace
@@ -354,7 +180,7 @@ std::string IniSettingsStore::get_setting(std::string_view app, std::string_view
                                           std::string_view key, std::string_view default_text) {
   const auto path = file_for(app);
   std::string text;
-  if (!path || read_file(*path, text) != ReadResult::ok) return std::string(default_text);
+  if (!path || read_plain_file(*path, text) != ReadResult::ok) return std::string(default_text);
   return ini_lookup(text, section, key).value_or(std::string(default_text));
 }
 
@@ -405,7 +231,7 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
 
   std::string text;
   mode_t mode = 0644;
-  switch (read_file(target, text, &why)) {
+  switch (read_plain_file(target, text, &why)) {
     case ReadResult::ok:
       if (::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
       break;

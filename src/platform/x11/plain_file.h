@@ -1,0 +1,50 @@
+// Reading and replacing the small text files of the user's configuration (the settings file,
+// ~/.xscreensaver), so that nothing a file holds is lost on the way.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace nagiroo::x11 {
+
+enum class ReadResult { ok, absent, failed };
+
+// strerror's text for an errno value.
+std::string errno_text(int error);
+
+// Reads a plain file only: a named pipe would block the start for ever and a device such as
+// /dev/zero would never end, so both count as unreadable, as does a file of more than 64 MiB.
+// `why`, when given, learns the reason of a failure. `text` is untouched unless ok.
+ReadResult read_plain_file(const std::filesystem::path& path, std::string& text,
+                           std::string* why = nullptr);
+
+// Replaces `path` by a file holding `text`: temporary file beside it, fsync, rename. Returns
+// the reason of a failure, empty when it worked.
+std::string replace_file(const std::filesystem::path& path, std::string_view text, mode_t mode);
+
+// The file a rewrite of `path` writes: `path` itself, or the file a chain of symbolic links
+// ends at, also when that file does not exist yet. Empty, with the reason in `why`, for a loop.
+std::filesystem::path link_target(const std::filesystem::path& path, std::string& why);
+
+// Every rewrite holds this lock on the folder of the file it writes, for the whole rewrite, so
+// a temporary file found there while holding it belongs to a rewrite that was killed.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// Removes the plain files of this user named like the temporary files of `file`.
+void remove_leftover_temporaries(const std::filesystem::path& file);
+
+}  // namespace nagiroo::x11
