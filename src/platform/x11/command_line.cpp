@@ -1,0 +1,185 @@
+#include "platform/x11/command_line.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+
+namespace nagiroo::x11 {
+namespace {
+
+bool is_root_switch(std::string_view argument) {
+  return argument == "-root" || argument == "--root";
+}
+
+bool starts_with_dash(std::string_view argument) {
+  const std::size_t first = argument.find_first_not_of(' ');
+  return first != std::string_view::npos && argument[first] == '-';
+}
+
+// A decimal number from `low` to `high`, digits only.
+std::optional<int> parse_in_range(std::string_view text, int low, int high) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+CommandLine usage_error(std::string message) {
+  CommandLine command;
+  command.action = Action::usage_error;
+  command.error = std::move(message);
+  return command;
+}
+
+std::string join(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
+  CommandLine command;
+  bool root = false;
+  bool own_window = false;  // -window came after any -root
+  bool list_edit = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    // One dash or two.
+    const std::string_view name =
+        std::string_view(argument).substr(argument.starts_with("--") ? 1 : 0);
+    const auto value = [&]() -> std::optional<std::string_view> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return std::string_view(arguments[++i]);
+    };
+    if (name == "-help" || name == "-h") {
+      command.action = Action::help;
+      return command;
+    }
+    if (name == "-root") {
+      root = true;
+      own_window = false;
+    } else if (name == "-window") {
+      own_window = true;
+    } else if (name == "-window-id") {
+      const auto text = value();
+      if (!text) return usage_error(argument + " needs a window id");
+      const auto window = parse_window_id(*text);
+      if (!window) {
+        return usage_error(argument +
+                           " takes a window id in hexadecimal (0x...) or decimal, not '" +
+                           std::string(*text) + "'");
+      }
+      command.window = *window;
+    } else if (name == "-mode" || name == "-speed" || name == "-scale") {
+      const auto text = value();
+      if (!text) return usage_error(argument + " needs a number");
+      const int low = name == "-speed" ? kLowestSpeed : 0;
+      const int high = name == "-mode" ? 2 : name == "-speed" ? kHighestSpeed : kHighestScale;
+      const auto number = parse_in_range(*text, low, high);
+      if (!number) {
+        return usage_error(argument + " takes " + std::to_string(low) + " to " +
+                           std::to_string(high) + ", not '" + std::string(*text) + "'");
+      }
+      (name == "-mode"    ? command.settings.mode
+       : name == "-speed" ? command.settings.speed
+                          : command.settings.scale) = *number;
+    } else if (name == "-add-to-xscreensaver" || name == "-remove-from-xscreensaver") {
+      if (arguments.size() != 1) return usage_error(argument + " takes no other options");
+      command.action = name == "-add-to-xscreensaver" ? Action::add_to_xscreensaver
+                                                      : Action::remove_from_xscreensaver;
+      list_edit = true;
+    } else if (starts_with_dash(argument)) {
+      return usage_error("unknown option '" + argument + "'");
+    } else {
+      return usage_error("unexpected '" + argument + "' among the options");
+    }
+  }
+  if (list_edit) return command;
+  // A window named on the command line wins, as XScreenSaver's settings program passes both
+  // --root and --window-id.
+  if (command.window != None) {
+    command.place = Place::window_id;
+  } else if (root && !own_window) {
+    command.place = Place::root;
+  } else {
+    command.place = Place::own_window;
+  }
+  command.argument_text = "/s";
+  return command;
+}
+
+}  // namespace
+
+std::optional<Window> parse_window_id(std::string_view text) {
+  const bool hex = text.starts_with("0x") || text.starts_with("0X");
+  const std::string_view digits = hex ? text.substr(2) : text;
+  const std::string_view allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
+  if (digits.empty() || digits.find_first_not_of(allowed) != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  const auto [end, error] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+  if (error != std::errc{} || end != digits.data() + digits.size() || value == 0 ||
+      value > std::numeric_limits<std::uint32_t>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<Window>(value);
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words;
+  bool root = false;
+  for (const std::string& argument : arguments) {
+    if (is_root_switch(argument)) {
+      root = true;
+    } else {
+      words.push_back(argument);
+    }
+  }
+  if (!words.empty() && starts_with_dash(words.front())) return parse_hack_options(arguments);
+
+  CommandLine command;
+  if (words.empty() && root) {
+    command.place = Place::root;
+    command.argument_text = "/s";
+    return command;
+  }
+  command.argument_text = join(words);
+  return command;
+}
+
+std::string usage_text() {
+  return "usage: nagiroo [--root | --window-id ID | --window] [--mode N] [--speed MS] [--scale K]\n"
+         "       nagiroo /s | /p ID | /c | /a\n"
+         "       nagiroo --add-to-xscreensaver | --remove-from-xscreensaver | --help\n"
+         "A cartoon bear with a surfboard, as a screen saver. Options take one dash or two.\n"
+         "\n"
+         "  --root           the screen saver; in XScreenSaver's window when it names one\n"
+         "                   in $XSCREENSAVER_WINDOW, otherwise full screen as /s\n"
+         "  --window-id ID   inside the X window ID (0x... hexadecimal, or decimal), at its\n"
+         "                   size; starts again when it is resized, ends when it goes\n"
+         "  --window         in an ordinary window of its own (also when no place is given)\n"
+         "  --mode N         background for this run: 0 black, 1 the desktop, 2 the desktop\n"
+         "                   wiped out by the bear\n"
+         "  --speed MS       time between frames for this run, 1 to 200 milliseconds\n"
+         "  --scale K        size of the bear for this run: 0 follows the screen, 1 to 8\n"
+         "  --add-to-xscreensaver       add Nagiroo to the programs: list of ~/.xscreensaver\n"
+         "  --remove-from-xscreensaver  take it out again\n"
+         "  --help           show this text\n"
+         "\n"
+         "  /s               full screen until a key, a click or a mouse move\n"
+         "  /p ID            the still preview inside the X window ID (decimal)\n"
+         "  /c               the settings dialog (also with no switch at all)\n"
+         "  /a               nothing: X11 has no screen-saver password of its own\n";
+}
+
+}  // namespace nagiroo::x11

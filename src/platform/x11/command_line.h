@@ -1,0 +1,65 @@
+// nagiroo's command line on X11: the switches of a Windows screen saver (/s, /p ID, /c, /a,
+// read by the program's start-up as they are), or the options of an XScreenSaver hack, with
+// one dash or two:
+//   -root            the screen saver: in $XSCREENSAVER_WINDOW when XScreenSaver names one
+//   -window-id ID    inside the window ID (0x... hexadecimal, or decimal), at its size
+//   -window          in an ordinary window of its own (also when no place is given)
+//   -mode N, -speed MS, -scale K    the settings for this run only
+//   -help, -add-to-xscreensaver, -remove-from-xscreensaver
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nagiroo::x11 {
+
+inline constexpr int kLowestSpeed = 1;  // the timer interval in ms, as the dialog offers it
+inline constexpr int kHighestSpeed = 200;
+inline constexpr int kHighestScale = 8;  // 0 follows the screen's density
+
+// Where the animation runs.
+enum class Place {
+  as_switch,   // as the Windows-style switch in the argument text says
+  root,        // the screen saver; XScreenSaver's window when $XSCREENSAVER_WINDOW names one
+  window_id,   // a window someone else made
+  own_window,  // an ordinary window made for it
+};
+
+enum class Action { run, help, add_to_xscreensaver, remove_from_xscreensaver, usage_error };
+
+// The settings a run takes from the command line instead of the stored ones.
+struct SettingsOverride {
+  std::optional<int> mode;
+  std::optional<int> speed;
+  std::optional<int> scale;
+  bool empty() const { return !mode && !speed && !scale; }
+  friend bool operator==(const SettingsOverride&, const SettingsOverride&) = default;
+};
+
+struct CommandLine {
+  Action action = Action::run;
+  Place place = Place::as_switch;
+  std::string argument_text;  // what start-up reads: the switch text, or "/s" for a hack place
+  Window window = None;       // for Place::window_id
+  SettingsOverride settings;
+  std::string error;  // for Action::usage_error: one line saying what is wrong
+};
+
+// Splits the process arguments (without the program's name). Arguments that start with '/'
+// or with no dash at all are a Windows-style argument text, joined by single spaces; -root
+// and --root may stand anywhere in it. An argument list that starts with a dash is read as a
+// hack's options.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+// A window id as XScreenSaver writes it: 0x and hexadecimal digits, or decimal digits; never
+// 0 and at most 32 bits. nullopt for anything else.
+std::optional<Window> parse_window_id(std::string_view text);
+
+// The usage text, ending in a newline.
+std::string usage_text();
+
+}  // namespace nagiroo::x11

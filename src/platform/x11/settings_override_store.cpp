@@ -1,0 +1,18 @@
+#include "platform/x11/settings_override_store.h"
+
+namespace nagiroo::x11 {
+
+std::string SettingsOverrideStore::get_setting(std::string_view app, std::string_view section,
+                                               std::string_view key,
+                                               std::string_view default_text) {
+  if (app == kSettingsApp && section == kSettingsSection) {
+    const std::optional<int>& value = key == kKeyShadowMode  ? override_.mode
+                                      : key == kKeySpeed     ? override_.speed
+                                      : key == kKeyBearScale ? override_.scale
+                                                             : std::optional<int>{};
+    if (value) return std::to_string(*value);
+  }
+  return stored_.get_setting(app, section, key, default_text);
+}
+
+}  // namespace nagiroo::x11

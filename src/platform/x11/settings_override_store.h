@@ -1,0 +1,34 @@
+// The stored settings with some of them replaced for one run, as a hack's command line asks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/x11/command_line.h"
+#include "program/settings_store.h"
+
+namespace nagiroo::x11 {
+
+// The stored value of the bear's scale: 0 follows the screen's density, 1 to 8 that scale.
+inline constexpr std::string_view kKeyBearScale = "bear scale";
+
+// Reads give the command line's value for an overridden setting and the stored text for every
+// other; writes all go to the store below, so what the user saved stays saved.
+class SettingsOverrideStore final : public SettingsStore {
+ public:
+  SettingsOverrideStore(SettingsStore& stored, SettingsOverride override)
+      : stored_(stored), override_(override) {}
+
+  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
+                          std::string_view default_text) override;
+  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
+                    std::string_view value) override {
+    return stored_.save_setting(app, section, key, value);
+  }
+
+ private:
+  SettingsStore& stored_;
+  SettingsOverride override_;
+};
+
+}  // namespace nagiroo::x11

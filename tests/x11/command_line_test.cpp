@@ -1,0 +1,160 @@
+// nagiroo's command line on X11: the Windows-style switches as they were, and the options of
+// an XScreenSaver hack.
+// gtest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include "platform/x11/command_line.h"
+
+namespace nagiroo::x11 {
+namespace {
+
+struct CommandCase {
+  std::vector<std::string> arguments;
+  Action action;
+  Place place;
+  std::string argument_text;
+  Window window;
+  SettingsOverride settings;
+};
+
+std::string shown(const std::vector<std::string>& arguments) {
+  std::string text;
+  for (const std::string& argument : arguments) text += "[" + argument + "]";
+  return text;
+}
+
+class ValidCommandLines : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ValidCommandLines, SayWhatRunsWhere) {
+  const CommandCase& c = GetParam();
+  const CommandLine command = parse_command_line(c.arguments);
+  const std::string arguments = shown(c.arguments);
+  EXPECT_EQ(command.action, c.action) << arguments << ": " << command.error;
+  EXPECT_EQ(command.place, c.place) << arguments;
+  EXPECT_EQ(command.argument_text, c.argument_text) << arguments;
+  EXPECT_EQ(command.window, c.window) << arguments;
+  EXPECT_EQ(command.settings, c.settings) << arguments;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowsSwitchesAsTheyWere, ValidCommandLines,
+    ::testing::Values(
+        CommandCase{{}, Action::run, Place::as_switch, "", None, {}},
+        CommandCase{{"/s"}, Action::run, Place::as_switch, "/s", None, {}},
+        CommandCase{{"/p", "1234"}, Action::run, Place::as_switch, "/p 1234", None, {}},
+        CommandCase{{"/p 1234"}, Action::run, Place::as_switch, "/p 1234", None, {}},
+        CommandCase{{"  /S"}, Action::run, Place::as_switch, "  /S", None, {}},
+        CommandCase{{"/c:99"}, Action::run, Place::as_switch, "/c:99", None, {}},
+        CommandCase{{"/a"}, Action::run, Place::as_switch, "/a", None, {}},
+        CommandCase{{"/x"}, Action::run, Place::as_switch, "/x", None, {}},
+        CommandCase{{"s"}, Action::run, Place::as_switch, "s", None, {}},
+        // XScreenSaver's -root may stand anywhere beside a switch.
+        CommandCase{{"/s", "--root"}, Action::run, Place::as_switch, "/s", None, {}},
+        CommandCase{{"-root", "/p", "77"}, Action::run, Place::as_switch, "/p 77", None, {}},
+        // Everything after a switch is its argument text, dashes included.
+        CommandCase{
+            {"/s", "--mode", "9"}, Action::run, Place::as_switch, "/s --mode 9", None, {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    HackOptions, ValidCommandLines,
+    ::testing::Values(
+        CommandCase{{"--root"}, Action::run, Place::root, "/s", None, {}},
+        CommandCase{{"-root"}, Action::run, Place::root, "/s", None, {}},
+        // XScreenSaver's settings program adds --window-id to the command of the list.
+        CommandCase{{"--root", "--mode", "1", "--window-id", "0x400d60"},
+                    Action::run,
+                    Place::window_id,
+                    "/s",
+                    0x400d60,
+                    {1, std::nullopt, std::nullopt}},
+        CommandCase{{"-window-id", "4197728"}, Action::run, Place::window_id, "/s", 4197728, {}},
+        CommandCase{{"--window-id", "0XAbC"}, Action::run, Place::window_id, "/s", 0xabc, {}},
+        CommandCase{{"--window"}, Action::run, Place::own_window, "/s", None, {}},
+        CommandCase{{"--window", "--root"}, Action::run, Place::root, "/s", None, {}},
+        CommandCase{{"--root", "--window"}, Action::run, Place::own_window, "/s", None, {}},
+        // Settings alone: a window of its own, as any hack started by hand.
+        CommandCase{{"--speed", "200", "-scale", "8", "-mode", "0"},
+                    Action::run,
+                    Place::own_window,
+                    "/s",
+                    None,
+                    {0, 200, 8}},
+        CommandCase{{"--root", "--speed", "1", "--scale", "0", "--mode", "2"},
+                    Action::run,
+                    Place::root,
+                    "/s",
+                    None,
+                    {2, 1, 0}},
+        CommandCase{{"--mode", "1", "--mode", "2", "--root"},
+                    Action::run,
+                    Place::root,
+                    "/s",
+                    None,
+                    {2, std::nullopt, std::nullopt}},
+        CommandCase{{"--help"}, Action::help, Place::as_switch, "", None, {}},
+        CommandCase{{"-h", "--bogus"}, Action::help, Place::as_switch, "", None, {}},
+        CommandCase{
+            {"--add-to-xscreensaver"}, Action::add_to_xscreensaver, Place::as_switch, "", None, {}},
+        CommandCase{{"-remove-from-xscreensaver"},
+                    Action::remove_from_xscreensaver,
+                    Place::as_switch,
+                    "",
+                    None,
+                    {}}));
+
+struct BadCase {
+  std::vector<std::string> arguments;
+  std::string says;  // part of the one-line error
+};
+
+class BadCommandLines : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLines, AreUsageErrorsThatSayWhy) {
+  const CommandLine command = parse_command_line(GetParam().arguments);
+  EXPECT_EQ(command.action, Action::usage_error) << shown(GetParam().arguments);
+  EXPECT_NE(command.error.find(GetParam().says), std::string::npos) << command.error;
+  EXPECT_EQ(command.error.find('\n'), std::string::npos) << command.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadCommandLines,
+    ::testing::Values(
+        BadCase{{"-s"}, "unknown option '-s'"},
+        BadCase{{"--root", "--fps"}, "unknown option '--fps'"},
+        BadCase{{"--window-id"}, "needs a window id"}, BadCase{{"--window-id", "0"}, "not '0'"},
+        BadCase{{"--window-id", "0x"}, "not '0x'"}, BadCase{{"--window-id", "-5"}, "not '-5'"},
+        BadCase{{"--window-id", "0x1g"}, "not '0x1g'"},
+        BadCase{{"--window-id", "017x"}, "not '017x'"},
+        BadCase{{"--window-id", "0x100000000"}, "not '0x100000000'"},
+        BadCase{{"--window-id", " 12"}, "not ' 12'"},
+        BadCase{{"--mode", "3"}, "--mode takes 0 to 2, not '3'"},
+        BadCase{{"--mode", "-1"}, "not '-1'"}, BadCase{{"--mode"}, "--mode needs a number"},
+        BadCase{{"--speed", "0"}, "--speed takes 1 to 200, not '0'"},
+        BadCase{{"--speed", "201"}, "not '201'"}, BadCase{{"--speed", "20ms"}, "not '20ms'"},
+        BadCase{{"--speed", "99999999999999999999"}, "not '99999999999999999999'"},
+        BadCase{{"--scale", "9"}, "--scale takes 0 to 8, not '9'"},
+        BadCase{{"--scale", "+2"}, "not '+2'"}, BadCase{{"--mode", "1", "/s"}, "unexpected '/s'"},
+        BadCase{{"--add-to-xscreensaver", "--root"}, "takes no other options"},
+        BadCase{{"--root", "--remove-from-xscreensaver"}, "takes no other options"}));
+
+TEST(WindowIds, ReadAsXScreenSaverWritesThem) {
+  EXPECT_EQ(parse_window_id("0x400d60"), Window{0x400d60});
+  EXPECT_EQ(parse_window_id("0xFFFFFFFF"), Window{0xFFFFFFFF});
+  EXPECT_EQ(parse_window_id("010"), Window{10}) << "decimal, not octal";
+  EXPECT_EQ(parse_window_id("4294967295"), Window{4294967295});
+  EXPECT_EQ(parse_window_id("4294967296"), std::nullopt);
+  EXPECT_EQ(parse_window_id(""), std::nullopt);
+}
+
+TEST(Usage, NamesEveryOptionAndEndsInANewline) {
+  const std::string usage = usage_text();
+  for (const char* option :
+       {"--root", "--window-id", "--window", "--mode", "--speed", "--scale",
+        "--add-to-xscreensaver", "--remove-from-xscreensaver", "--help", "/s", "/p", "/c", "/a"}) {
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(usage.ends_with('\n'));
+}
+
+}  // namespace
+}  // namespace nagiroo::x11
