@@ -25,7 +25,7 @@ TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
         Case{{std::nullopt, 200, std::nullopt}, 1, 200, 0, "3"},
         Case{{std::nullopt, std::nullopt, 0}, 1, 35, 0, "0"}, Case{{1, 7, 8}, 1, 7, 1, "8"}}) {
     SettingsOverrideStore store(stored, c.override);
-    Module1 m;
+    SceneRecord m;
     load_options(m, store);
     EXPECT_EQ(m.mouse_mode, c.mouse_mode);
     EXPECT_EQ(m.speed, c.speed);
