@@ -208,7 +208,7 @@ TEST_F(X11Test, ASecondStartWhileTheSaverRunsEndsAtOnce) {
 }
 
 TEST_F(X11Test, PasswordSwitchAndUnknownSwitchesEndWithoutAWindow) {
-  for (const char* arguments : {"/a", "/a 1234", "-s", "/x"}) {
+  for (const char* arguments : {"/a", "/a 1234", "/x", "s"}) {
     auto run = start_nagiroo({arguments});
     EXPECT_EQ(run->wait_for_exit(5000ms), 0) << arguments;
   }

@@ -1,28 +1,36 @@
-// nagiroo: the screen saver on X11. The switches are those of a Windows screen saver:
-//   nagiroo /s        full screen (also "-root"/"--root", as XScreenSaver starts its hacks)
-//   nagiroo /p ID     the still preview inside the X window ID (decimal)
-//   nagiroo /c        the settings dialog (also with no switch)
-//   nagiroo /a        nothing: X11 has no screen-saver password of its own
-// Under XScreenSaver ($XSCREENSAVER_WINDOW names a window) /s draws into that window.
+// nagiroo: the screen saver on X11, with the switches of a Windows screen saver and the
+// options of an XScreenSaver hack (see command_line.h and `nagiroo --help`):
+//   nagiroo /s | /p ID | /c | /a       full screen, the still preview, the dialog, nothing
+//   nagiroo --root                     XScreenSaver's hack: in $XSCREENSAVER_WINDOW's window
+//   nagiroo --window-id ID | --window  inside a window of someone else, or of its own
+//   nagiroo --add-to-xscreensaver      nagiroo in the programs: list of ~/.xscreensaver
 // $NAGIROO_SEED (a decimal number) fixes the random numbers, for tests.
 // $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assets/embedded_assets.h"
 #include "engine/random_source.h"
+#include "platform/x11/command_line.h"
+#include "platform/x11/own_window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_host.h"
+#include "platform/x11/xscreensaver_programs.h"
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/start_up.h"
 
 namespace {
+
+// The size of a window of its own before the user resizes it.
+constexpr int kOwnWindowWidth = 640;
+constexpr int kOwnWindowHeight = 480;
 
 std::unique_ptr<nagiroo::RandomSource> make_random() {
   const char* seed = std::getenv("NAGIROO_SEED");
@@ -36,11 +44,68 @@ std::unique_ptr<nagiroo::RandomSource> make_random() {
   return std::make_unique<nagiroo::ClockRandom>();
 }
 
+int edit_xscreensaver_list(nagiroo::x11::Action action) {
+  const auto file = nagiroo::x11::xscreensaver_file();
+  if (!file) {
+    std::fprintf(stderr, "nagiroo: HOME is not set, so there is no ~/.xscreensaver\n");
+    return 1;
+  }
+  const nagiroo::x11::ListReport report = action == nagiroo::x11::Action::add_to_xscreensaver
+                                              ? nagiroo::x11::add_nagiroo_to(*file)
+                                              : nagiroo::x11::remove_nagiroo_from(*file);
+  std::fprintf(report.exit_code == 0 ? stdout : stderr, "nagiroo: %s\n", report.message.c_str());
+  return report.exit_code;
+}
+
+// One run of the program until it ends. Sets `restart` when its window changed size.
+int run_once(nagiroo::x11::Connection& connection, const nagiroo::x11::CommandLine& command,
+             const nagiroo::x11::AnimationWindow& animation, bool& restart) {
+  std::unique_ptr<nagiroo::RandomSource> random = make_random();
+  const nagiroo::SpriteSheets sheets = nagiroo::load_embedded_sprite_sheets();
+  nagiroo::x11::X11Host host(connection, command.argument_text, animation, command.settings);
+  nagiroo::Program program(host, sheets, *random);
+  if (const char* pipeline = std::getenv("NAGIROO_PIPELINE");
+      pipeline != nullptr && std::string_view(pipeline) == "full") {
+    program.show.pipeline = nagiroo::Pipeline::full;
+  }
+  nagiroo::SettingsDialog dialog(program, host);
+  host.attach(program);
+  int code = 1;
+  try {
+    nagiroo::start_up(program, dialog);
+    code = host.run();
+  } catch (const std::exception& error) {
+    nagiroo::shutdown(program);
+    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    return 1;
+  }
+  nagiroo::shutdown(program);
+  restart = host.restart_requested();
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::unique_ptr<nagiroo::RandomSource> random = make_random();
+  using nagiroo::x11::Action;
+  using nagiroo::x11::Place;
+  const nagiroo::x11::CommandLine command =
+      nagiroo::x11::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case Action::help:
+      std::fputs(nagiroo::x11::usage_text().c_str(), stdout);
+      return 0;
+    case Action::usage_error:
+      std::fprintf(stderr, "nagiroo: %s\n%s", command.error.c_str(),
+                   nagiroo::x11::usage_text().c_str());
+      return 1;
+    case Action::add_to_xscreensaver:
+    case Action::remove_from_xscreensaver:
+      return edit_xscreensaver_list(command.action);
+    case Action::run:
+      break;
+  }
+  if (std::getenv("NAGIROO_SEED") != nullptr) make_random();  // a bad seed ends before the display
 
   nagiroo::x11::Connection connection;
   if (!connection) {
@@ -49,26 +114,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    const nagiroo::SpriteSheets sheets = nagiroo::load_embedded_sprite_sheets();
-    nagiroo::x11::X11Host host(connection, arguments);
-    nagiroo::Program program(host, sheets, *random);
-    if (const char* pipeline = std::getenv("NAGIROO_PIPELINE");
-        pipeline != nullptr && std::string_view(pipeline) == "full") {
-      program.show.pipeline = nagiroo::Pipeline::full;
+    std::optional<nagiroo::x11::OwnWindow> own;
+    nagiroo::x11::AnimationWindow animation;
+    if (command.place == Place::window_id) {
+      if (!nagiroo::x11::window_geometry(connection.display(), command.window)) {
+        std::fprintf(stderr, "nagiroo: there is no window 0x%lx to animate in\n", command.window);
+        return 1;
+      }
+      animation.window = command.window;
+    } else if (command.place == Place::own_window) {
+      own.emplace(connection.display(), kOwnWindowWidth, kOwnWindowHeight);
+      own->show();
+      animation = {own->id(), &*own};
     }
-    nagiroo::SettingsDialog dialog(program, host);
-    host.attach(program);
-    int code = 1;
-    try {
-      nagiroo::start_up(program, dialog);
-      code = host.run();
-    } catch (const std::exception& error) {
-      nagiroo::shutdown(program);
-      std::fprintf(stderr, "nagiroo: %s\n", error.what());
-      return 1;
+    for (;;) {
+      bool restart = false;
+      const int code = run_once(connection, command, animation, restart);
+      if (!restart) return code;
     }
-    nagiroo::shutdown(program);
-    return code;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "nagiroo: %s\n", error.what());
     return 1;

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_host.h"
 
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cmath>
 #include <cstdio>
@@ -43,21 +44,6 @@ void SaverWindowImage::repaint(const Rect& area) {
   if (image_) image_->repaint(area);
 }
 
-std::string argument_text_from(const std::vector<std::string>& arguments) {
-  std::string text;
-  bool root_switch = false;
-  for (const std::string& argument : arguments) {
-    if (argument == "-root" || argument == "--root") {
-      root_switch = true;
-      continue;
-    }
-    if (!text.empty()) text += ' ';
-    text += argument;
-  }
-  if (root_switch && text.empty()) text = "/s";
-  return text;
-}
-
 std::optional<Window> xscreensaver_window(Display* display) {
   const char* text = std::getenv("XSCREENSAVER_WINDOW");
   if (text == nullptr || text[0] == '\0') return std::nullopt;
@@ -68,17 +54,32 @@ std::optional<Window> xscreensaver_window(Display* display) {
   return static_cast<Window>(id);
 }
 
-X11Host::X11Host(Connection& connection, std::vector<std::string> arguments)
+namespace {
+
+Window animation_window_for(Display* display, std::string_view argument_text,
+                            const AnimationWindow& animation) {
+  if (animation.window != None) return animation.window;
+  if (start_mode(command_switch(argument_text)) != StartMode::saver) return None;
+  return xscreensaver_window(display).value_or(None);
+}
+
+}  // namespace
+
+X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWindow animation,
+                 SettingsOverride settings)
     : connection_(connection),
       display_(connection.display()),
-      argument_text_(argument_text_from(arguments)),
+      argument_text_(std::move(argument_text)),
+      hosted_in_(animation_window_for(display_, argument_text_, animation)),
+      own_window_(animation.own),
+      settings_with_override_(settings_, settings),
       capture_(display_),
+      helper_picture_(display_, hosted_in_),
       image_(display_),
       loop_(display_),
       confinement_(display_),
       keyboard_(display_) {
   const StartMode mode = start_mode(command_switch(argument_text_));
-  if (mode == StartMode::saver) hosted_in_ = xscreensaver_window(display_).value_or(None);
   if (mode == StartMode::saver || mode == StartMode::preview) {
     // From the start, so that a signal during the set-up too ends the run the orderly way.
     loop_.catch_termination([this](int /*signal*/) {
@@ -103,6 +104,12 @@ X11Host::~X11Host() {
 
 bool X11Host::finished() const {
   return ended_ || saver_window_gone_ || (program_ != nullptr && program_->ended);
+}
+
+ScreenCapture& X11Host::screen() {
+  // In a window of its own or someone else's, the picture follows XScreenSaver's settings.
+  if (hosted()) return helper_picture_;
+  return capture_;
 }
 
 bool X11Host::top_level_window_exists(std::string_view title) {
@@ -197,7 +204,12 @@ void X11Host::create_saver_window() {
       width = host->width;
       height = host->height;
     }
-    XSelectInput(display_, hosted_in_, StructureNotifyMask);
+    hosted_width_ = width;
+    hosted_height_ = height;
+    // Its own window also takes the keys that end it; keys and clicks in a saver window
+    // inside it rise to it.
+    XSelectInput(display_, hosted_in_,
+                 StructureNotifyMask | (own_window_ != nullptr ? KeyPressMask : NoEventMask));
   }
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
@@ -266,7 +278,8 @@ void X11Host::hide_saver_window() {
 }
 
 void X11Host::set_saver_pointer(MousePointer pointer) {
-  if (saver_window_ == None) return;
+  // Inside someone else's window, or a window of its own, the pointer stays as its owner has it.
+  if (saver_window_ == None || hosted()) return;
   if (pointer == MousePointer::invisible) {
     XDefineCursor(display_, saver_window_, invisible_cursor());
     confinement_.set_cursor(invisible_cursor());
@@ -314,6 +327,12 @@ void X11Host::handle_event(XEvent& event) {
       }
       break;
     case KeyPress: {
+      if (hosted()) {
+        // Dismissal belongs to the window's owner; a window of its own ends on q or Escape.
+        const KeySym key = XLookupKeysym(&event.xkey, 0);
+        if (own_window_ != nullptr && (key == XK_q || key == XK_Escape)) ended_ = true;
+        break;
+      }
       const auto key_code = static_cast<std::int16_t>(event.xkey.keycode);
       const auto shift =
           static_cast<std::int16_t>(event.xkey.state & (ShiftMask | ControlMask | Mod1Mask));
@@ -322,7 +341,18 @@ void X11Host::handle_event(XEvent& event) {
     }
     case ButtonRelease:
       // A click is a press and release of a button; the wheel's buttons do not click.
-      if (is_click_button(event.xbutton.button)) saver_clicked(*program_);
+      if (!hosted() && is_click_button(event.xbutton.button)) saver_clicked(*program_);
+      break;
+    case ConfigureNotify:
+      // The settings program resizes its preview: the show starts again at the new size.
+      if (hosted() && event.xconfigure.window == hosted_in_ &&
+          (event.xconfigure.width != hosted_width_ || event.xconfigure.height != hosted_height_)) {
+        restart_requested_ = true;
+        ended_ = true;
+      }
+      break;
+    case ClientMessage:
+      if (own_window_ != nullptr && own_window_->is_close_request(event)) ended_ = true;
       break;
     case MotionNotify:
       confinement_.keep(event.xmotion.x_root, event.xmotion.y_root);

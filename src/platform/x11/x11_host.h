@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/command_line.h"
+#include "platform/x11/desktop_picture.h"
 #include "platform/x11/event_loop.h"
 #include "platform/x11/ini_settings_store.h"
 #include "platform/x11/input_grab.h"
+#include "platform/x11/own_window.h"
+#include "platform/x11/settings_override_store.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
 #include "program/host.h"
@@ -41,22 +45,30 @@ class SaverWindowImage final : public FrameSink {
   std::unique_ptr<WindowImage> image_;
 };
 
-// The argument text from the process arguments: joined by single spaces. XScreenSaver's
-// "-root" and "--root" stand for the full-screen switch.
-std::string argument_text_from(const std::vector<std::string>& arguments);
-
 // The window named by $XSCREENSAVER_WINDOW (decimal or 0x-hex), if it names one.
 std::optional<Window> xscreensaver_window(Display* display);
 
+// Where a hack's run animates instead of on a screen of its own: a window of someone else
+// (XScreenSaver's, or the one -window-id names) or the one -window made. The owner of the
+// window decides when the show ends: input inside it never does, except q and Escape in a
+// window of its own.
+struct AnimationWindow {
+  Window window = None;  // None: XScreenSaver's, when $XSCREENSAVER_WINDOW names one and /s runs
+  const OwnWindow* own = nullptr;  // the window -window made, when it is that one
+};
+
 class X11Host final : public Host, public SettingsDialogHost {
  public:
-  X11Host(Connection& connection, std::vector<std::string> arguments);
+  X11Host(Connection& connection, std::string argument_text, AnimationWindow animation = {},
+          SettingsOverride settings = {});
   ~X11Host() override;
 
   void attach(Program& program) { program_ = &program; }
   // Serves events after start_up returned, until the program ends. Returns the exit code.
   int run();
   bool hosted() const { return hosted_in_ != None; }
+  // Whether the run ended because its window changed size: the caller starts it again.
+  bool restart_requested() const { return restart_requested_; }
 
   bool top_level_window_exists(std::string_view title) override;
   std::string argument_text() override { return argument_text_; }
@@ -68,7 +80,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   void change_password(std::int32_t owner) override;
   void serve_pending_events() override;
   void end_program() override;
-  SettingsStore& settings_store() override { return settings_; }
+  SettingsStore& settings_store() override { return settings_with_override_; }
 
   void confine_cursor(const ScreenRect& rect) override;
   void release_cursor() override;
@@ -88,7 +100,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   void focus_saver_window() override;
   void set_tick_interval(std::int16_t milliseconds) override;
   void show_saver_window_on_top() override;
-  ScreenCapture& screen() override { return capture_; }
+  ScreenCapture& screen() override;
   FrameSink& window() override { return image_; }
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override { return true; }  // no screen-saver password on X11
@@ -105,10 +117,16 @@ class X11Host final : public Host, public SettingsDialogHost {
   Connection& connection_;
   Display* display_;
   std::string argument_text_;
-  Window hosted_in_ = None;  // the XScreenSaver window /s draws into
+  Window hosted_in_ = None;  // the window a hack's run draws into
+  const OwnWindow* own_window_ = nullptr;
+  int hosted_width_ = 0;  // the size the run started at
+  int hosted_height_ = 0;
+  bool restart_requested_ = false;
   Program* program_ = nullptr;
   IniSettingsStore settings_;
+  SettingsOverrideStore settings_with_override_;
   RootCapture capture_;
+  HelperDesktopPicture helper_picture_;
   SaverWindowImage image_;
   EventLoop loop_;
   PointerConfinement confinement_;

@@ -1,0 +1,290 @@
+// nagiroo as an XScreenSaver hack on a real X server: inside a window of the test's own
+// (-window-id), in a window of its own (-window), the desktop picture through XScreenSaver's
+// helper, and the command line's answers.
+// gtest first: Xlib defines None and Bool as macros.
+#include "x11_fixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "platform/headless/picture_files.h"
+
+namespace nagiroo::x11test {
+namespace {
+
+// A speed so slow that no tick comes during a test: the screen keeps the first frame.
+const std::string kFrozen = "[Option]\ntiko speed=30000\nmouse mode=0\n";
+constexpr const char* kHelper = "/usr/libexec/xscreensaver/xscreensaver-getimage";
+
+constexpr int kX = 50;
+constexpr int kY = 60;
+constexpr int kWidth = 200;
+constexpr int kHeight = 150;
+
+std::string hex(Window window) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", window);
+  return text;
+}
+
+void write_picture(const std::filesystem::path& path, const Surface& picture) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  write_png(file, picture, path.string());
+  std::fclose(file);
+}
+
+Surface crop(const Surface& picture, int x, int y, int width, int height) {
+  Surface part(width, height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      part.row(row)[column] = picture.row(y + row)[x + column];
+    }
+  }
+  return part;
+}
+
+class Hack : public X11Test {
+ public:
+  Display* display_for() const { return display(); }
+  // A key with the pointer inside the window (without a window manager the keyboard follows
+  // the pointer).
+  void type_into(Window window, const std::string& key) {
+    const auto [x, y] = window_origin(display(), window);
+    xdotool(display_name(),
+            {"mousemove", std::to_string(x + 5), std::to_string(y + 5), "key", key});
+  }
+
+ protected:
+  // Frame 0 of the animation at this size over `desktop` (black without one), as rendered.
+  Surface frame_zero(int width, int height, int mode, const Surface* desktop = nullptr) {
+    const auto picture = scratch() / "desktop-part.png";
+    write_picture(picture, desktop != nullptr ? *desktop : Surface(width, height, kBlack));
+    const auto folder = scratch() / ("frames-" + std::to_string(width) + "x" +
+                                     std::to_string(height) + "-" + std::to_string(mode));
+    render({"--size", std::to_string(width) + "x" + std::to_string(height), "--mode",
+            std::to_string(mode), "--seed", kSeed, "--ticks", "0", "--desktop", picture.string(),
+            "--png-dir", folder.string()});
+    return read_picture_file((folder / "frame_000000.png").string());
+  }
+
+  // nagiroo with its standard error going into a file of the scratch folder.
+  std::unique_ptr<Process> start_logged(const std::vector<std::string>& arguments,
+                                        Process::Environment extra = {}) {
+    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$NAGIROO_TEST_ERRORS\"",
+                                   NAGIROO_X11_BINARY};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    extra["NAGIROO_TEST_ERRORS"] = errors_file().string();
+    return start_nagiroo_as({"/bin/sh"}, shell, extra);
+  }
+  std::filesystem::path errors_file() const { return scratch() / "stderr.txt"; }
+
+  std::unique_ptr<Process> start_nagiroo_as(const std::vector<std::string>& program,
+                                            const std::vector<std::string>& arguments,
+                                            const Process::Environment& extra) {
+    std::vector<std::string> argv = program;
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Process::Environment environment{{"DISPLAY", display_name()},
+                                     {"XDG_CONFIG_HOME", config_home().string()},
+                                     {"HOME", scratch().string()},
+                                     {"NAGIROO_SEED", kSeed},
+                                     {"XSCREENSAVER_WINDOW", std::nullopt}};
+    for (const auto& [name, value] : extra) environment[name] = value;
+    return std::make_unique<Process>(argv, environment);
+  }
+};
+
+class HackInAWindowOfTheTest : public Hack, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HackInAWindowOfTheTest, AnimatesAtItsSizeStartsAgainWhenResizedAndEndsWithIt) {
+  const bool hexadecimal = GetParam();
+  write_settings(config_home(), kFrozen);
+  const std::string settings_before = read_text(settings_file(config_home()));
+  const Window host = make_window(display(), kX, kY, kWidth, kHeight);
+  const std::string id = hexadecimal ? hex(host) : std::to_string(host);
+  // As XScreenSaver's settings program starts a preview.
+  auto hack = start_nagiroo({"--root", "--window-id", id});
+  EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0), kX, kY)) << id;
+  EXPECT_TRUE(input_is_free());
+  // The window's owner decides when it ends: keys and clicks inside it end nothing.
+  xdotool(display_name(), {"mousemove", std::to_string(kX + 20), std::to_string(kY + 20), "click",
+                           "1", "key", "a"});
+  EXPECT_FALSE(hack->wait_for_exit(300ms).has_value()) << "ended on a click or a key";
+
+  XResizeWindow(display(), host, 300, 200);
+  XSync(display(), False);
+  EXPECT_TRUE(screen_shows(frame_zero(300, 200, 0), kX, kY)) << "after the resize";
+  EXPECT_TRUE(hack->running());
+
+  XDestroyWindow(display(), host);
+  XSync(display(), False);
+  EXPECT_EQ(hack->wait_for_exit(), 0);
+  EXPECT_EQ(read_text(settings_file(config_home())), settings_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowIds, HackInAWindowOfTheTest, ::testing::Values(true, false),
+                         [](const auto& id) { return id.param ? "Hexadecimal" : "Decimal"; });
+
+TEST_F(Hack, AWindowIdThatNamesNoWindowEndsAtOnceWithAnError) {
+  const Window gone = make_window(display(), 0, 0, 10, 10);
+  XDestroyWindow(display(), gone);
+  XSync(display(), False);
+  auto hack = start_nagiroo({"--window-id", hex(gone)});
+  EXPECT_EQ(hack->wait_for_exit(5000ms), 1);
+}
+
+TEST_F(Hack, DesktopModesTakeThePictureFromXScreenSaversHelper) {
+  if (!std::filesystem::exists(kHelper)) GTEST_SKIP() << kHelper << " is not installed";
+  write_settings(config_home(), kFrozen);
+  // What XScreenSaver's settings allow: the desktop, and no picture files.
+  std::ofstream(scratch() / ".xscreensaver")
+      << "grabDesktopImages: True\nchooseRandomImages: False\ngrabVideoFrames: False\n";
+  const Surface desktop = test_desktop(640, 480);
+  show_on_root(display(), desktop);
+  const Surface under_the_window = crop(desktop, kX, kY, kWidth, kHeight);
+  const Window host = make_window(display(), kX, kY, kWidth, kHeight);
+  auto hack = start_nagiroo({"--window-id", hex(host), "--mode", "1"});
+  EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1, &under_the_window), kX, kY));
+  hack->send_signal(SIGTERM);
+  EXPECT_EQ(hack->wait_for_exit(), 0);
+}
+
+TEST_F(Hack, WithoutTheHelperTheDesktopModesAreBlackAndSaySo) {
+  write_settings(config_home(), kFrozen + "kage mode=0\n");
+  show_on_root(display(), test_desktop(640, 480));
+  const Window host = make_window(display(), kX, kY, kWidth, kHeight);
+  // --mode 2 for this run, over the stored 0: only the desktop modes ask for a picture.
+  auto hack = start_logged({"--window-id", hex(host), "--mode", "2"},
+                           {{"NAGIROO_GETIMAGE", (scratch() / "no-such-helper").string()}});
+  EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 2), kX, kY));
+  hack->send_signal(SIGTERM);
+  EXPECT_EQ(hack->wait_for_exit(), 0);
+  const std::string errors = read_text(errors_file());
+  EXPECT_NE(errors.find("no-such-helper"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("black"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST_F(Hack, AHelperThatHangsIsStoppedAndTheBackgroundIsBlack) {
+  write_settings(config_home(), kFrozen);
+  const auto helper = scratch() / "hanging-helper";
+  std::ofstream(helper) << "#!/bin/sh\nexec sleep 600\n";
+  std::filesystem::permissions(helper, std::filesystem::perms(0755));
+  const Window host = make_window(display(), kX, kY, kWidth, kHeight);
+  // SIGTERM while the helper runs ends the hack without waiting for it.
+  auto hack = start_nagiroo({"--window-id", hex(host), "--mode", "1"},
+                            {{"NAGIROO_GETIMAGE", helper.string()}});
+  std::this_thread::sleep_for(500ms);
+  hack->send_signal(SIGTERM);
+  EXPECT_EQ(hack->wait_for_exit(3000ms), 0);
+}
+
+std::optional<Window> own_window(Display* display) {
+  std::optional<Window> window;
+  wait_until([&] {
+    window = find_window(display, "nagiroo");
+    return window && viewable(display, *window);
+  });
+  return window;
+}
+
+void ask_to_close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+struct OwnWindowEnd {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::function<void(Hack&, Window)> end;
+};
+
+class HackInItsOwnWindow : public Hack, public ::testing::WithParamInterface<OwnWindowEnd> {};
+
+TEST_P(HackInItsOwnWindow, AnimatesInAnOrdinaryWindowUntilClosed) {
+  write_settings(config_home(), kFrozen);
+  auto hack = start_nagiroo(GetParam().arguments);
+  const auto window = own_window(display());
+  ASSERT_TRUE(window.has_value()) << "no window titled nagiroo";
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display(), *window, &attributes);
+  EXPECT_EQ(attributes.override_redirect, False) << "the window manager should manage it";
+  const auto [x, y] = window_origin(display(), *window);
+  EXPECT_TRUE(screen_shows(frame_zero(attributes.width, attributes.height, 0), x, y));
+  EXPECT_TRUE(input_is_free());
+  // A click or another key inside it ends nothing.
+  xdotool(display_name(),
+          {"mousemove", std::to_string(x + 20), std::to_string(y + 20), "click", "1", "key", "a"});
+  EXPECT_FALSE(hack->wait_for_exit(300ms).has_value());
+  GetParam().end(*this, *window);
+  EXPECT_EQ(hack->wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HackInItsOwnWindow,
+    ::testing::Values(
+        OwnWindowEnd{"CloseBox",
+                     {"--window"},
+                     [](Hack& test, Window window) { ask_to_close(test.display_for(), window); }},
+        OwnWindowEnd{"Escape",
+                     {"-window"},
+                     [](Hack& test, Window window) { test.type_into(window, "Escape"); }},
+        OwnWindowEnd{"Q",
+                     {"--speed", "200"},
+                     [](Hack& test, Window window) { test.type_into(window, "q"); }}),
+    [](const auto& end) { return std::string(end.param.name); });
+
+struct CommandLineAnswer {
+  const char* name;
+  std::vector<std::string> arguments;
+  int exit_code;
+  const char* first_line;  // of standard error
+};
+
+class HackCommandLine : public Hack, public ::testing::WithParamInterface<CommandLineAnswer> {};
+
+TEST_P(HackCommandLine, AnswersWithTheUsage) {
+  const CommandLineAnswer& c = GetParam();
+  auto run = start_logged(c.arguments);
+  EXPECT_EQ(run->wait_for_exit(5000ms), c.exit_code);
+  const std::string errors = read_text(errors_file());
+  if (c.exit_code == 0) {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_TRUE(errors.starts_with(c.first_line)) << errors;
+    EXPECT_NE(errors.find("usage: nagiroo"), std::string::npos) << errors;
+  }
+  EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+  EXPECT_FALSE(find_window(display(), "nagiroo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, HackCommandLine,
+    ::testing::Values(
+        CommandLineAnswer{"Help", {"--help"}, 0, ""},
+        CommandLineAnswer{"DashS", {"-s"}, 1, "nagiroo: unknown option '-s'\n"},
+        CommandLineAnswer{"Unknown", {"--root", "--fps"}, 1, "nagiroo: unknown option '--fps'\n"},
+        CommandLineAnswer{"SpeedOutOfRange",
+                          {"--speed", "500"},
+                          1,
+                          "nagiroo: --speed takes 1 to 200, not '500'\n"},
+        CommandLineAnswer{
+            "BadWindowId", {"--window-id", "0xnope"}, 1, "nagiroo: --window-id takes a window id"}),
+    [](const auto& answer) { return std::string(answer.param.name); });
+
+}  // namespace
+}  // namespace nagiroo::x11test
