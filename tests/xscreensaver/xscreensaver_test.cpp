@@ -1,0 +1,297 @@
+// nagiroo under the real XScreenSaver (Debian's xscreensaver), on a private Xvfb: the daemon
+// starts the hack that --add-to-xscreensaver put in the user's list, the desktop modes show
+// the desktop only when the user allows desktop grabs, and the settings program previews it.
+// XScreenSaver refuses to run as root, so as root the daemon runs as a throwaway account.
+// gtest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/headless/picture_files.h"
+#include "x11/x11_test_support.h"
+
+namespace nagiroo::x11test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAccount = "nagiroo-xss";
+constexpr const char* kSeed = "7";
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+struct Account {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  bool switch_to = false;  // the tests run as root: run XScreenSaver's programs as this one
+};
+
+// As root: the system account kAccount, made on first use (under a lock, as several tests
+// may ask at once) and kept for later runs. As anyone else: that user.
+Account account() {
+  if (::geteuid() != 0) return {::getuid(), ::getgid(), false};
+  const int lock = ::open("/tmp/nagiroo-xss-account.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lock >= 0) ::flock(lock, LOCK_EX);
+  if (::getpwnam(kAccount) == nullptr) {
+    const std::string command = std::string(
+                                    "useradd --system --no-create-home --home-dir "
+                                    "/nonexistent --shell /usr/sbin/nologin ") +
+                                kAccount + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 && ::getpwnam(kAccount) == nullptr) {
+      throw std::runtime_error(std::string("cannot make the account ") + kAccount);
+    }
+  }
+  if (lock >= 0) ::close(lock);
+  const passwd* entry = ::getpwnam(kAccount);
+  if (entry == nullptr) throw std::runtime_error(std::string("no account ") + kAccount);
+  return {entry->pw_uid, entry->pw_gid, true};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The windows below `window`, depth first.
+void collect_children(Display* display, Window window, std::vector<Window>& into) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  for (unsigned i = 0; i < count; ++i) {
+    into.push_back(children[i]);
+    collect_children(display, children[i], into);
+  }
+  if (children != nullptr) XFree(children);
+}
+
+std::optional<std::string> title_of(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) == 0 || name == nullptr) return std::nullopt;
+  std::string title = name;
+  XFree(name);
+  return title;
+}
+
+// A window anywhere in the tree with this title (nagiroo's saver window inside the daemon's
+// window is no child of the root).
+std::optional<Window> find_anywhere(Display* display, const std::string& title) {
+  std::vector<Window> windows;
+  collect_children(display, DefaultRootWindow(display), windows);
+  for (const Window window : windows) {
+    if (title_of(display, window) == title && viewable(display, window)) return window;
+  }
+  return std::nullopt;
+}
+
+class UnderXScreenSaver : public ::testing::Test {
+ protected:
+  UnderXScreenSaver() : server_(kWidth, kHeight), user_(account()) {
+    home_ = scratch_.path() / "home";
+    fs::create_directories(home_ / "bin");
+    fs::copy_file(NAGIROO_X11_BINARY, home_ / "bin" / "nagiroo");
+    fs::permissions(home_ / "bin" / "nagiroo", fs::perms(0755));
+    fs::permissions(scratch_.path(), fs::perms(0755));
+  }
+  ~UnderXScreenSaver() override {
+    if (daemon_) {
+      Process quit(as_user({"xscreensaver-command", "-exit"}), environment());
+      quit.wait_for_exit(5000ms);
+      daemon_->wait_for_exit(3000ms);
+    }
+  }
+
+  // The user's settings: nagiroo's (a speed so slow the screen keeps the first frame) and
+  // XScreenSaver's (one hack, no fading or locking, the image choices). Then nagiroo itself
+  // puts its entry into XScreenSaver's list, as a user would.
+  void set_up_user(int mode, bool grab_desktop) {
+    write_file(home_ / ".config" / "Mopeton" / "settings.ini",
+               "[Option]\ntiko speed=30000\nkage mode=" + std::to_string(mode) + "\n");
+    write_file(home_ / ".xscreensaver",
+               std::string("mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nfade:\t\tFalse\n"
+                           "unfade:\t\tFalse\nsplash:\t\tFalse\ntimeout:\t0:30:00\n"
+                           "grabDesktopImages:\t") +
+                   (grab_desktop ? "True" : "False") +
+                   "\ngrabVideoFrames:\tFalse\nchooseRandomImages:\tFalse\n");
+    give_home_to_user();
+    Process add(as_user({"nagiroo", "--add-to-xscreensaver"}), environment());
+    ASSERT_EQ(add.wait_for_exit(), 0);
+    const std::string list = read_file(home_ / ".xscreensaver");
+    ASSERT_NE(list.find("programs:\\\n  \"Nagiroo\"  nagiroo --root\n"), std::string::npos) << list;
+  }
+
+  void give_home_to_user() {
+    if (!user_.switch_to) return;
+    for (const auto& entry : fs::recursive_directory_iterator(home_)) {
+      ASSERT_EQ(::lchown(entry.path().c_str(), user_.uid, user_.gid), 0) << entry.path();
+    }
+    ASSERT_EQ(::chown(home_.c_str(), user_.uid, user_.gid), 0);
+  }
+
+  std::vector<std::string> as_user(std::vector<std::string> argv) const {
+    if (!user_.switch_to) return argv;
+    std::vector<std::string> command{"setpriv", "--reuid=" + std::to_string(user_.uid),
+                                     "--regid=" + std::to_string(user_.gid), "--clear-groups"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    return command;
+  }
+
+  Process::Environment environment() const {
+    return {{"DISPLAY", server_.name()},
+            {"HOME", home_.string()},
+            {"USER", kAccount},
+            {"LOGNAME", kAccount},
+            {"PATH", (home_ / "bin").string() + ":/usr/bin:/bin"},
+            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+            {"XDG_RUNTIME_DIR", std::nullopt},
+            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+            {"NO_AT_BRIDGE", "1"},
+            {"NAGIROO_SEED", kSeed},
+            {"XSCREENSAVER_WINDOW", std::nullopt}};
+  }
+
+  void start_daemon() {
+    daemon_ = std::make_unique<Process>(as_user({"xscreensaver", "--no-splash"}), environment());
+    ASSERT_TRUE(wait_until([&] {
+      Process version({"xscreensaver-command", "-version"}, {{"DISPLAY", server_.name()}});
+      return version.wait_for_exit(5000ms) == 0;
+    })) << "the daemon did not come up";
+  }
+
+  void blank() {
+    Process activate({"xscreensaver-command", "-activate"}, {{"DISPLAY", server_.name()}});
+    ASSERT_EQ(activate.wait_for_exit(), 0);
+  }
+
+  // Frame 0 at this size over `desktop`, as the renderer draws it.
+  Surface frame_zero(int width, int height, int mode, const Surface& desktop) {
+    const fs::path picture = scratch_.path() / "desktop.png";
+    std::FILE* file = std::fopen(picture.c_str(), "wb");
+    write_png(file, desktop, picture.string());
+    std::fclose(file);
+    const fs::path folder = scratch_.path() / "frames";
+    Process renderer(
+        {NAGIROO_RENDER_BINARY, "--size", std::to_string(width) + "x" + std::to_string(height),
+         "--mode", std::to_string(mode), "--seed", kSeed, "--ticks", "0", "--desktop",
+         picture.string(), "--png-dir", folder.string()},
+        {{"DISPLAY", std::nullopt}});
+    EXPECT_EQ(renderer.wait_for_exit(60s), 0);
+    return read_picture_file((folder / "frame_000000.png").string());
+  }
+
+  // Waits until the screen's rectangle equals `expected`.
+  ::testing::AssertionResult screen_shows(const Surface& expected, int x, int y,
+                                          std::chrono::milliseconds timeout = 15000ms) {
+    long differing = 0;
+    const bool same = wait_until(
+        [&] {
+          differing = count_differences(
+              screenshot(display(), x, y, expected.width(), expected.height()), expected);
+          return differing == 0;
+        },
+        timeout);
+    if (same) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ at (" << x << ", " << y << ")";
+  }
+
+  Display* display() const { return server_.display(); }
+
+  Xvfb server_;
+  ScratchFolder scratch_;
+  Account user_;
+  fs::path home_;
+  std::unique_ptr<Process> daemon_;
+};
+
+TEST_F(UnderXScreenSaver, TheDaemonRunsTheHackFromTheListInItsWindow) {
+  set_up_user(0, true);
+  start_daemon();
+  blank();
+  ASSERT_TRUE(
+      wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 15000ms))
+      << "no nagiroo window inside XScreenSaver's";
+  EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0, Surface(kWidth, kHeight)), 0, 0));
+}
+
+TEST_F(UnderXScreenSaver, WithDesktopGrabsAllowedTheDesktopModeShowsTheDesktopFromBefore) {
+  const Surface desktop = test_desktop(kWidth, kHeight);
+  show_on_root(display(), desktop);
+  set_up_user(1, true);
+  start_daemon();
+  blank();
+  ASSERT_TRUE(
+      wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 15000ms))
+      << "no nagiroo window inside XScreenSaver's";
+  // The first frame: the desktop as it was, and the first columns of the walking bear.
+  EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1, desktop), 0, 0));
+}
+
+TEST_F(UnderXScreenSaver, WithDesktopGrabsForbiddenTheDesktopModeDoesNotShowIt) {
+  const Surface desktop = test_desktop(kWidth, kHeight);
+  show_on_root(display(), desktop);
+  set_up_user(1, false);
+  start_daemon();
+  blank();
+  ASSERT_TRUE(
+      wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 15000ms))
+      << "no nagiroo window inside XScreenSaver's";
+  // The daemon keeps a screenshot of the desktop on its window all the same; nothing of it may
+  // show. Give the hack time to draw what the helper gave it, then compare with the desktop.
+  std::this_thread::sleep_for(2000ms);
+  const Surface shown = screenshot(display(), 0, 0, kWidth, kHeight);
+  const long same_as_desktop =
+      static_cast<long>(shown.pixels().size()) - count_differences(shown, desktop);
+  EXPECT_LT(same_as_desktop, static_cast<long>(shown.pixels().size()) / 100)
+      << "the forbidden desktop shows";
+  EXPECT_GT(count_differences(shown, frame_zero(kWidth, kHeight, 1, desktop)),
+            static_cast<long>(shown.pixels().size()) / 2);
+}
+
+TEST_F(UnderXScreenSaver, TheSettingsProgramPreviewsTheHackInItsPane) {
+  set_up_user(0, true);
+  start_daemon();  // so that the settings program asks nothing
+  Process settings(as_user({"xscreensaver-settings"}), environment());
+  std::optional<Window> saver;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        saver = find_anywhere(display(), "SAVER Screen");
+        return saver.has_value();
+      },
+      20000ms))
+      << "no preview of nagiroo";
+  // The preview pane's size, as nagiroo animates at it.
+  XWindowAttributes pane{};
+  XGetWindowAttributes(display(), *saver, &pane);
+  Window child = None;
+  int x = 0;
+  int y = 0;
+  XTranslateCoordinates(display(), *saver, DefaultRootWindow(display()), 0, 0, &x, &y, &child);
+  EXPECT_TRUE(
+      screen_shows(frame_zero(pane.width, pane.height, 0, Surface(pane.width, pane.height)), x, y));
+  settings.send_signal(SIGTERM);
+  EXPECT_TRUE(settings.wait_for_exit().has_value());
+  // The preview goes with the settings program.
+  EXPECT_TRUE(wait_until([&] { return !find_anywhere(display(), "SAVER Screen").has_value(); }));
+}
+
+}  // namespace
+}  // namespace nagiroo::x11test
