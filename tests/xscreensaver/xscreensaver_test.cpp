@@ -31,6 +31,7 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
 struct Account {
+  std::string name;
   uid_t uid = 0;
   gid_t gid = 0;
   bool switch_to = false;  // the tests run as root: run XScreenSaver's programs as this one
@@ -39,7 +40,10 @@ struct Account {
 // As root: the system account kAccount, made on first use (under a lock, as several tests
 // may ask at once) and kept for later runs. As anyone else: that user.
 Account account() {
-  if (::geteuid() != 0) return {::getuid(), ::getgid(), false};
+  if (::geteuid() != 0) {
+    const passwd* self = ::getpwuid(::getuid());
+    return {self != nullptr ? self->pw_name : "", ::getuid(), ::getgid(), false};
+  }
   const int lock = ::open("/tmp/nagiroo-xss-account.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (lock >= 0) ::flock(lock, LOCK_EX);
   if (::getpwnam(kAccount) == nullptr) {
@@ -54,7 +58,7 @@ Account account() {
   if (lock >= 0) ::close(lock);
   const passwd* entry = ::getpwnam(kAccount);
   if (entry == nullptr) throw std::runtime_error(std::string("no account ") + kAccount);
-  return {entry->pw_uid, entry->pw_gid, true};
+  return {kAccount, entry->pw_uid, entry->pw_gid, true};
 }
 
 void write_file(const fs::path& path, const std::string& text) {
@@ -157,8 +161,8 @@ class UnderXScreenSaver : public ::testing::Test {
   Process::Environment environment() const {
     return {{"DISPLAY", server_.name()},
             {"HOME", home_.string()},
-            {"USER", kAccount},
-            {"LOGNAME", kAccount},
+            {"USER", user_.name},
+            {"LOGNAME", user_.name},
             {"PATH", (home_ / "bin").string() + ":/usr/bin:/bin"},
             {"XDG_CONFIG_HOME", (home_ / ".config").string()},
             {"XDG_RUNTIME_DIR", std::nullopt},
