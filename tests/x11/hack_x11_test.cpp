@@ -78,27 +78,13 @@ class Hack : public X11Test {
   // nagiroo with its standard error going into a file of the scratch folder.
   std::unique_ptr<Process> start_logged(const std::vector<std::string>& arguments,
                                         Process::Environment extra = {}) {
-    std::vector<std::string> shell{"-c", "exec \"$0\" \"$@\" 2>\"$NAGIROO_TEST_ERRORS\"",
-                                   NAGIROO_X11_BINARY};
-    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$NAGIROO_TEST_ERRORS\"",
+                                  NAGIROO_X11_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     extra["NAGIROO_TEST_ERRORS"] = errors_file().string();
-    return start_nagiroo_as({"/bin/sh"}, shell, extra);
+    return std::make_unique<Process>(argv, nagiroo_environment(extra));
   }
   std::filesystem::path errors_file() const { return scratch() / "stderr.txt"; }
-
-  std::unique_ptr<Process> start_nagiroo_as(const std::vector<std::string>& program,
-                                            const std::vector<std::string>& arguments,
-                                            const Process::Environment& extra) {
-    std::vector<std::string> argv = program;
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Process::Environment environment{{"DISPLAY", display_name()},
-                                     {"XDG_CONFIG_HOME", config_home().string()},
-                                     {"HOME", scratch().string()},
-                                     {"NAGIROO_SEED", kSeed},
-                                     {"XSCREENSAVER_WINDOW", std::nullopt}};
-    for (const auto& [name, value] : extra) environment[name] = value;
-    return std::make_unique<Process>(argv, environment);
-  }
 };
 
 class HackInAWindowOfTheTest : public Hack, public ::testing::WithParamInterface<bool> {};

@@ -10,13 +10,17 @@ std::unique_ptr<Process> X11Test::start_nagiroo(const std::vector<std::string>& 
                                                 Process::Environment extra) {
   std::vector<std::string> argv{NAGIROO_X11_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return std::make_unique<Process>(argv, nagiroo_environment(extra));
+}
+
+Process::Environment X11Test::nagiroo_environment(const Process::Environment& extra) const {
   Process::Environment environment{{"DISPLAY", display_name()},
                                    {"XDG_CONFIG_HOME", config_home().string()},
                                    {"HOME", scratch().string()},
                                    {"NAGIROO_SEED", kSeed},
                                    {"XSCREENSAVER_WINDOW", std::nullopt}};
-  for (auto& [name, value] : extra) environment[name] = value;
-  return std::make_unique<Process>(argv, environment);
+  for (const auto& [name, value] : extra) environment[name] = value;
+  return environment;
 }
 
 void X11Test::render(const std::vector<std::string>& arguments) {

@@ -218,6 +218,11 @@ class UnderXScreenSaver : public ::testing::Test {
   }
 
   Display* display() const { return server_.display(); }
+  // Whether nagiroo's saver window comes up inside XScreenSaver's.
+  bool nagiroo_window_shows() {
+    return wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); },
+                      15000ms);
+  }
 
   Xvfb server_;
   ScratchFolder scratch_;
@@ -230,9 +235,7 @@ TEST_F(UnderXScreenSaver, TheDaemonRunsTheHackFromTheListInItsWindow) {
   set_up_user(0, true);
   start_daemon();
   blank();
-  ASSERT_TRUE(
-      wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 15000ms))
-      << "no nagiroo window inside XScreenSaver's";
+  ASSERT_TRUE(nagiroo_window_shows()) << "no nagiroo window inside XScreenSaver's";
   EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0, Surface(kWidth, kHeight)), 0, 0));
 }
 
@@ -242,9 +245,7 @@ TEST_F(UnderXScreenSaver, WithDesktopGrabsAllowedTheDesktopModeShowsTheDesktopFr
   set_up_user(1, true);
   start_daemon();
   blank();
-  ASSERT_TRUE(
-      wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 15000ms))
-      << "no nagiroo window inside XScreenSaver's";
+  ASSERT_TRUE(nagiroo_window_shows()) << "no nagiroo window inside XScreenSaver's";
   // The first frame: the desktop as it was, and the first columns of the walking bear.
   EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1, desktop), 0, 0));
 }
@@ -255,9 +256,7 @@ TEST_F(UnderXScreenSaver, WithDesktopGrabsForbiddenTheDesktopModeDoesNotShowIt) 
   set_up_user(1, false);
   start_daemon();
   blank();
-  ASSERT_TRUE(
-      wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 15000ms))
-      << "no nagiroo window inside XScreenSaver's";
+  ASSERT_TRUE(nagiroo_window_shows()) << "no nagiroo window inside XScreenSaver's";
   // The daemon keeps a screenshot of the desktop on its window all the same; nothing of it may
   // show. Give the hack time to draw what the helper gave it, then compare with the desktop.
   std::this_thread::sleep_for(2000ms);
