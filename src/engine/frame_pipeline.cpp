@@ -6,14 +6,38 @@
 namespace nagiroo {
 
 void Show::size_buffers() {
-  background.reset(record.scr_w, record.scr_h);
-  work.reset(record.scr_w, record.scr_h);
+  background.reset(record.scr_w * scale, record.scr_h * scale);
+  work.reset(record.scr_w * scale, record.scr_h * scale);
   needs_full_frame = true;
+}
+
+void Show::size_screen(int width, int height, int screen_scale) {
+  scale = usable_scale(screen_scale, width, height);
+  record.scr_w = narrow16(width / scale);
+  record.scr_h = narrow16(height / scale);
+  background.reset(width, height);
+  work.reset(width, height);
+  needs_full_frame = true;
+}
+
+Rect Show::scene_area() const {
+  return {0, 0, record.scr_w * scale, record.scr_h * scale};
+}
+
+int usable_scale(int wanted, int width, int height) {
+  return std::max(1, std::min({wanted, width, height}));
 }
 
 Rect sprite_rect(const SpriteDraw& draw, const Rect& area) {
   if (draw.sheet == SheetId::none) return {};
   return intersect({draw.x, draw.y, draw.size, draw.size}, area);
+}
+
+Rect sprite_screen_rect(const Show& show, const SpriteDraw& draw) {
+  if (show.scale == 1) return sprite_rect(draw, show.work.bounds());
+  if (draw.sheet == SheetId::none) return {};
+  const int k = show.scale;
+  return intersect({draw.x * k, draw.y * k, draw.size * k, draw.size * k}, show.scene_area());
 }
 
 Rect bounding_union(const Rect& a, const Rect& b) {
@@ -69,8 +93,10 @@ void render_frame(Show& show) {
   const bool full = show.pipeline == Pipeline::full || show.needs_full_frame;
   const Rect previous = show.dirty;
   if (full) {
-    blit(show.work, 0, 0, show.record.scr_w, show.record.scr_h, show.background, 0, 0,
-         Rop::SRCCOPY);
+    // All of it: at a scale above 1 the grid may leave a strip of background at the edges.
+    const int width = show.scale == 1 ? show.record.scr_w : show.work.width();
+    const int height = show.scale == 1 ? show.record.scr_h : show.work.height();
+    blit(show.work, 0, 0, width, height, show.background, 0, 0, Rop::SRCCOPY);
   } else if (!previous.empty()) {
     blit(show.work, previous.x, previous.y, previous.w, previous.h, show.background, previous.x,
          previous.y, Rop::SRCCOPY);
@@ -99,7 +125,7 @@ void render_frame(Show& show) {
     default:
       break;  // the frame shows the background alone
   }
-  show.dirty = sprite_rect(show.last_draw, show.work.bounds());
+  show.dirty = sprite_screen_rect(show, show.last_draw);
   show.needs_full_frame = false;
   show.window.present(show.work, full ? show.work.bounds() : bounding_union(previous, show.dirty));
 }
@@ -113,9 +139,22 @@ void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool
   const std::int16_t sx = narrow16(frame * width);
   const int x = show.record.pos_x;
   const int y = show.record.pos_y;
-  draw_masked(show.work, x, y, width, height, mask, image, sx);
-  if (stamps && show.record.shadow_mode == 2)
-    stamp_silhouette(show.background, x, y, width, height, mask, sx);
+  const bool stamp = stamps && show.record.shadow_mode == 2;
+  if (show.scale == 1) {
+    draw_masked(show.work, x, y, width, height, mask, image, sx);
+    if (stamp) stamp_silhouette(show.background, x, y, width, height, mask, sx);
+  } else {
+    const int k = show.scale;
+    const Rect area = show.scene_area();
+    blit_enlarged(show.work, x * k, y * k, width, height, mask, sx, 0, Rop::SRCERASE, k, area);
+    blit_enlarged(show.work, x * k, y * k, width, height, image, sx, 0, Rop::SRCINVERT, k, area);
+    if (stamp) {
+      blit_enlarged(show.background, x * k, y * k, width, height, mask, sx, 0, Rop::SRCERASE, k,
+                    area);
+      blit_enlarged(show.background, x * k, y * k, width, height, mask, sx, 0, Rop::SRCINVERT, k,
+                    area);
+    }
+  }
   show.last_draw = {sheet, frame, show.record.pos_x, show.record.pos_y, width};
 }
 

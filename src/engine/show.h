@@ -42,8 +42,15 @@ enum class Pipeline {
   full,    // the whole background is copied and the whole frame presented, every tick
 };
 
+inline constexpr int kMaxScale = 8;
+
 // Everything one run of the animation works on. The surfaces are sized by whoever sets the
-// show up (`size_buffers`), after scr_w and scr_h are known.
+// show up (`size_buffers` or `size_screen`), after scr_w and scr_h are known.
+//
+// At scale K the scene runs on a grid K times coarser than the screen: scr_w and scr_h count
+// grid cells, every pixel a sprite draws or stamps covers a K x K block of the buffers, and
+// the buffers keep the screen's full resolution, so the background stays sharp. Where the
+// screen is not a multiple of K, the strip at the right and bottom edges shows background.
 struct Show {
   Show(SceneRecord& record_, const SpriteSheets& sheets_, RandomSource& random_,
        ScreenCapture& screen_, FrameSink& window_)
@@ -62,13 +69,25 @@ struct Show {
   // meaningful once a full frame has been composed.
   Rect dirty{};
   bool needs_full_frame = true;
+  int scale = 1;  // screen pixels per grid cell, each way
 
-  // Sizes both buffers to scr_w x scr_h pixels, black.
+  // Sizes both buffers to the grid times the scale, black.
   void size_buffers();
+  // A width x height screen at `scale`: scr_w and scr_h become the grid (width div scale,
+  // height div scale) and both buffers width x height pixels, black.
+  void size_screen(int width, int height, int scale);
+  // The part of the buffers the scene draws on: the grid in screen pixels.
+  Rect scene_area() const;
 };
+
+// The largest scale at most `wanted` (and at least 1) that leaves a screen of width x height
+// a grid of at least one cell.
+int usable_scale(int wanted, int width, int height);
 
 // The screen rectangle a sprite draw covers, clipped to the drawing area.
 Rect sprite_rect(const SpriteDraw& draw, const Rect& area);
+// The same in screen pixels at the show's scale, clipped to its scene area.
+Rect sprite_screen_rect(const Show& show, const SpriteDraw& draw);
 // The smallest rectangle holding both; an empty rectangle adds nothing.
 Rect bounding_union(const Rect& a, const Rect& b);
 

@@ -75,4 +75,66 @@ bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, 
   return true;
 }
 
+namespace {
+
+// Combines the blocks that cover `d`; the block of source pixel (sx + i, sy + j) starts at
+// (x + scale * i, y + scale * j).
+template <typename Op>
+void combine_enlarged(Surface& dst, const Rect& d, int x, int y, const Surface& src, int sx, int sy,
+                      int scale, Op op) {
+  for (int row = d.y; row < d.y + d.h; ++row) {
+    const std::uint32_t* in = src.row(sy + (row - y) / scale) + sx;
+    std::uint32_t* out = dst.row(row);
+    // Column by column through the blocks: the first block may be cut on its left.
+    int column = d.x;
+    int i = (column - x) / scale;
+    int block_end = std::min(x + (i + 1) * scale, d.x + d.w);
+    while (column < d.x + d.w) {
+      const std::uint32_t s = in[i];
+      for (; column < block_end; ++column) out[column] = op(s, out[column]) & kColourBits;
+      ++i;
+      block_end = std::min(block_end + scale, d.x + d.w);
+    }
+  }
+}
+
+}  // namespace
+
+Surface enlarged(const Surface& picture, int scale) {
+  Surface out(picture.width() * scale, picture.height() * scale);
+  blit_enlarged(out, 0, 0, picture.width(), picture.height(), picture, 0, 0, Rop::SRCCOPY, scale,
+                out.bounds());
+  return out;
+}
+
+bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
+                   Rop rop, int scale, const Rect& clip) {
+  if (w <= 0 || h <= 0 || scale < 1) return false;
+  // The source rectangle that exists, then where its blocks land, then the clip.
+  const Rect s = intersect({sx, sy, w, h}, src.bounds());
+  if (s.empty()) return false;
+  const int x0 = x + (s.x - sx) * scale;
+  const int y0 = y + (s.y - sy) * scale;
+  const Rect d = intersect(intersect({x0, y0, s.w * scale, s.h * scale}, clip), dst.bounds());
+  if (d.empty()) return false;
+  // Blocks are counted from (x0, y0), whose source pixel is (s.x, s.y); d lies inside them.
+  switch (rop) {
+    case Rop::SRCCOPY:
+      combine_enlarged(dst, d, x0, y0, src, s.x, s.y, scale,
+                       [](std::uint32_t a, std::uint32_t) { return a; });
+      break;
+    case Rop::SRCERASE:
+      combine_enlarged(dst, d, x0, y0, src, s.x, s.y, scale,
+                       [](std::uint32_t a, std::uint32_t b) { return a & ~b; });
+      break;
+    case Rop::SRCINVERT:
+      combine_enlarged(dst, d, x0, y0, src, s.x, s.y, scale,
+                       [](std::uint32_t a, std::uint32_t b) { return a ^ b; });
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
 }  // namespace nagiroo

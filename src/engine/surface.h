@@ -76,4 +76,13 @@ class Surface {
 // empty), true otherwise.
 bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, Rop rop);
 
+// `picture` with every pixel made a scale x scale block.
+Surface enlarged(const Surface& picture, int scale);
+
+// The same transfer with every source pixel (sx + i, sy + j) enlarged to a scale x scale block
+// of destination pixels at (x + scale * i, y + scale * j). Destination pixels outside `clip`
+// (and outside `dst`) are skipped. At scale 1 with `clip` covering `dst` it is `blit`.
+bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
+                   Rop rop, int scale, const Rect& clip);
+
 }  // namespace nagiroo

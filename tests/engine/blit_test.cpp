@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/surface.h"
@@ -178,6 +179,78 @@ TEST(SurfaceBasics, SizeFillAndResetKeepTheTopByteZero) {
   EXPECT_EQ(s.height(), 4);
   for (auto p : s.pixels()) EXPECT_EQ(p, kBlack);
 }
+
+// A picture in which no two pixels share a colour.
+Surface numbered(int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.set_pixel(x, y, static_cast<std::uint32_t>(0x10000 + y * 977 + x * 13));
+  return picture;
+}
+
+TEST(Enlarged, EveryPixelBecomesABlock) {
+  const Surface picture = numbered(3, 2);
+  const Surface big = enlarged(picture, 3);
+  ASSERT_EQ(big.width(), 9);
+  ASSERT_EQ(big.height(), 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(big.pixel(x, y), picture.pixel(x / 3, y / 3));
+  EXPECT_EQ(enlarged(picture, 1), picture);
+}
+
+struct EnlargedCase {
+  const char* what;
+  int x, y, w, h, sx, sy, scale;
+  Rect clip;
+};
+
+// Each case is checked against the plain transfer of the enlarged source, whose destination
+// pixels are then kept only inside the clip.
+class BlitEnlarged : public ::testing::TestWithParam<EnlargedCase> {};
+
+TEST_P(BlitEnlarged, EqualsThePlainTransferOfTheEnlargedSourceInsideTheClip) {
+  const EnlargedCase& c = GetParam();
+  const Surface src = numbered(12, 9);
+  const Surface big_src = enlarged(src, c.scale);
+  for (Rop rop : {Rop::SRCCOPY, Rop::SRCERASE, Rop::SRCINVERT}) {
+    const Surface before = numbered(31, 23);
+    Surface got = before;
+    Surface plain = before;
+    blit_enlarged(got, c.x, c.y, c.w, c.h, src, c.sx, c.sy, rop, c.scale, c.clip);
+    blit(plain, c.x, c.y, c.w * c.scale, c.h * c.scale, big_src, c.sx * c.scale, c.sy * c.scale,
+         rop);
+    for (int y = 0; y < before.height(); ++y) {
+      for (int x = 0; x < before.width(); ++x) {
+        const bool inside =
+            x >= c.clip.x && x < c.clip.x + c.clip.w && y >= c.clip.y && y < c.clip.y + c.clip.h;
+        const std::uint32_t want = inside ? plain.pixel(x, y) : before.pixel(x, y);
+        ASSERT_EQ(got.pixel(x, y), want)
+            << c.what << ", rop " << static_cast<std::uint32_t>(rop) << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlitEnlarged,
+    ::testing::Values(
+        EnlargedCase{"inside", 3, 2, 4, 3, 1, 2, 2, {0, 0, 31, 23}},
+        EnlargedCase{"scale 1 is blit", -2, 5, 7, 4, 3, 1, 1, {0, 0, 31, 23}},
+        EnlargedCase{"hanging over the left and top", -5, -4, 6, 5, 0, 0, 3, {0, 0, 31, 23}},
+        EnlargedCase{"hanging over the right and bottom", 26, 19, 5, 5, 2, 2, 3, {0, 0, 31, 23}},
+        EnlargedCase{"a clip that cuts blocks", 1, 1, 8, 6, 0, 0, 3, {4, 5, 13, 8}},
+        EnlargedCase{"a clip that leaves a strip", 0, 0, 12, 9, 0, 0, 2, {0, 0, 20, 16}},
+        EnlargedCase{"leaving the source", 2, 2, 10, 10, 6, 4, 2, {0, 0, 31, 23}},
+        EnlargedCase{"wholly clipped away", 2, 2, 3, 3, 0, 0, 2, {20, 20, 5, 2}},
+        EnlargedCase{"an odd scale far out", -40, -40, 12, 9, 0, 0, 5, {0, 0, 31, 23}}),
+    [](const ::testing::TestParamInfo<EnlargedCase>& param_info) {
+      std::string name = param_info.param.what;
+      for (char& ch : name) {
+        if (ch == ' ') ch = '_';
+      }
+      return name;
+    });
 
 }  // namespace
 }  // namespace nagiroo

@@ -6,85 +6,13 @@
 #include <string>
 
 #include "engine/show.h"
+#include "pipeline/pipeline_fixtures.h"
 
 namespace nagiroo {
 namespace {
 
-// Sheets of noise: a mask of scattered opaque pixels and an image that follows the colour
-// convention (white where the mask is white), with some opaque white and black too.
-SpriteSheets noise_sheets() {
-  SpriteSheets sheets;
-  std::uint64_t state = 7;
-  for (const SheetPicture& picture : kSheetPictures) {
-    sheets.pictures[static_cast<std::size_t>(picture.slot)] =
-        Surface(picture.width, picture.height, kWhite);
-  }
-  const int pairs[4][2] = {{kRiderMask, kRiderImage},
-                           {kWipeoutRMask, kWipeoutRImage},
-                           {kWipeoutLMask, kWipeoutLImage},
-                           {kWalkerMask, kWalkerImage}};
-  for (const auto& pair : pairs) {
-    Surface& mask = sheets.pictures[static_cast<std::size_t>(pair[0])];
-    Surface& image = sheets.pictures[static_cast<std::size_t>(pair[1])];
-    for (int y = 0; y < mask.height(); ++y) {
-      for (int x = 0; x < mask.width(); ++x) {
-        const double r = splitmix64_uniform(state);
-        if (r < 0.45) {
-          mask.set_pixel(x, y, kBlack);
-          const std::uint32_t colour = r < 0.05  ? kWhite
-                                       : r < 0.1 ? kBlack
-                                                 : static_cast<std::uint32_t>(r * 0xFFFFFF);
-          image.set_pixel(x, y, colour);
-        }
-      }
-    }
-  }
-  return sheets;
-}
-
-class PatternedScreen final : public ScreenCapture {
- public:
-  void capture_screen(Surface& into) override {
-    for (int y = 0; y < into.height(); ++y) {
-      for (int x = 0; x < into.width(); ++x) {
-        into.set_pixel(x, y,
-                       (static_cast<std::uint32_t>(x) * 2654435761u) ^
-                           (static_cast<std::uint32_t>(y) * 40503u));
-      }
-    }
-  }
-};
-
-class RecordingWindow final : public FrameSink {
- public:
-  void present(const Surface& frame, const Rect& changed_rect) override {
-    last = &frame;
-    changed = changed_rect;
-    ++frames;
-  }
-  const Surface* last = nullptr;
-  Rect changed;
-  int frames = 0;
-};
-
-struct Session {
-  Session(std::int16_t width, std::int16_t height, std::int16_t mode, std::uint64_t seed,
-          Pipeline pipeline, const SpriteSheets& sheets)
-      : random(seed), show(m, sheets, random, screen, window) {
-    m.scr_w = width;
-    m.scr_h = height;
-    m.shadow_mode = mode;
-    show.pipeline = pipeline;
-    show.size_buffers();
-  }
-  void tick() { next_frame(show); }
-
-  SceneRecord m;
-  SeededRandom random;
-  PatternedScreen screen;
-  RecordingWindow window;
-  Show show;
-};
+using pipeline_test::noise_sheets;
+using Session = pipeline_test::Session<>;
 
 // The box around every pixel where two frames differ; empty when they are equal.
 Rect difference_box(const Surface& a, const Surface& b) {
@@ -112,9 +40,10 @@ bool contains(const Rect& outer, const Rect& inner) {
 }
 
 struct SamenessCase {
-  std::int16_t width;
+  std::int16_t width;  // screen pixels
   std::int16_t height;
   int ticks;
+  int scale = 1;
 };
 
 class DamagePipeline : public ::testing::TestWithParam<std::tuple<SamenessCase, std::int16_t>> {};
@@ -124,8 +53,8 @@ TEST_P(DamagePipeline, FramesEqualTheFullPipelineAndChangesStayInsideTheReported
   static const SpriteSheets sheets = noise_sheets();
   const std::uint64_t seed =
       1000u + static_cast<std::uint64_t>(size.width) + static_cast<std::uint64_t>(mode);
-  Session reference(size.width, size.height, mode, seed, Pipeline::full, sheets);
-  Session damage(size.width, size.height, mode, seed, Pipeline::damage, sheets);
+  Session reference(size.width, size.height, mode, seed, Pipeline::full, sheets, size.scale);
+  Session damage(size.width, size.height, mode, seed, Pipeline::damage, sheets, size.scale);
 
   start_show(reference.show);
   start_show(damage.show);
@@ -146,14 +75,15 @@ TEST_P(DamagePipeline, FramesEqualTheFullPipelineAndChangesStayInsideTheReported
       ++wipeout_ticks;
     previous = reference.show.work;
   }
-  if (size.ticks >= 20000 && size.width >= 320) {
+  if (size.ticks >= 20000 && size.width / size.scale >= 320) {
     EXPECT_GT(wipeout_ticks, 0) << "the run should pass through a wipe-out";
   }
 }
 
 std::string case_name(const ::testing::TestParamInfo<DamagePipeline::ParamType>& info) {
   const auto& [size, mode] = info.param;
-  return std::to_string(size.width) + "x" + std::to_string(size.height) + "_mode" +
+  return std::to_string(size.width) + "x" + std::to_string(size.height) +
+         (size.scale == 1 ? "" : "_scale" + std::to_string(size.scale)) + "_mode" +
          std::to_string(mode);
 }
 
@@ -164,6 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          SamenessCase{1, 1, 20000}, SamenessCase{1280, 200, 20000}),
                        ::testing::Values<std::int16_t>(0, 1, 2)),
     case_name);
+
+// At a scale above 1, also with a strip of background where the screen is not a multiple of
+// the scale.
+INSTANTIATE_TEST_SUITE_P(Scaled, DamagePipeline,
+                         ::testing::Combine(::testing::Values(SamenessCase{643, 482, 20000, 2},
+                                                              SamenessCase{961, 200, 10000, 3},
+                                                              SamenessCase{23, 17, 20000, 3}),
+                                            ::testing::Values<std::int16_t>(0, 1, 2)),
+                         case_name);
 
 }  // namespace
 }  // namespace nagiroo

@@ -172,6 +172,37 @@ TEST(RenderOutputs, GifPlaysTheSameFramesAsThePngs) {
   EXPECT_EQ(scratch.contents().count("frames/" + frame_name(121)), 0u);
 }
 
+TEST(RenderScale, AtScaleTwoEveryFrameIsTheEnlargedFrameOfTheHalfSizedScreen) {
+  ScratchFolder scratch;
+  Surface desktop(200, 150);
+  for (int y = 0; y < 150; ++y)
+    for (int x = 0; x < 200; ++x)
+      desktop.set_pixel(x, y, static_cast<std::uint32_t>(x * 0x010203 + y * 0x030107));
+  write_png_file(scratch.file("small.png"), desktop);
+  write_png_file(scratch.file("large.png"), enlarged(desktop, 2));
+  const std::vector<std::string> common = {"--mode",  "2",   "--seed", "5",
+                                           "--ticks", "120", "--trace"};
+  std::vector<std::string> small = {"--size",    "200x150",
+                                    "--desktop", scratch.file("small.png"),
+                                    "--png-dir", scratch.file("small")};
+  std::vector<std::string> large = {"--size",    "400x300",
+                                    "--scale",   "2",
+                                    "--desktop", scratch.file("large.png"),
+                                    "--png-dir", scratch.file("large")};
+  small.insert(small.end(), common.begin(), common.end());
+  large.insert(large.end(), common.begin(), common.end());
+  const RunResult a = run_render(small);
+  const RunResult b = run_render(large);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out) << "the scene runs on the same grid";
+  for (int tick = 0; tick <= 120; ++tick) {
+    SCOPED_TRACE(tick);
+    const Surface frame = read_png(scratch.file("large/" + frame_name(tick)));
+    ASSERT_TRUE(frame == enlarged(read_png(scratch.file("small/" + frame_name(tick))), 2));
+  }
+}
+
 TEST(RenderOutputs, ManyColouredDesktopIsReducedButSheetsStayExact) {
   ScratchFolder scratch;
   Surface desktop(120, 100);

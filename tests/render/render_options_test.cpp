@@ -114,6 +114,12 @@ TEST(RenderOptions, BadLinesNameTheFault) {
       {"--preview --png p.png --ticks 5", "--preview"},
       {"--preview --png p.png --trace", "--preview"},
       {"--gif= --trace", "--gif wants a file name"},
+      {"--scale 0 --trace", "--scale"},
+      {"--scale 9 --trace", "--scale"},
+      {"--scale two --trace", "--scale"},
+      {"--scale 3 --size 2x480 --trace", "--scale 3 needs a screen of at least 3x3"},
+      {"--scale 2 --size 640x1 --trace", "--scale 2 needs"},
+      {"--preview --png p.png --scale 2", "--scale does not apply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -124,6 +130,12 @@ TEST(RenderOptions, BadLinesNameTheFault) {
       EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(RenderOptions, ScaleFromOneToEight) {
+  EXPECT_EQ(parse("--trace").scale, 1);
+  EXPECT_EQ(parse("--scale 2 --trace").scale, 2);
+  EXPECT_EQ(parse("--scale=8 --size 8x8 --trace").scale, 8);
 }
 
 TEST(RenderOptions, GifDelayIsTheSpeedInHundredths) {

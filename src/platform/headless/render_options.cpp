@@ -90,6 +90,8 @@ RenderOptions parse_render_options(std::span<const std::string_view> args) {
     } else if (name == "--speed") {
       options.speed_ms = parse_number("--speed", value(), 1, 32767);
       animation_option = true;
+    } else if (name == "--scale") {
+      options.scale = parse_number("--scale", value(), 1, 8);
     } else if (name == "--desktop") {
       options.desktop_file = non_empty_path(name, value());
     } else if (name == "--png-dir") {
@@ -113,7 +115,14 @@ RenderOptions parse_render_options(std::span<const std::string_view> args) {
       throw BadInput("unexpected argument '" + std::string(arg) + "'");
     }
   }
+  if (options.scale > options.width || options.scale > options.height) {
+    throw BadInput("--scale " + std::to_string(options.scale) + " needs a screen of at least " +
+                   std::to_string(options.scale) + "x" + std::to_string(options.scale) + " pixels");
+  }
   if (options.preview) {
+    if (seen.contains("--scale")) {
+      throw BadInput("--preview draws the preview as it is: --scale does not apply");
+    }
     if (animation_option) {
       throw BadInput(
           "--preview draws one still picture: --ticks, --seed, --speed, --gif, "
@@ -147,6 +156,9 @@ Runs the Nagiroo animation on a virtual screen, without a display, and writes it
                   --seed gives the same frames)
   --speed MS      timer interval in milliseconds, 1 to 32767 (default 20); each GIF frame
                   shows for MS rounded to the nearest 10 ms, and for at least 20 ms
+  --scale K       draw the bear K times larger, 1 to 8 (default 1): the scene runs on a
+                  grid of (W div K) x (H div K) and each of its pixels covers K x K screen
+                  pixels; the desktop keeps its full resolution
   --desktop FILE  the screen picture that modes 1 and 2 capture (PNG, or BMP with 1, 4, 8 or
                   24 bits per pixel); its top-left corner is used, and a picture smaller than
                   the screen leaves the rest black. Without it a built-in desktop is drawn.

@@ -27,6 +27,7 @@ struct RenderOptions {
   std::uint32_t ticks = 500;  // ticks after the first frame: frames 0 to ticks are rendered
   std::uint64_t seed = 1;
   int speed_ms = 20;
+  int scale = 1;  // screen pixels per grid cell of the scene, each way
   std::optional<std::string> desktop_file;
   std::optional<std::string> png_dir;
   std::optional<std::string> gif_file;
