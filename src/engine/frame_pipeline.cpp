@@ -20,6 +20,13 @@ void Show::size_screen(int width, int height, int screen_scale) {
   needs_full_frame = true;
 }
 
+void Show::use_scale(int wanted) {
+  scale = usable_scale(wanted, work.width(), work.height());
+  record.scr_w = narrow16(work.width() / scale);
+  record.scr_h = narrow16(work.height() / scale);
+  needs_full_frame = true;
+}
+
 Rect Show::scene_area() const {
   return {0, 0, record.scr_w * scale, record.scr_h * scale};
 }

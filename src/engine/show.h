@@ -76,6 +76,9 @@ struct Show {
   // A width x height screen at `scale`: scr_w and scr_h become the grid (width div scale,
   // height div scale) and both buffers width x height pixels, black.
   void size_screen(int width, int height, int scale);
+  // The buffers already hold the whole screen: the grid becomes their size divided by the
+  // usable scale for `wanted`.
+  void use_scale(int wanted);
   // The part of the buffers the scene draws on: the grid in screen pixels.
   Rect scene_area() const;
 };

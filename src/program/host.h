@@ -18,7 +18,10 @@
 //    - the saver window's, from `create_saver_window()` on: each tick of its timer (50 ms from
 //      its creation, then the interval given to `set_tick_interval`) -> `saver_timer_ticked`;
 //      a mouse click on the window -> `saver_clicked`; a key going down -> `saver_key_pressed`
-//      (saver/saver.h). Keep delivering them while `verify_password()` runs.
+//      (saver/saver.h). Keep delivering them while `verify_password()` runs. Clicks and keys
+//      on a MonitorWindow go to the same two handlers.
+//    - in the full-screen run, within a second of a monitor being added, removed or changed:
+//      `monitors_changed` (saver/saver.h); calling it when nothing changed does nothing.
 //    - the settings dialog's, from `create_settings_dialog()` until its view's `unload()`: a
 //      push button -> `user_presses_button`; a check box -> `user_clicks_check`; an option
 //      button -> `user_clicks_option`; the speed bar's arrows and trough -> `user_scrolls`, its
@@ -38,8 +41,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene_record.h"
 #include "engine/show.h"
@@ -60,6 +65,33 @@ struct ScreenRect {
   std::int32_t right = 0;
   std::int32_t bottom = 0;
   friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+
+// A monitor the full-screen saver covers. Screen coordinates have their origin at the primary
+// monitor's top-left corner, so a monitor left of or above it lies at negative coordinates.
+struct Monitor {
+  ScreenRect area;       // in screen pixels
+  int scale = 1;         // screen pixels per pixel of the bear, from the monitor's density
+  std::uint64_t id = 0;  // the front end's own name for it; 0 when it has none
+  friend bool operator==(const Monitor&, const Monitor&) = default;
+};
+
+// The scale a density asks for: dots per inch / 96, halves rounded up, from 1 to 8; 1 when the
+// density is unknown (0 or less).
+int scale_for_dpi(double dots_per_inch);
+
+// The window over one monitor other than the primary (whose window is the saver window):
+// borderless, untitled and hidden until shown; it shows no pointer and hands its clicks and
+// key presses to the saver window's handlers. Destroying it closes the window.
+class MonitorWindow {
+ public:
+  virtual ~MonitorWindow() = default;
+  // Shown above every window that is not itself always on top.
+  virtual void show_on_top() = 0;
+  // The screen's pixels inside the monitor's area, for its backdrop.
+  virtual ScreenCapture& screen() = 0;
+  // The window's persistent image: each frame is copied in and the window repainted.
+  virtual FrameSink& image() = 0;
 };
 
 // The parts of the saver window the program places.
@@ -131,7 +163,8 @@ class Host {
   // Shows the saver window above every window that is not itself always on top, without
   // taking the focus from where it is.
   virtual void show_saver_window_on_top() = 0;
-  // The screen's pixels, for the backdrop and the preview.
+  // The screen's pixels from the primary monitor's top-left corner on, for the backdrop and
+  // the preview.
   virtual ScreenCapture& screen() = 0;
   // The saver window's persistent image: each frame is copied in and the window repainted.
   virtual FrameSink& window() = 0;
@@ -141,6 +174,14 @@ class Host {
   // Asks the system's screen-saver password service whether the saver may end; returns when
   // the check is over. True lets the saver end.
   virtual bool verify_password() = 0;
+
+  // --- Several monitors ---
+  // The monitors to cover, the primary first, then in the order the system lists them; never
+  // empty (a front end that knows of none answers the screen the saver window covers). The
+  // saver window covers the first. Asking again after a change gives the new list.
+  virtual std::vector<Monitor> monitors() = 0;
+  // A window over `monitor`, hidden. Only in the full-screen run.
+  virtual std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) = 0;
 };
 
 }  // namespace nagiroo

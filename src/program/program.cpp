@@ -1,6 +1,15 @@
 #include "program/program.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace nagiroo {
+
+int scale_for_dpi(double dots_per_inch) {
+  if (!(dots_per_inch > 0)) return 1;
+  const double scale = std::floor(dots_per_inch / 96.0 + 0.5);
+  return static_cast<int>(std::clamp(scale, 1.0, static_cast<double>(kMaxScale)));
+}
 
 void confine_cursor(Program& program, const ScreenRect& rect) {
   program.cursor_confined = true;

@@ -1,26 +1,62 @@
 // One run of the program: the module state, the animation, the dialog's state and the host.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
 #include "engine/show.h"
 #include "engine/sprite_sheets.h"
 #include "program/host.h"
+#include "program/settings_store.h"
 
 namespace nagiroo {
 
+// The bear of one monitor other than the primary: a scene record, random numbers, a show and
+// a window of its own.
+struct MonitorBear {
+  MonitorBear(const Monitor& monitor_, std::unique_ptr<MonitorWindow> window_,
+              std::unique_ptr<RandomSource> random_, const SpriteSheets& sheets)
+      : monitor(monitor_),
+        window(std::move(window_)),
+        random(std::move(random_)),
+        show(record, sheets, *random, window->screen(), window->image()) {}
+  MonitorBear(const MonitorBear&) = delete;
+  MonitorBear& operator=(const MonitorBear&) = delete;
+
+  Monitor monitor;
+  std::unique_ptr<MonitorWindow> window;
+  std::unique_ptr<RandomSource> random;
+  SceneRecord record;
+  Show show;
+};
+
+// The random numbers of the bear on monitor `index` (0 the primary, then the system's order).
+using RandomForMonitor = std::function<std::unique_ptr<RandomSource>(int index)>;
+
 struct Program {
-  Program(Host& host_, const SpriteSheets& sheets, RandomSource& random)
-      : host(host_), show(record, sheets, random, host_.screen(), host_.window()) {}
+  Program(Host& host_, const SpriteSheets& sheets_, RandomSource& random)
+      : host(host_),
+        sheets(sheets_),
+        show(record, sheets_, random, host_.screen(), host_.window()) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
   Host& host;
+  const SpriteSheets& sheets;
   SceneRecord record;
-  Show show;                         // its buffers are background and work
-  bool cursor_confined = false;      // the program holds a ClipCursor rectangle
-  bool password_check_open = false;  // verify_password() has not returned yet
-  bool ended = false;                // no handler runs any more
+  Show show;  // its buffers are background and work
+  // The full-screen run on several monitors: the primary's bear is `record` and `show`, in
+  // the saver window; each other monitor has a bear of its own.
+  Monitor primary;
+  std::vector<std::unique_ptr<MonitorBear>> other_bears;
+  RandomForMonitor random_for_monitor;  // unset: every further bear reseeds from the clock
+  std::int16_t bear_scale = kScaleFollowsDensity;  // the stored "bear scale"
+  bool cursor_confined = false;                    // the program holds a ClipCursor rectangle
+  bool password_check_open = false;                // verify_password() has not returned yet
+  bool ended = false;                              // no handler runs any more
 };
 
 // The program's own end ("End"): releases the cursor confinement, then ends at once.

@@ -54,6 +54,11 @@ void load_options(SceneRecord& m, SettingsStore& store) {
   m.shadow_mode = read_option(store, kKeyShadowMode, kDefaultShadowMode);
 }
 
+std::int16_t load_bear_scale(SettingsStore& store) {
+  const std::int16_t scale = read_option(store, kKeyBearScale, kScaleFollowsDensity);
+  return scale >= 1 && scale <= kMaxBearScale ? scale : kScaleFollowsDensity;
+}
+
 SaveResult SettingsStore::save_settings(std::string_view app, std::string_view section,
                                         std::span<const SettingValue> values) {
   SaveResult result;

@@ -18,9 +18,12 @@ inline constexpr std::string_view kSettingsSection = "Option";
 inline constexpr std::string_view kKeyMouseMode = "mouse mode";
 inline constexpr std::string_view kKeySpeed = "tiko speed";
 inline constexpr std::string_view kKeyShadowMode = "kage mode";
+inline constexpr std::string_view kKeyBearScale = "bear scale";
 inline constexpr std::int16_t kDefaultMouseMode = 0;
 inline constexpr std::int16_t kDefaultSpeed = 20;
 inline constexpr std::int16_t kDefaultShadowMode = 0;
+inline constexpr std::int16_t kScaleFollowsDensity = 0;  // "bear scale" 0: from the monitor
+inline constexpr std::int16_t kMaxBearScale = 8;
 
 // One key and the text to store under it.
 struct SettingValue {
@@ -76,6 +79,9 @@ std::optional<std::int16_t> parse_setting_value(std::string_view text);
 // Reads mouse_mode, speed and shadow_mode, in that order. A stored text that is not such an
 // integer counts as absent: the key takes its default.
 void load_options(SceneRecord& m, SettingsStore& store);
+// The stored "bear scale": 1 to 8 draws the bear that many times larger on every monitor;
+// 0, and anything missing, malformed or out of range, follows each monitor's density.
+std::int16_t load_bear_scale(SettingsStore& store);
 // Writes all three in one save_settings; says where and why when it failed.
 SaveResult save_options(const SceneRecord& m, SettingsStore& store);
 

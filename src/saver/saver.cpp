@@ -1,6 +1,11 @@
 #include "saver/saver.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "engine/checked_narrow.h"
+#include "engine/random_source.h"
 #include "engine/show.h"
 #include "program/program.h"
 #include "program/settings_store.h"
@@ -46,6 +51,93 @@ bool serves_saver(const Program& program) {
   return !program.ended && program.record.saver_on;
 }
 
+int wanted_scale(const Program& program, const Monitor& monitor) {
+  return program.bear_scale != kScaleFollowsDensity ? program.bear_scale : monitor.scale;
+}
+
+int width_of(const ScreenRect& area) {
+  return std::max(0, area.right - area.left);
+}
+int height_of(const ScreenRect& area) {
+  return std::max(0, area.bottom - area.top);
+}
+
+// The host's monitors, each area once (mirrored monitors show the same pixels) and none empty.
+std::vector<Monitor> listed_monitors(Host& host) {
+  std::vector<Monitor> monitors;
+  for (const Monitor& monitor : host.monitors()) {
+    const bool repeated = std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& seen) {
+      return seen.area == monitor.area;
+    });
+    if (!repeated && width_of(monitor.area) > 0 && height_of(monitor.area) > 0)
+      monitors.push_back(monitor);
+  }
+  return monitors;
+}
+
+// Below and right of every monitor: where a window shown there cannot be seen.
+ScreenRect off_screen_corner(const std::vector<Monitor>& monitors) {
+  ScreenRect corner{};
+  for (const Monitor& monitor : monitors) {
+    corner.left = std::max(corner.left, monitor.area.right);
+    corner.top = std::max(corner.top, monitor.area.bottom);
+  }
+  return corner;
+}
+
+ScreenRect cursor_cage(const Monitor& primary) {
+  return {primary.area.left + kCursorCage.left, primary.area.top + kCursorCage.top,
+          primary.area.left + kCursorCage.right, primary.area.top + kCursorCage.bottom};
+}
+
+std::unique_ptr<RandomSource> random_for(Program& program, int index) {
+  if (program.random_for_monitor) return program.random_for_monitor(index);
+  return std::make_unique<ClockRandom>();
+}
+
+// A window and a bear for a monitor other than the primary; its first frame is drawn while
+// the window is still hidden.
+std::unique_ptr<MonitorBear> start_bear(Program& program, const Monitor& monitor, int index) {
+  auto bear = std::make_unique<MonitorBear>(monitor, program.host.open_monitor_window(monitor),
+                                            random_for(program, index), program.sheets);
+  SceneRecord& m = bear->record;
+  m.saver_on = program.record.saver_on;
+  m.speed = program.record.speed;
+  m.mouse_mode = program.record.mouse_mode;
+  m.shadow_mode = program.record.shadow_mode;
+  bear->show.pipeline = program.show.pipeline;
+  bear->show.size_screen(width_of(monitor.area), height_of(monitor.area),
+                         wanted_scale(program, monitor));
+  start_show(bear->show);
+  return bear;
+}
+
+bool has_bear(const Program& program, const Monitor& monitor) {
+  return std::any_of(program.other_bears.begin(), program.other_bears.end(),
+                     [&](const auto& bear) { return bear->monitor == monitor; });
+}
+
+// The saver window over a primary monitor that changed: hidden, moved and sized, the show
+// started afresh.
+void restart_primary(Program& program, const Monitor& primary) {
+  Host& host = program.host;
+  const bool cage_moved = cursor_cage(primary) != cursor_cage(program.primary);
+  program.primary = primary;
+  const auto width = narrow16(width_of(primary.area));
+  const auto height = narrow16(height_of(primary.area));
+  host.hide_saver_window();
+  host.resize_saver_window(width * host.twips_per_pixel_x(), height * host.twips_per_pixel_y());
+  host.move_saver_window(primary.area.left * host.twips_per_pixel_x(),
+                         primary.area.top * host.twips_per_pixel_y());
+  place_saver_control(program, SaverControl::work_buffer, width, height, 0, 0);
+  place_saver_control(program, SaverControl::background_buffer, width, height, 0, 0);
+  program.show.use_scale(wanted_scale(program, primary));
+  start_show(program.show);
+  host.show_saver_window();
+  host.show_saver_window_on_top();
+  if (cage_moved && program.cursor_confined) confine_cursor(program, cursor_cage(primary));
+}
+
 }  // namespace
 
 std::int16_t timer_interval_for(std::int16_t speed) {
@@ -63,11 +155,17 @@ void place_saver_control(Program& program, SaverControl control, std::int16_t wi
 void open_saver(Program& program) {
   Host& host = program.host;
   SceneRecord& m = program.record;
+  std::vector<Monitor> monitors = listed_monitors(host);
+  if (monitors.empty()) monitors.push_back({{0, 0, m.scr_w, m.scr_h}});
+  program.primary = monitors.front();
   host.create_saver_window();
   const double width_twips = m.scr_w * host.twips_per_pixel_x();
   const double height_twips = m.scr_h * host.twips_per_pixel_y();
   host.resize_saver_window(width_twips, height_twips);
-  host.move_saver_window(width_twips, height_twips);  // wholly off screen
+  // Wholly off screen: below and right of every monitor.
+  const ScreenRect corner = off_screen_corner(monitors);
+  host.move_saver_window(std::max<double>(width_twips, corner.left * host.twips_per_pixel_x()),
+                         std::max<double>(height_twips, corner.top * host.twips_per_pixel_y()));
   place_saver_control(program, SaverControl::focus_holder, 30, 30, -50, 0);
   host.show_saver_window();
   host.focus_saver_window();
@@ -78,16 +176,51 @@ void open_saver(Program& program) {
   host.set_saver_pointer(MousePointer::invisible);
   take_snapshot_points(program);
   store_snapshot(m);
+  program.show.use_scale(wanted_scale(program, program.primary));
   start_show(program.show);
+  // Every backdrop is taken before any saver window shows.
+  for (std::size_t i = 1; i < monitors.size(); ++i) {
+    program.other_bears.push_back(start_bear(program, monitors[i], static_cast<int>(i)));
+  }
   host.set_tick_interval(timer_interval_for(m.speed));
   host.show_saver_window();
   host.show_saver_window_on_top();
+  for (const auto& bear : program.other_bears) bear->window->show_on_top();
+}
+
+void monitors_changed(Program& program) {
+  if (!serves_saver(program)) return;
+  const std::vector<Monitor> monitors = listed_monitors(program.host);
+  if (monitors.empty()) return;  // nothing to show on; keep what there is
+  bool changed = false;
+  if (monitors.front() != program.primary) {
+    restart_primary(program, monitors.front());
+    changed = true;
+  }
+  const auto listed = [&](const Monitor& monitor) {
+    return std::find(monitors.begin() + 1, monitors.end(), monitor) != monitors.end();
+  };
+  changed = std::erase_if(program.other_bears,
+                          [&](const auto& bear) { return !listed(bear->monitor); }) > 0 ||
+            changed;
+  for (std::size_t i = 1; i < monitors.size(); ++i) {
+    if (has_bear(program, monitors[i])) continue;
+    program.other_bears.push_back(start_bear(program, monitors[i], static_cast<int>(i)));
+    program.other_bears.back()->window->show_on_top();
+    changed = true;
+  }
+  // Coordinates may have moved with the monitors: the positions now are the new baseline.
+  if (changed) {
+    take_snapshot_points(program);
+    store_snapshot(program.record);
+  }
 }
 
 void tick_and_watch(Program& program, TickReason reason) {
   Host& host = program.host;
   SceneRecord& m = program.record;
   next_frame(program.show);
+  for (const auto& bear : program.other_bears) next_frame(bear->show);
   take_snapshot_points(program);
   // A tick, click or key that arrives while a check is open draws its frame, but never opens
   // a second check over the first.

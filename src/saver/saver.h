@@ -9,21 +9,25 @@ namespace nagiroo {
 
 struct Program;
 
+// On the primary monitor, from its top-left corner.
 inline constexpr ScreenRect kCursorCage{250, 250, 300, 300};
 inline constexpr std::int32_t kCursorHomeX = 275;
 inline constexpr std::int32_t kCursorHomeY = 275;
 
 // Builds the full-screen window while hidden, starts the show, sets the timer, shows it
-// top-most.
+// top-most. Every further monitor gets a window and a bear of its own, set up beside it.
 void open_saver(Program& program);
+// Asks the host for the monitors again: a new one gets a window and a bear, a gone one loses
+// them, a changed one starts afresh; the bears of the others run on undisturbed.
+void monitors_changed(Program& program);
 // Sets a control's Width, Height, Left and Top, in that order, in pixels.
 void place_saver_control(Program& program, SaverControl control, std::int16_t width,
                          std::int16_t height, std::int16_t left, std::int16_t top);
 // Why a tick runs: the timer, or the user clicked or pressed a key, which always asks to end.
 enum class TickReason { timer, click_or_key };
 
-// One frame, then the dismissal watch: when the user asked to end, the password check and,
-// on its consent, the end of the program.
+// One frame on every monitor, then the dismissal watch: when the user asked to end, the
+// password check and, on its consent, the end of the program.
 void tick_and_watch(Program& program, TickReason reason);
 
 // The timer interval a stored speed gives: the speed itself, or the default 20 below 1.

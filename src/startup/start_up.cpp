@@ -34,6 +34,7 @@ std::int16_t twips16(double twips) {
 void start_saver(Program& program) {
   SceneRecord& m = program.record;
   Host& host = program.host;
+  program.bear_scale = load_bear_scale(host.settings_store());
   m.saver_on = true;
   m.org_left = 0;
   m.org_top = 0;

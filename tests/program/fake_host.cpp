@@ -216,6 +216,55 @@ void FakeHost::present(const Surface& frame, const Rect& /*changed*/) {
   log.push_back("present");
 }
 
+namespace {
+
+// Logs as "monitor L,T: what" and captures the desktop of its own area.
+class FakeMonitorWindow final : public MonitorWindow, private ScreenCapture, private FrameSink {
+ public:
+  FakeMonitorWindow(FakeHost& host, const Monitor& monitor)
+      : host_(host),
+        area_(monitor.area),
+        name_(call("monitor", area_.left) + "," + std::to_string(area_.top) + ":") {
+    host_.log.push_back(
+        call(name_, "open", area_.right - area_.left, area_.bottom - area_.top, monitor.scale));
+  }
+  ~FakeMonitorWindow() override {
+    host_.log.push_back(call(name_, "close"));
+    host_.monitor_frames.erase({area_.left, area_.top});
+  }
+  void show_on_top() override { host_.log.push_back(call(name_, "show_on_top")); }
+  ScreenCapture& screen() override { return *this; }
+  FrameSink& image() override { return *this; }
+
+ private:
+  void capture_screen(Surface& into) override {
+    for (int y = 0; y < into.height(); ++y) {
+      for (int x = 0; x < into.width(); ++x)
+        into.set_pixel(x, y, desktop_pixel(area_.left + x, area_.top + y));
+    }
+    host_.log.push_back(call(name_, "capture_screen", into.width(), into.height()));
+  }
+  void present(const Surface& frame, const Rect& /*changed*/) override {
+    host_.monitor_frames[{area_.left, area_.top}] = frame;
+    host_.log.push_back(call(name_, "present"));
+  }
+
+  FakeHost& host_;
+  ScreenRect area_;
+  std::string name_;
+};
+
+}  // namespace
+
+std::vector<Monitor> FakeHost::monitors() {
+  if (!monitor_list.empty()) return monitor_list;
+  return {Monitor{{0, 0, screen_width_px, screen_height_px}}};
+}
+
+std::unique_ptr<MonitorWindow> FakeHost::open_monitor_window(const Monitor& monitor) {
+  return std::make_unique<FakeMonitorWindow>(*this, monitor);
+}
+
 int FakeHost::count(std::string_view name) const {
   return static_cast<int>(std::count(log.begin(), log.end(), name));
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,10 @@ class FakeHost final : public Host,
 
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
+  // One monitor of the screen's size unless `monitor_list` says otherwise.
+  std::vector<Monitor> monitors() override;
+  std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
+
   // The log, and the calls of one name in it.
   CallLog log;
   int count(std::string_view call) const;
@@ -136,6 +141,9 @@ class FakeHost final : public Host,
   FakeDialogView dialog_view;
   Surface last_frame;
   Surface still_picture;
+  std::vector<Monitor> monitor_list;
+  // The latest frame of each open monitor window, by the left and top of its monitor.
+  std::map<std::pair<int, int>, Surface> monitor_frames;
 
  private:
   void capture_screen(Surface& into) override;

@@ -26,7 +26,8 @@ TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
       "get_setting mouse mode",
       "get_setting tiko speed",
       "get_setting kage mode",
-      "create_saver_window",  // the saver window exists before the cursor is confined
+      "get_setting bear scale",  // only the saver draws the bear at a scale
+      "create_saver_window",     // the saver window exists before the cursor is confined
       "confine_cursor 250 250 300 300",
       "set_cursor_position 275 275",
       "create_saver_window",

@@ -198,6 +198,26 @@ TEST(LoadOptions, AStoredTextThatIsNoSixteenBitIntegerCountsAsAbsent) {
   }
 }
 
+TEST(BearScale, OneToEightIsKeptAndEverythingElseFollowsTheDensity) {
+  MemorySettingsStore empty;
+  EXPECT_EQ(load_bear_scale(empty), 0) << "missing";
+  EXPECT_EQ(empty.writes, 0);
+  const std::vector<std::pair<std::string, std::int16_t>> cases = {
+      {"0", 0}, {"1", 1},   {"2", 2},  {"8", 8},   {"9", 0},     {"-1", 0},    {"-2", 0},
+      {"", 0},  {"two", 0}, {" 2", 0}, {"2.0", 0}, {"32768", 0}, {"00003", 3}, {"-0", 0}};
+  for (const auto& [text, scale] : cases) {
+    MemorySettingsStore store;
+    store.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, text);
+    EXPECT_EQ(load_bear_scale(store), scale) << '"' << text << '"';
+  }
+  // Under its own key in the section of the other three.
+  MemorySettingsStore store;
+  store.save_setting(kSettingsApp, "Other", kKeyBearScale, "3");
+  EXPECT_EQ(load_bear_scale(store), 0);
+  store.save_setting(kSettingsApp, kSettingsSection, "bear scale", "3");
+  EXPECT_EQ(load_bear_scale(store), 3);
+}
+
 TEST(MemoryStore, KeysAreKeptApartByApplicationAndSection) {
   MemorySettingsStore store;
   store.save_setting("Other", "Option", "tiko speed", "99");

@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, SaverWayOut, ::testing::ValuesIn(ways_out()),
 // one line and ends with an error, holding neither pointer nor keyboard.
 TEST(WideScreen, SaverEndsWithAnErrorAndHoldsNothing) {
   ScratchFolder scratch;
-  Xvfb server(33000, 16);
+  // Without RandR the screen is the one monitor (RandR reports at most 32767 pixels).
+  Xvfb server(33000, 16, {"-extension", "RANDR"});
   const fs::path errors = scratch.path() / "stderr.txt";
   std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" /s 2>\"$1\"", NAGIROO_X11_BINARY,
                                 errors.string()};

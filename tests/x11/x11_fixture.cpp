@@ -1,6 +1,7 @@
 #include "x11_fixture.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "platform/headless/picture_files.h"
 
@@ -54,6 +55,31 @@ Surface X11Test::rendered_frame(int width, int height, int mode, bool with_deskt
   }
   render(arguments);
   return read_picture_file((folder / "frame_000000.png").string());
+}
+
+Surface X11Test::first_rendered_frame(const std::vector<std::string>& options) {
+  static int runs = 0;
+  const auto folder = scratch() / ("first-frame-" + std::to_string(++runs));
+  std::vector<std::string> arguments = options;
+  for (const char* option : {"--ticks", "0", "--png-dir"}) arguments.emplace_back(option);
+  arguments.push_back(folder.string());
+  render(arguments);
+  return read_picture_file((folder / "frame_000000.png").string());
+}
+
+std::filesystem::path X11Test::save_png(const Surface& picture, const std::string& name) {
+  const auto path = scratch() / name;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  write_png(file, picture, path.string());
+  std::fclose(file);
+  return path;
+}
+
+void X11Test::merge_resources(const std::string& lines) {
+  const auto file = scratch() / "resources";
+  std::ofstream(file) << lines;
+  Process xrdb({"xrdb", "-nocpp", "-merge", file.string()}, {{"DISPLAY", display_name()}});
+  ASSERT_EQ(xrdb.wait_for_exit(10s), 0) << "xrdb failed";
 }
 
 ::testing::AssertionResult X11Test::screen_shows(const Surface& expected, int x, int y,

@@ -20,7 +20,12 @@ inline constexpr const char* kSeed = "7";
 
 class X11Test : public ::testing::Test {
  protected:
-  explicit X11Test(int width = 640, int height = 480) : server_(width, height) {}
+  explicit X11Test(int width = 640, int height = 480)
+      : xvfb_(std::make_unique<Xvfb>(width, height)), server_(*xvfb_) {}
+  struct OnTwoMonitors {};
+  // On the monitors of kTwoMonitors.
+  explicit X11Test(OnTwoMonitors)
+      : two_monitors_(std::make_unique<TwoMonitorDisplay>()), server_(two_monitors_->server()) {}
 
   Display* display() const { return server_.display(); }
   const std::string& display_name() const { return server_.name(); }
@@ -39,6 +44,13 @@ class X11Test : public ::testing::Test {
   // Writes the desktop picture as a PNG for nagiroo-render and shows it on the root window.
   std::filesystem::path show_desktop(int width, int height);
 
+  // Frame 0 as nagiroo-render draws it with these options (--size, --mode, --seed, ...).
+  Surface first_rendered_frame(const std::vector<std::string>& options);
+  // Writes `picture` as a PNG in the scratch folder.
+  std::filesystem::path save_png(const Surface& picture, const std::string& name);
+  // Merges resource lines into the server's resource database, as xrdb -merge does.
+  void merge_resources(const std::string& lines);
+
   // Waits until the screen's rectangle equals `expected`; on failure keeps both pictures
   // beside the test's output and says how many pixels differ.
   ::testing::AssertionResult screen_shows(const Surface& expected, int x, int y,
@@ -52,7 +64,9 @@ class X11Test : public ::testing::Test {
   void save_picture(const Surface& picture, const std::string& name);
 
  private:
-  Xvfb server_;
+  std::unique_ptr<Xvfb> xvfb_;
+  std::unique_ptr<TwoMonitorDisplay> two_monitors_;
+  XServer& server_;
   ScratchFolder scratch_;
 };
 

@@ -128,7 +128,7 @@ void Process::send_signal(int signal) {
   if (running()) kill(pid_, signal);
 }
 
-Xvfb::Xvfb(int width, int height) {
+XServer::XServer(const Command& command, const Process::Environment& environment) {
   std::mt19937 pick(
       static_cast<unsigned>(getpid()) ^
       static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -137,14 +137,14 @@ Xvfb::Xvfb(int width, int height) {
     if (!display_free(number)) continue;
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::vector<std::string> argv{"Xvfb", ":" + std::to_string(number), "-screen", "0",
-                                        screen, "-nolisten", "tcp", "-displayfd", "3",
-                                        // Ends with its last client, should a test die.
-                                        "-terminate"};
-    const pid_t pid = spawn(argv, {}, ready[1], true);
+    std::vector<std::string> argv = command(":" + std::to_string(number));
+    // Ends with its last client, should a test die.
+    for (const char* option : {"-nolisten", "tcp", "-displayfd", "3", "-terminate"})
+      argv.emplace_back(option);
+    const pid_t pid = spawn(argv, environment, ready[1], true);
     close(ready[1]);
-    // Xvfb writes the display number once it accepts clients; it closes the pipe on failure.
+    // The server writes the display number once it accepts clients; it closes the pipe on
+    // failure.
     std::string answer;
     pollfd fd{ready[0], POLLIN, 0};
     const auto end = std::chrono::steady_clock::now() + 10s;
@@ -171,10 +171,11 @@ Xvfb::Xvfb(int width, int height) {
       waitpid(pid, nullptr, 0);
     }
   }
-  if (display_ == nullptr) throw std::runtime_error("no Xvfb could be started");
+  if (display_ == nullptr)
+    throw std::runtime_error("no " + command(":0").front() + " could be started");
 }
 
-Xvfb::~Xvfb() {
+XServer::~XServer() {
   if (display_ != nullptr) XCloseDisplay(display_);
   if (server_pid_ > 0) {
     kill(server_pid_, SIGTERM);
@@ -185,6 +186,27 @@ Xvfb::~Xvfb() {
       waitpid(server_pid_, &status, 0);
     }
   }
+}
+
+Xvfb::Xvfb(int width, int height, const std::vector<std::string>& more)
+    : XServer([&](const std::string& name) {
+        std::vector<std::string> argv{"Xvfb", name, "-screen", "0",
+                                      std::to_string(width) + "x" + std::to_string(height) + "x24"};
+        argv.insert(argv.end(), more.begin(), more.end());
+        return argv;
+      }) {}
+
+TwoMonitorDisplay::TwoMonitorDisplay() : outer_(3000, 1300) {
+  inner_ = std::make_unique<XServer>(
+      [](const std::string& name) {
+        std::vector<std::string> argv{"Xephyr", name, "+xinerama", "-extension", "RANDR"};
+        for (const MonitorRect& monitor : kTwoMonitors) {
+          argv.emplace_back("-screen");
+          argv.push_back(std::to_string(monitor.width) + "x" + std::to_string(monitor.height));
+        }
+        return argv;
+      },
+      Process::Environment{{"DISPLAY", outer_.name()}});
 }
 
 Surface screenshot(Display* display, int x, int y, int width, int height) {

@@ -44,13 +44,15 @@ class Process {
   std::optional<int> status_;
 };
 
-// Xvfb on a free display number, 24-bit colour, no TCP.
-class Xvfb {
+// An X server of its own on a free display number, with no TCP, that ends with its last
+// client; `command(":N")` gives its command line, and `environment` is laid over ours.
+class XServer {
  public:
-  explicit Xvfb(int width = 640, int height = 480);
-  ~Xvfb();
-  Xvfb(const Xvfb&) = delete;
-  Xvfb& operator=(const Xvfb&) = delete;
+  using Command = std::function<std::vector<std::string>(const std::string& name)>;
+  explicit XServer(const Command& command, const Process::Environment& environment = {});
+  virtual ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
 
   const std::string& name() const { return name_; }  // ":N"
   Display* display() const { return display_; }      // the test's own connection
@@ -60,6 +62,34 @@ class Xvfb {
   pid_t server_pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
+};
+
+// Xvfb, 24-bit colour, with `more` options.
+class Xvfb : public XServer {
+ public:
+  explicit Xvfb(int width = 640, int height = 480, const std::vector<std::string>& more = {});
+};
+
+struct MonitorRect {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// The monitors of TwoMonitorServer, side by side.
+inline constexpr MonitorRect kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}};
+
+// Two monitors: the Xinerama heads of a Xephyr (RandR off) nested in an Xvfb of 3000 x 1300.
+// Xvfb alone would put Xinerama heads on top of each other.
+class TwoMonitorDisplay {
+ public:
+  TwoMonitorDisplay();
+  XServer& server() { return *inner_; }
+
+ private:
+  Xvfb outer_;
+  std::unique_ptr<XServer> inner_;
 };
 
 // The pixels of a part of the screen, as the engine keeps them.

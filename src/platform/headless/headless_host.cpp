@@ -18,8 +18,12 @@ void FrameKeeper::present(const Surface& frame, const Rect&) {
 }
 
 HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,
-                           const Settings& settings)
-    : arguments_(std::move(arguments)), width_(width), height_(height), screen_(desktop) {
+                           const Settings& settings, int scale)
+    : arguments_(std::move(arguments)),
+      width_(width),
+      height_(height),
+      scale_(scale),
+      screen_(desktop) {
   const auto store = [this](std::string_view key, std::int16_t value) {
     settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
   };
@@ -44,6 +48,10 @@ void HeadlessHost::create_saver_window() {
   if (saver_window_) return;
   saver_window_ = true;
   tick_interval_ = kSaverTimerFirstInterval;
+}
+
+std::unique_ptr<MonitorWindow> HeadlessHost::open_monitor_window(const Monitor&) {
+  throw std::logic_error("the virtual screen has no monitor but its one");
 }
 
 SettingsDialogView& HeadlessHost::create_settings_dialog(SettingsDialog&) {

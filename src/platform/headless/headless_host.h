@@ -43,10 +43,10 @@ class FrameKeeper final : public FrameSink {
 // saver window.
 inline constexpr std::int32_t kPreviewHostWindow = 1;
 
-// What the program sees: a screen of `width` x `height` pixels showing `desktop`, the three
-// settings, and a pointer that stays where the program puts it. The virtual screen counts
-// one twip per pixel, so that a preview as large as the screen still fits the scene record's
-// 16-bit twips.
+// What the program sees: one monitor of `width` x `height` pixels at the density of `scale`
+// showing `desktop`, the three settings, and a pointer that stays where the program puts it. The
+// virtual screen counts one twip per pixel, so that a preview as large as the screen still fits the
+// scene record's 16-bit twips.
 class HeadlessHost final : public Host, public SettingsDialogHost {
  public:
   struct Settings {
@@ -56,7 +56,7 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   };
 
   HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,
-               const Settings& settings);
+               const Settings& settings, int scale = 1);
 
   // One tick of the saver window's timer: the virtual clock moves on by the interval.
   void tick(Program& program);
@@ -102,6 +102,10 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   void present_still_picture(const Surface& picture) override { still_picture_ = &picture; }
   bool verify_password() override { return true; }  // no input, so never asked
 
+  std::vector<Monitor> monitors() override { return {Monitor{{0, 0, width_, height_}, scale_}}; }
+  // The virtual screen is one monitor: the program never asks.
+  std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
+
   // There is no one to use a dialog.
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
@@ -109,6 +113,7 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   std::string arguments_;
   int width_;
   int height_;
+  int scale_;
   PictureScreen screen_;
   FrameKeeper window_;
   MemorySettingsStore settings_;

@@ -209,7 +209,9 @@ void write_preview(const RenderOptions& options, const SpriteSheets& sheets, con
 void animate(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
              RenderStreams& streams, std::optional<OutputFile>& gif_file,
              std::optional<FrameFolder>& frame_folder) {
-  HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options));
+  // The scale is the virtual monitor's density, which the saver follows.
+  HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options),
+                    options.scale);
   SeededRandom random(options.seed);
   Program program(host, sheets, random);
   SettingsDialog dialog(program, host);

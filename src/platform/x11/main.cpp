@@ -4,7 +4,8 @@
 //   nagiroo --root                     XScreenSaver's hack: in $XSCREENSAVER_WINDOW's window
 //   nagiroo --window-id ID | --window  inside a window of someone else, or of its own
 //   nagiroo --add-to-xscreensaver      nagiroo in the programs: list of ~/.xscreensaver
-// $NAGIROO_SEED (a decimal number) fixes the random numbers, for tests.
+// $NAGIROO_SEED (a decimal number N) fixes the random numbers, for tests: monitor i (0 the
+// primary) takes seed N + i.
 // $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
 #include <cstdio>
 #include <cstdlib>
@@ -32,15 +33,21 @@ namespace {
 constexpr int kOwnWindowWidth = 640;
 constexpr int kOwnWindowHeight = 480;
 
-std::unique_ptr<nagiroo::RandomSource> make_random() {
+// $NAGIROO_SEED, when set; a bad one ends the program.
+std::optional<unsigned long long> fixed_seed() {
   const char* seed = std::getenv("NAGIROO_SEED");
-  if (seed != nullptr && seed[0] != '\0') {
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(seed, &end, 10);
-    if (*end == '\0') return std::make_unique<nagiroo::SeededRandom>(value);
-    std::fprintf(stderr, "nagiroo: NAGIROO_SEED must be a decimal number, not '%s'\n", seed);
-    std::exit(2);
-  }
+  if (seed == nullptr || seed[0] == '\0') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(seed, &end, 10);
+  if (*end == '\0') return value;
+  std::fprintf(stderr, "nagiroo: NAGIROO_SEED must be a decimal number, not '%s'\n", seed);
+  std::exit(2);
+}
+
+// Monitor i takes seed N + i.
+std::unique_ptr<nagiroo::RandomSource> make_random(std::optional<unsigned long long> seed,
+                                                   int monitor) {
+  if (seed) return std::make_unique<nagiroo::SeededRandom>(*seed + static_cast<unsigned>(monitor));
   return std::make_unique<nagiroo::ClockRandom>();
 }
 
@@ -60,10 +67,12 @@ int edit_xscreensaver_list(nagiroo::x11::Action action) {
 // One run of the program until it ends. Sets `restart` when its window changed size.
 int run_once(nagiroo::x11::Connection& connection, const nagiroo::x11::CommandLine& command,
              const nagiroo::x11::AnimationWindow& animation, bool& restart) {
-  std::unique_ptr<nagiroo::RandomSource> random = make_random();
+  const std::optional<unsigned long long> seed = fixed_seed();
+  std::unique_ptr<nagiroo::RandomSource> random = make_random(seed, 0);
   const nagiroo::SpriteSheets sheets = nagiroo::load_embedded_sprite_sheets();
   nagiroo::x11::X11Host host(connection, command.argument_text, animation, command.settings);
   nagiroo::Program program(host, sheets, *random);
+  program.random_for_monitor = [seed](int monitor) { return make_random(seed, monitor); };
   if (const char* pipeline = std::getenv("NAGIROO_PIPELINE");
       pipeline != nullptr && std::string_view(pipeline) == "full") {
     program.show.pipeline = nagiroo::Pipeline::full;
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
     case Action::run:
       break;
   }
-  if (std::getenv("NAGIROO_SEED") != nullptr) make_random();  // a bad seed ends before the display
+  fixed_seed();  // a bad seed ends before the display
 
   nagiroo::x11::Connection connection;
   if (!connection) {

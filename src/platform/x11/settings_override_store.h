@@ -9,9 +9,6 @@
 
 namespace nagiroo::x11 {
 
-// The stored value of the bear's scale: 0 follows the screen's density, 1 to 8 that scale.
-inline constexpr std::string_view kKeyBearScale = "bear scale";
-
 // Reads give the command line's value for an overridden setting and the stored text for every
 // other; writes all go to the store below, so what the user saved stays saved.
 class SettingsOverrideStore final : public SettingsStore {

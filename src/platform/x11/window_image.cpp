@@ -181,12 +181,13 @@ void image_to_surface(XImage* image, Surface& into) {
 
 void RootCapture::capture_screen(Surface& into) {
   const int screen = DefaultScreen(display_);
-  const int w = std::min(into.width(), DisplayWidth(display_, screen));
-  const int h = std::min(into.height(), DisplayHeight(display_, screen));
+  if (x_ < 0 || y_ < 0) return;  // no such part of the root window
+  const int w = std::min(into.width(), DisplayWidth(display_, screen) - x_);
+  const int h = std::min(into.height(), DisplayHeight(display_, screen) - y_);
   if (w <= 0 || h <= 0) return;
   ErrorTrap trap(display_);
   XImage* image =
-      XGetImage(display_, RootWindow(display_, screen), 0, 0, static_cast<unsigned int>(w),
+      XGetImage(display_, RootWindow(display_, screen), x_, y_, static_cast<unsigned int>(w),
                 static_cast<unsigned int>(h), AllPlanes, ZPixmap);
   if (image == nullptr) return;  // the surface keeps what it held
   image_to_surface(image, into);

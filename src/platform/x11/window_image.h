@@ -43,15 +43,21 @@ class WindowImage final : public FrameSink {
   bool shm_attached_ = false;
 };
 
-// Reads the screen through the root window: the top-left corner, as large as the surface and
-// the screen allow; what lies beyond the screen keeps its pixels.
+// Reads the screen through the root window from (x, y) on, as much as the surface and the
+// screen allow; what lies beyond the screen keeps its pixels.
 class RootCapture final : public ScreenCapture {
  public:
-  explicit RootCapture(Display* display) : display_(display) {}
+  explicit RootCapture(Display* display, int x = 0, int y = 0) : display_(display), x_(x), y_(y) {}
+  void set_origin(int x, int y) {
+    x_ = x;
+    y_ = y;
+  }
   void capture_screen(Surface& into) override;
 
  private:
   Display* display_;
+  int x_;
+  int y_;
 };
 
 // Copies the w x h rectangle of `image` at (0, 0) into `into` at (0, 0), converting pixels.

@@ -47,13 +47,6 @@ std::optional<Property> read_property(Display* display, Window window, Atom prop
   return value;
 }
 
-std::optional<std::string> text_property(Display* display, Window window, Atom property,
-                                         Atom type) {
-  const auto value = read_property(display, window, property, type, 1024);
-  if (!value || value->format != 8) return std::nullopt;
-  return std::string(value->bytes.begin(), value->bytes.end());
-}
-
 std::vector<Window> client_list(Display* display, Window root) {
   const auto value = read_property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False),
                                    XA_WINDOW, 65536);
@@ -79,6 +72,13 @@ std::vector<Window> root_children(Display* display, Window root) {
 }
 
 }  // namespace
+
+std::optional<std::string> text_property(Display* display, Window window, Atom property, Atom type,
+                                         long max_longs) {
+  const auto value = read_property(display, window, property, type, max_longs);
+  if (!value || value->format != 8) return std::nullopt;
+  return std::string(value->bytes.begin(), value->bytes.end());
+}
 
 Connection::Connection() {
   display_ = XOpenDisplay(nullptr);

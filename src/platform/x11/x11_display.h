@@ -54,6 +54,12 @@ class ErrorTrap {
   bool failed_ = false;
 };
 
+// A text property of 8-bit items, at most `max_longs` times four bytes of it; nullopt when the
+// window has no such property.
+inline constexpr long kLargeProperty = 1 << 20;
+std::optional<std::string> text_property(Display* display, Window window, Atom property, Atom type,
+                                         long max_longs = 1024);
+
 // The title of a window from _NET_WM_NAME (UTF-8) or else WM_NAME; nullopt when it has none or
 // the window does not exist.
 std::optional<std::string> window_title(Display* display, Window window);

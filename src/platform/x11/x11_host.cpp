@@ -26,6 +26,8 @@ unsigned int window_side(int pixels) {
   return static_cast<unsigned int>(std::clamp(pixels, 1, 32767));
 }
 
+constexpr int kMonitorWatchInterval = 500;  // ms
+
 bool is_click_button(unsigned int button) {
   return button >= Button1 && button <= Button3;
 }
@@ -42,6 +44,44 @@ void SaverWindowImage::present(const Surface& frame, const Rect& changed) {
 
 void SaverWindowImage::repaint(const Rect& area) {
   if (image_) image_->repaint(area);
+}
+
+X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const MonitorArea& area,
+                                   Cursor cursor)
+    : host_(host),
+      display_(display),
+      area_(area),
+      capture_(display, area.x, area.y),
+      image_(display) {
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = BlackPixel(display_, DefaultScreen(display_));
+  attributes.event_mask = kSaverWindowEvents;
+  attributes.cursor = cursor;
+  window_ =
+      XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, window_side(area.width),
+                    window_side(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel | CWEventMask | CWCursor, &attributes);
+  XClassHint class_hint{const_cast<char*>("nagiroo"), const_cast<char*>("Nagiroo")};
+  XSetClassHint(display_, window_, &class_hint);
+  image_.attach(window_);
+}
+
+X11MonitorWindow::~X11MonitorWindow() {
+  host_.forget_monitor_window(this);
+  image_.drop();
+  ErrorTrap trap(display_);
+  XDestroyWindow(display_, window_);
+}
+
+void X11MonitorWindow::show_on_top() {
+  XMapRaised(display_, window_);
+  XSync(display_, False);
+  image_.repaint(Rect{0, 0, area_.width, area_.height});
+}
+
+void X11MonitorWindow::capture_screen(Surface& into) {
+  capture_.capture_screen(into);
 }
 
 std::optional<Window> xscreensaver_window(Display* display) {
@@ -80,6 +120,13 @@ X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWin
       confinement_(display_),
       keyboard_(display_) {
   const StartMode mode = start_mode(command_switch(argument_text_));
+  full_screen_ = mode == StartMode::saver;
+  if (full_screen_run()) {
+    const MonitorArea primary = primary_area();
+    origin_x_ = primary.x;
+    origin_y_ = primary.y;
+    capture_.set_origin(origin_x_, origin_y_);
+  }
   if (mode == StartMode::saver || mode == StartMode::preview) {
     // From the start, so that a signal during the set-up too ends the run the orderly way.
     loop_.catch_termination([this](int /*signal*/) {
@@ -116,12 +163,17 @@ bool X11Host::top_level_window_exists(std::string_view title) {
   return x11::top_level_window_exists(display_, title);
 }
 
+MonitorArea X11Host::primary_area() {
+  return server_monitors(display_).front();
+}
+
+// The screen is the primary monitor, as on Windows.
 double X11Host::screen_width_twips() {
   if (hosted()) {
     if (const auto host = window_geometry(display_, hosted_in_))
       return pixels_to_twips(host->width, kTwipsPerPixel);
   }
-  return pixels_to_twips(connection_.screen_width(), kTwipsPerPixel);
+  return pixels_to_twips(primary_area().width, kTwipsPerPixel);
 }
 
 double X11Host::screen_height_twips() {
@@ -129,7 +181,37 @@ double X11Host::screen_height_twips() {
     if (const auto host = window_geometry(display_, hosted_in_))
       return pixels_to_twips(host->height, kTwipsPerPixel);
   }
-  return pixels_to_twips(connection_.screen_height(), kTwipsPerPixel);
+  return pixels_to_twips(primary_area().height, kTwipsPerPixel);
+}
+
+std::vector<Monitor> X11Host::monitors() {
+  // One density for the whole display: Xft.dpi, 96 when it is not set.
+  const int scale = scale_for_dpi(resource_dpi(display_).value_or(96));
+  if (hosted()) {
+    const auto host = window_geometry(display_, hosted_in_);
+    return {Monitor{{0, 0, host ? host->width : 1, host ? host->height : 1}, scale}};
+  }
+  std::vector<Monitor> monitors;
+  for (const MonitorArea& area : server_monitors(display_)) {
+    const int left = area.x - origin_x_;
+    const int top = area.y - origin_y_;
+    monitors.push_back(Monitor{{left, top, left + area.width, top + area.height}, scale});
+  }
+  return monitors;
+}
+
+std::unique_ptr<MonitorWindow> X11Host::open_monitor_window(const Monitor& monitor) {
+  const MonitorArea area{monitor.area.left + origin_x_, monitor.area.top + origin_y_,
+                         monitor.area.right - monitor.area.left,
+                         monitor.area.bottom - monitor.area.top};
+  auto window = std::make_unique<X11MonitorWindow>(*this, display_, area, invisible_cursor());
+  monitor_windows_.push_back(window.get());
+  XSync(display_, False);
+  return window;
+}
+
+void X11Host::forget_monitor_window(X11MonitorWindow* window) {
+  std::erase(monitor_windows_, window);
 }
 
 bool X11Host::window_bounds(std::int32_t window, ScreenRect& rect) {
@@ -161,7 +243,8 @@ void X11Host::end_program() {
 
 void X11Host::confine_cursor(const ScreenRect& rect) {
   if (hosted()) return;  // the host window's owner looks after the pointer
-  confinement_.confine(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, None);
+  confinement_.confine(rect.left + origin_x_, rect.top + origin_y_, rect.right - rect.left,
+                       rect.bottom - rect.top, None);
 }
 
 void X11Host::release_cursor() {
@@ -170,14 +253,14 @@ void X11Host::release_cursor() {
 
 void X11Host::set_cursor_position(std::int32_t x, std::int32_t y) {
   if (hosted()) return;
-  warp_pointer(display_, x, y);
+  warp_pointer(display_, x + origin_x_, y + origin_y_);
 }
 
 Point32 X11Host::cursor_position() {
   // Inside a host window the pointer is the host's business: it never ends the show.
   if (hosted()) return {0, 0};
   const PointerPosition at = pointer_position(display_);
-  return {at.x, at.y};
+  return {at.x - origin_x_, at.y - origin_y_};
 }
 
 Cursor X11Host::invisible_cursor() {
@@ -198,6 +281,11 @@ void X11Host::create_saver_window() {
   Window parent = DefaultRootWindow(display_);
   int width = connection_.screen_width();
   int height = connection_.screen_height();
+  if (full_screen_run()) {
+    const MonitorArea primary = primary_area();
+    width = primary.width;
+    height = primary.height;
+  }
   if (hosted()) {
     parent = hosted_in_;
     if (const auto host = window_geometry(display_, hosted_in_)) {
@@ -217,8 +305,8 @@ void X11Host::create_saver_window() {
   attributes.event_mask = kSaverWindowEvents;
   saver_window_width_ = width;
   saver_window_height_ = height;
-  saver_window_ = XCreateWindow(display_, parent, 0, 0, window_side(width), window_side(height), 0,
-                                CopyFromParent, InputOutput, CopyFromParent,
+  saver_window_ = XCreateWindow(display_, parent, origin_x_, origin_y_, window_side(width),
+                                window_side(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                                 CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
   set_window_title(display_, saver_window_, kSaverCaption);
   XClassHint class_hint{const_cast<char*>("nagiroo"), const_cast<char*>("Nagiroo")};
@@ -260,8 +348,8 @@ void X11Host::resize_saver_window(double width_twips, double height_twips) {
 void X11Host::move_saver_window(double left_twips, double top_twips) {
   if (saver_window_ == None) return;
   XMoveWindow(display_, saver_window_,
-              std::clamp(twips_to_pixels(left_twips, kTwipsPerPixel), -32768, 32767),
-              std::clamp(twips_to_pixels(top_twips, kTwipsPerPixel), -32768, 32767));
+              std::clamp(twips_to_pixels(left_twips, kTwipsPerPixel) + origin_x_, -32768, 32767),
+              std::clamp(twips_to_pixels(top_twips, kTwipsPerPixel) + origin_y_, -32768, 32767));
 }
 
 void X11Host::show_saver_window() {
@@ -320,12 +408,14 @@ SettingsDialogView& X11Host::create_settings_dialog(SettingsDialog& dialog) {
 void X11Host::handle_event(XEvent& event) {
   if (program_ == nullptr || finished()) return;
   switch (event.type) {
-    case Expose:
-      if (event.xexpose.window == saver_window_) {
-        image_.repaint(
-            Rect{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height});
+    case Expose: {
+      const Rect area{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height};
+      if (event.xexpose.window == saver_window_) image_.repaint(area);
+      for (X11MonitorWindow* window : monitor_windows_) {
+        if (event.xexpose.window == window->window()) window->repaint(area);
       }
       break;
+    }
     case KeyPress: {
       if (hosted()) {
         // Dismissal belongs to the window's owner; a window of its own ends on q or Escape.
@@ -380,6 +470,14 @@ int X11Host::run() {
 }
 
 int X11Host::run_saver_window() {
+  if (full_screen_run()) {
+    // Monitors added, removed or changed are covered or dropped within a second.
+    monitor_watch_ = loop_.add_timer(kMonitorWatchInterval, [this] {
+      if (program_ == nullptr || finished()) return;
+      monitors_changed(*program_);
+      if (finished()) loop_.quit();
+    });
+  }
   loop_.run([this](XEvent& event) { handle_event(event); });
   return exit_code_.value_or(0);
 }

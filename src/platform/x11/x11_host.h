@@ -14,6 +14,7 @@
 #include "platform/x11/event_loop.h"
 #include "platform/x11/ini_settings_store.h"
 #include "platform/x11/input_grab.h"
+#include "platform/x11/monitor_layout.h"
 #include "platform/x11/own_window.h"
 #include "platform/x11/settings_override_store.h"
 #include "platform/x11/window_image.h"
@@ -43,6 +44,34 @@ class SaverWindowImage final : public FrameSink {
   Display* display_;
   Window window_ = None;
   std::unique_ptr<WindowImage> image_;
+};
+
+class X11Host;
+
+// The window over a monitor other than the primary: override-redirect like the saver window,
+// untitled, showing no pointer. Its keys and clicks reach the host's event handling.
+class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
+ public:
+  X11MonitorWindow(X11Host& host, Display* display, const MonitorArea& area, Cursor cursor);
+  ~X11MonitorWindow() override;
+  X11MonitorWindow(const X11MonitorWindow&) = delete;
+  X11MonitorWindow& operator=(const X11MonitorWindow&) = delete;
+
+  void show_on_top() override;
+  ScreenCapture& screen() override { return *this; }
+  FrameSink& image() override { return image_; }
+  Window window() const { return window_; }
+  void repaint(const Rect& area) { image_.repaint(area); }
+
+ private:
+  void capture_screen(Surface& into) override;
+
+  X11Host& host_;
+  Display* display_;
+  MonitorArea area_;
+  Window window_ = None;
+  RootCapture capture_;
+  SaverWindowImage image_;
 };
 
 // The window named by $XSCREENSAVER_WINDOW (decimal or 0x-hex), if it names one.
@@ -107,8 +136,17 @@ class X11Host final : public Host, public SettingsDialogHost {
 
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
+  // Screen coordinates have their origin at the primary monitor's top-left corner, as it was
+  // when the full-screen run began. A hack's run has its window as its one monitor.
+  std::vector<Monitor> monitors() override;
+  std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
+  void forget_monitor_window(X11MonitorWindow* window);
+
  private:
   void handle_event(XEvent& event);
+  // The primary monitor on the root window, asked afresh.
+  MonitorArea primary_area();
+  bool full_screen_run() const { return full_screen_ && !hosted(); }
   int run_saver_window();
   int run_dialog();
   Cursor invisible_cursor();
@@ -122,6 +160,11 @@ class X11Host final : public Host, public SettingsDialogHost {
   int hosted_width_ = 0;  // the size the run started at
   int hosted_height_ = 0;
   bool restart_requested_ = false;
+  bool full_screen_ = false;  // started with /s
+  int origin_x_ = 0;          // the primary's top-left corner on the root window
+  int origin_y_ = 0;
+  std::vector<X11MonitorWindow*> monitor_windows_;
+  EventLoop::TimerId monitor_watch_ = 0;
   Program* program_ = nullptr;
   IniSettingsStore settings_;
   SettingsOverrideStore settings_with_override_;

@@ -1,0 +1,306 @@
+// The full-screen saver on several monitors: a bear of its own on each, one timer, one
+// dismissal, and monitors that come and go while it runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/show.h"
+#include "program/program_fixture.h"
+#include "saver/saver.h"
+
+namespace nagiroo::testing {
+namespace {
+
+constexpr Monitor kPrimary{{0, 0, 640, 480}};
+constexpr Monitor kRight{{640, 0, 960, 240}};  // 320 x 240 right of the primary
+constexpr Monitor kLeft{{-200, -100, 0, 50}};  // 200 x 150 left of and above it
+constexpr std::uint64_t kSeed = 40;
+
+// A show on its own, as nagiroo-render runs one: the reference for a monitor's frames.
+struct LoneShow {
+  LoneShow(const Monitor& monitor, std::uint64_t seed, const SpriteSheets& sheets,
+           std::int16_t mode, int scale = 1)
+      : random(seed), desktop(monitor), show(m, sheets, random, desktop, window) {
+    m.shadow_mode = mode;
+    m.saver_on = true;
+    m.speed = 20;
+    m.mouse_mode = 1;
+    show.size_screen(monitor.area.right - monitor.area.left, monitor.area.bottom - monitor.area.top,
+                     scale);
+    start_show(show);
+  }
+  void tick() { next_frame(show); }
+
+  class Desktop final : public ScreenCapture {
+   public:
+    explicit Desktop(const Monitor& monitor) : area_(monitor.area) {}
+    void capture_screen(Surface& into) override {
+      for (int y = 0; y < into.height(); ++y)
+        for (int x = 0; x < into.width(); ++x)
+          into.set_pixel(x, y, desktop_pixel(area_.left + x, area_.top + y));
+    }
+
+   private:
+    ScreenRect area_;
+  };
+  class Keeper final : public FrameSink {
+   public:
+    void present(const Surface&, const Rect&) override {}
+  };
+
+  SceneRecord m;
+  SeededRandom random;
+  Desktop desktop;
+  Keeper window;
+  Show show;
+};
+
+// The scene record without the input snapshot, which the primary's record also holds.
+SceneRecord scene_of(SceneRecord m) {
+  m.mouse_x = m.mouse_y = m.caret_x = m.caret_y = 0;
+  m.mouse_pt = m.caret_pt = {};
+  return m;
+}
+
+class Monitors : public ProgramTest {
+ protected:
+  Monitors() {
+    program.random_for_monitor = [](int index) {
+      return std::make_unique<SeededRandom>(kSeed + static_cast<std::uint64_t>(index));
+    };
+  }
+  void start_on(std::vector<Monitor> monitors, const std::string& mouse_mode = "1",
+                const std::string& shadow_mode = "1") {
+    host.monitor_list = std::move(monitors);
+    store_settings(mouse_mode, "20", shadow_mode);
+    start("/s");
+  }
+  MonitorBear& bear_on(const Monitor& monitor) {
+    for (const auto& bear : program.other_bears) {
+      if (bear->monitor == monitor) return *bear;
+    }
+    throw std::runtime_error("no bear on that monitor");
+  }
+  int index_of(const std::string& call) const {
+    const auto found = std::find(host.log.begin(), host.log.end(), call);
+    return found == host.log.end() ? -1 : static_cast<int>(found - host.log.begin());
+  }
+};
+
+TEST_F(Monitors, EachFurtherMonitorGetsAWindowAndABearOfItsOwnBeforeAnyWindowShows) {
+  start_on({kPrimary, kRight, kLeft});
+  ASSERT_EQ(program.other_bears.size(), 2u);
+  // The saver window first goes below and right of every monitor, where nothing can see it.
+  EXPECT_EQ(host.count("move_saver_window 14400 7200"), 1);
+  for (const Monitor& monitor : {kRight, kLeft}) {
+    SCOPED_TRACE(monitor.area.left);
+    MonitorBear& bear = bear_on(monitor);
+    const int width = monitor.area.right - monitor.area.left;
+    const int height = monitor.area.bottom - monitor.area.top;
+    EXPECT_EQ(bear.record.scr_w, width);
+    EXPECT_EQ(bear.record.scr_h, height);
+    // Its backdrop is its own part of the desktop.
+    EXPECT_EQ(bear.show.background.pixel(0, 0), desktop_pixel(monitor.area.left, monitor.area.top));
+    EXPECT_EQ(bear.show.background.pixel(width - 1, height - 1),
+              desktop_pixel(monitor.area.right - 1, monitor.area.bottom - 1));
+    // The walk-in along its own bottom edge, from its own right edge.
+    EXPECT_EQ(bear.record.scene, Scene::walk_in);
+    EXPECT_EQ(bear.record.pos_x, width - 5);
+    EXPECT_EQ(bear.record.pos_y, height - 85);
+  }
+  // Every backdrop is taken, and every first frame drawn, before any saver window shows.
+  const std::string right = "monitor 640,0:";
+  const std::string left = "monitor -200,-100:";
+  const int first_show = index_of("show_saver_window_on_top");
+  ASSERT_GT(first_show, 0);
+  for (const std::string& call :
+       {std::string("capture_screen 640 480"), right + " capture_screen 320 240",
+        right + " present", left + " capture_screen 200 150", left + " present"}) {
+    EXPECT_GE(index_of(call), 0) << call;
+    EXPECT_LT(index_of(call), first_show) << call;
+  }
+  EXPECT_GT(index_of(right + " show_on_top"), first_show);
+  EXPECT_GT(index_of(left + " show_on_top"), first_show);
+  // Only the saver window has the title; the pointer's square stays on the primary.
+  EXPECT_EQ(host.count("create_saver_window"), 2);
+  EXPECT_EQ(host.count("confine_cursor 250 250 300 300"), 1);
+}
+
+TEST_F(Monitors, EachMonitorRunsTheStreamOfSeedNPlusItsIndex) {
+  start_on({kPrimary, kRight, kLeft}, "1", "2");
+  std::vector<std::unique_ptr<LoneShow>> references;
+  references.push_back(std::make_unique<LoneShow>(kRight, kSeed + 1, sheets, 2));
+  references.push_back(std::make_unique<LoneShow>(kLeft, kSeed + 2, sheets, 2));
+  // Past the walk-in, so the random draws have begun on every monitor.
+  for (int tick = 0; tick < 400; ++tick) {
+    saver_timer_ticked(program);
+    for (auto& reference : references) reference->tick();
+  }
+  ASSERT_GT(references[0]->random.draws(), 0u);
+  EXPECT_EQ(bear_on(kRight).record, references[0]->m);
+  EXPECT_EQ(bear_on(kRight).show.work, references[0]->show.work);
+  EXPECT_EQ(bear_on(kLeft).record, references[1]->m);
+  EXPECT_EQ(bear_on(kLeft).show.background, references[1]->show.background);
+  EXPECT_EQ(host.monitor_frames[std::pair(kRight.area.left, kRight.area.top)],
+            references[0]->show.work);
+}
+
+TEST_F(Monitors, OneTimerTickDrawsOnEveryMonitorAndWatchesTheInputOnce) {
+  start_on({kPrimary, kRight, kLeft});
+  host.log.clear();
+  saver_timer_ticked(program);
+  EXPECT_EQ(host.log, (CallLog{"present", "monitor 640,0: present", "monitor -200,-100: present",
+                               "caret_position", "cursor_position"}));
+}
+
+TEST_F(Monitors, OneCheckEndsAllAndARefusedOneKeepsAllRunning) {
+  start_on({kPrimary, kRight, kLeft}, "0");
+  host.check_answers = {false};
+  host.cursor = {290, 290};  // a move anywhere
+  saver_timer_ticked(program);
+  EXPECT_EQ(host.count("verify_password"), 1);
+  EXPECT_FALSE(program.ended);
+  host.log.clear();
+  saver_timer_ticked(program);
+  EXPECT_EQ(host.count("monitor 640,0: present"), 1) << "still running after the refusal";
+  EXPECT_EQ(host.count("verify_password"), 0);
+
+  saver_key_pressed(program, 65, 0);
+  EXPECT_EQ(host.count("verify_password"), 1);
+  EXPECT_EQ(host.count("end_program"), 1);
+  EXPECT_TRUE(program.ended);
+  host.log.clear();
+  saver_timer_ticked(program);
+  monitors_changed(program);
+  EXPECT_TRUE(host.log.empty()) << "nothing runs after the end";
+}
+
+TEST_F(Monitors, TheScaleFollowsEachMonitorsDensityUnlessTheSettingFixesIt) {
+  struct Case {
+    const char* stored;  // nullptr: no "bear scale" stored
+    int primary_scale;
+    int right_scale;
+  };
+  for (const Case& c : {Case{nullptr, 2, 1}, Case{"0", 2, 1}, Case{"3", 3, 3}, Case{"1", 1, 1},
+                        Case{"9", 2, 1}, Case{"x", 2, 1}}) {
+    SCOPED_TRACE(c.stored == nullptr ? "missing" : c.stored);
+    FakeHost fresh;
+    fresh.arguments = "/s";
+    fresh.monitor_list = {Monitor{kPrimary.area, 2}, Monitor{kRight.area, 1}};
+    if (c.stored != nullptr)
+      fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, c.stored);
+    StartedRun started(fresh, sheets, random);
+    const Program& run = started.program;
+    ASSERT_EQ(run.other_bears.size(), 1u);
+    EXPECT_EQ(run.show.scale, c.primary_scale);
+    EXPECT_EQ(run.record.scr_w, 640 / c.primary_scale);
+    EXPECT_EQ(run.record.scr_h, 480 / c.primary_scale);
+    EXPECT_EQ(run.show.work.width(), 640) << "the buffers keep the full resolution";
+    const MonitorBear& right = *run.other_bears.front();
+    EXPECT_EQ(right.show.scale, c.right_scale);
+    EXPECT_EQ(right.record.scr_w, 320 / c.right_scale);
+    EXPECT_EQ(right.show.background.height(), 240);
+    // The walk-in along the bottom of the grid.
+    EXPECT_EQ(run.record.pos_y, 480 / c.primary_scale - 85);
+  }
+}
+
+TEST_F(Monitors, AMonitorRepeatingAnotherOnesAreaGetsNoWindowOfItsOwn) {
+  start_on({kPrimary, kRight, Monitor{kRight.area, 1, 7}, Monitor{kPrimary.area, 1, 9}});
+  EXPECT_EQ(program.other_bears.size(), 1u);
+  EXPECT_EQ(host.count("monitor 640,0: open 320 240 1"), 1);
+}
+
+TEST_F(Monitors, AMonitorAddedGetsItsBearAndTheOthersRunOnUndisturbed) {
+  start_on({kPrimary, kRight}, "0");
+  for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);
+  const SceneRecord primary_before = scene_of(program.record);
+  const SceneRecord right_before = bear_on(kRight).record;
+
+  host.monitor_list = {kPrimary, kRight, kLeft};
+  host.cursor = {5, 5};  // the layout moved the pointer: no reason to end
+  host.log.clear();
+  monitors_changed(program);
+  EXPECT_EQ(host.log,
+            (CallLog{"monitor -200,-100: open 200 150 1",
+                     "monitor -200,-100: capture_screen 200 150", "monitor -200,-100: present",
+                     "monitor -200,-100: show_on_top", "caret_position", "cursor_position"}));
+  EXPECT_EQ(scene_of(program.record), primary_before);
+  EXPECT_EQ(bear_on(kRight).record, right_before);
+  // Its stream is that of its place in the list.
+  LoneShow reference(kLeft, kSeed + 2, sheets, 1);
+  EXPECT_EQ(bear_on(kLeft).show.work, reference.show.work);
+
+  saver_timer_ticked(program);
+  EXPECT_EQ(host.count("verify_password"), 0);
+  EXPECT_EQ(host.count("monitor -200,-100: present"), 2);
+  host.log.clear();
+  monitors_changed(program);
+  EXPECT_TRUE(host.log.empty()) << "asking when nothing changed does nothing";
+}
+
+TEST_F(Monitors, AMonitorRemovedOrResizedLosesItsBearOrStartsAfresh) {
+  start_on({kPrimary, kRight, kLeft});
+  for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);
+  const SceneRecord left_before = bear_on(kLeft).record;
+
+  host.monitor_list = {kPrimary, kLeft};
+  host.log.clear();
+  monitors_changed(program);
+  EXPECT_EQ(host.count("monitor 640,0: close"), 1);
+  EXPECT_EQ(program.other_bears.size(), 1u);
+  EXPECT_EQ(bear_on(kLeft).record, left_before);
+
+  const Monitor taller{{-200, -100, 0, 200}};
+  host.monitor_list = {kPrimary, taller};
+  host.log.clear();
+  monitors_changed(program);
+  EXPECT_EQ(host.count("monitor -200,-100: close"), 1);
+  EXPECT_EQ(host.count("monitor -200,-100: open 200 300 1"), 1);
+  EXPECT_EQ(bear_on(taller).record.pos_y, 300 - 85) << "a fresh walk-in at its new size";
+  EXPECT_EQ(host.count("present"), 0) << "the primary is left alone";
+}
+
+TEST_F(Monitors, AChangedPrimaryStartsTheSaverWindowAfreshWhileHidden) {
+  start_on({kPrimary, kRight});
+  for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);
+  const SceneRecord right_before = bear_on(kRight).record;
+  host.monitor_list = {Monitor{{0, 0, 800, 600}}, kRight};
+  host.log.clear();
+  monitors_changed(program);
+  const CallLog expected{"hide_saver_window",
+                         "resize_saver_window 12000 9000",
+                         "move_saver_window 0 0",
+                         "place_control work_buffer 800 600 0 0",
+                         "place_control background_buffer 800 600 0 0",
+                         "capture_screen 800 600",
+                         "present",
+                         "show_saver_window",
+                         "show_saver_window_on_top",
+                         "caret_position",
+                         "cursor_position"};
+  EXPECT_EQ(host.log, expected);
+  EXPECT_EQ(program.record.scr_w, 800);
+  EXPECT_EQ(program.record.pos_y, 600 - 85);
+  EXPECT_EQ(bear_on(kRight).record, right_before);
+}
+
+TEST(ScaleForDpi, IsTheDensityOverNinetySixWithHalvesRoundedUp) {
+  const std::vector<std::pair<double, int>> cases = {
+      {96, 1},  {120, 1}, {143.9, 1}, {144, 2}, {168, 2}, {192, 2}, {239, 2},         {240, 3},
+      {288, 3}, {768, 8}, {2000, 8},  {47, 1},  {0, 1},   {-96, 1}, {std::nan(""), 1}};
+  for (const auto& [dpi, scale] : cases) EXPECT_EQ(scale_for_dpi(dpi), scale) << dpi << " dpi";
+}
+
+TEST_F(Monitors, PreviewAndDialogNeverOpenMonitorWindows) {
+  host.monitor_list = {kPrimary, kRight};
+  host.windows[9] = {0, 0, 152, 112};
+  start("/p 9");
+  monitors_changed(program);
+  EXPECT_TRUE(program.other_bears.empty());
+  EXPECT_EQ(host.count("monitor 640,0: open 320 240 1"), 0);
+}
+
+}  // namespace
+}  // namespace nagiroo::testing
