@@ -88,14 +88,14 @@ void DibImage::paint(HDC target, const RECT& area) const {
          area.left, area.top, gdi_rop(Rop::SRCCOPY));
 }
 
-void capture_screen_into(Surface& into) {
+void capture_screen_into(Surface& into, int left, int top) {
   if (into.empty()) return;
   DibImage shot;
   shot.resize(into.width(), into.height());
   if (shot.dc() == nullptr) return;
   HWND desktop = GetDesktopWindow();
   HDC screen = GetDC(desktop);
-  BitBlt(shot.dc(), 0, 0, into.width(), into.height(), screen, 0, 0, gdi_rop(Rop::SRCCOPY));
+  BitBlt(shot.dc(), 0, 0, into.width(), into.height(), screen, left, top, gdi_rop(Rop::SRCCOPY));
   ReleaseDC(desktop, screen);
   shot.copy_to(into);
 }

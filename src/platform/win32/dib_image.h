@@ -43,7 +43,8 @@ class DibImage {
   int height_ = 0;
 };
 
-// Copies the top-left of the screen into a surface, through the desktop window's DC.
-void capture_screen_into(Surface& into);
+// Copies the screen from (left, top) on into a surface, through the desktop window's DC; the
+// primary monitor's top-left corner is (0, 0), others may lie at negative coordinates.
+void capture_screen_into(Surface& into, int left = 0, int top = 0);
 
 }  // namespace nagiroo::win32

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/win32/monitor_window.h"
 #include "platform/win32/password_services.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/settings_dialog_view.h"
@@ -23,6 +24,8 @@ constexpr wchar_t kFocusHolderClass[] = L"NagirooFocusHolder";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kHostWatchTimer = 2;  // preview: notices the host window going away
 constexpr UINT kHostWatchInterval = 250;
+constexpr UINT_PTR kMonitorWatchTimer = 3;  // full screen: monitors that come, go or change
+constexpr UINT kMonitorWatchInterval = 500;
 
 HWND to_hwnd(std::int32_t handle) {
   return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
@@ -91,6 +94,8 @@ void Win32Host::register_classes() {
   focus.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   focus.lpszClassName = kFocusHolderClass;
   RegisterClassExW(&focus);
+
+  Win32MonitorWindow::register_class(instance_);
 }
 
 int Win32Host::run(Program& program, SettingsDialog& dialog) {
@@ -144,6 +149,7 @@ void Win32Host::finish(int exit_code) {
   ending_ = true;
   exit_code_ = exit_code;
   if (saver_window_ != nullptr && IsWindow(saver_window_)) ShowWindow(saver_window_, SW_HIDE);
+  for (Win32MonitorWindow* window : monitor_windows_) window->hide();
   PostQuitMessage(exit_code);
 }
 
@@ -346,6 +352,27 @@ void Win32Host::show_saver_window_on_top() {
   SetWindowPos(saver_window_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   keep_confinement();
+  // Covering every monitor: besides WM_DISPLAYCHANGE, a look every half second, so that no
+  // change goes unnoticed for longer than a second.
+  if (preview_parent_ == nullptr) {
+    SetTimer(saver_window_, kMonitorWatchTimer, kMonitorWatchInterval, nullptr);
+  }
+}
+
+std::vector<Monitor> Win32Host::monitors() {
+  return display_monitors();
+}
+
+std::unique_ptr<MonitorWindow> Win32Host::open_monitor_window(const Monitor& monitor) {
+  return std::make_unique<Win32MonitorWindow>(*this, monitor, invisible_cursor_);
+}
+
+void Win32Host::add_monitor_window(Win32MonitorWindow* window) {
+  monitor_windows_.push_back(window);
+}
+
+void Win32Host::remove_monitor_window(Win32MonitorWindow* window) {
+  std::erase(monitor_windows_, window);
 }
 
 void Win32Host::capture_screen(Surface& into) {
@@ -426,7 +453,13 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
         deliver([](Program& p) { saver_timer_ticked(p); });
       } else if (wparam == kHostWatchTimer) {
         if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) saver_window_went_away();
+      } else if (wparam == kMonitorWatchTimer) {
+        deliver([](Program& p) { monitors_changed(p); });
       }
+      return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED:
+      deliver([](Program& p) { monitors_changed(p); });
       return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:

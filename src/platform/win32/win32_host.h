@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "platform/win32/dib_image.h"
 #include "platform/win32/registry_settings.h"
@@ -18,6 +19,7 @@ struct Program;
 namespace nagiroo::win32 {
 
 class Win32SettingsDialog;
+class Win32MonitorWindow;
 
 class Win32Host final : public Host,
                         public SettingsDialogHost,
@@ -86,6 +88,12 @@ class Win32Host final : public Host,
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override;
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
+  std::vector<Monitor> monitors() override;
+  std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
+
+  // The monitor windows tell the host when they come and go, so that the end hides them too.
+  void add_monitor_window(Win32MonitorWindow* window);
+  void remove_monitor_window(Win32MonitorWindow* window);
 
  private:
   // ScreenCapture
@@ -123,6 +131,7 @@ class Win32Host final : public Host,
   bool confined_ = false;  // a confinement is in force until release_cursor()
   RECT confinement_{};
   std::unique_ptr<Win32SettingsDialog> dialog_;
+  std::vector<Win32MonitorWindow*> monitor_windows_;
   bool ending_ = false;
   int exit_code_ = 0;
 };

@@ -1,0 +1,49 @@
+// The monitors as Windows lists them, and the window the saver shows on each but the primary.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+#include <vector>
+
+#include "platform/win32/dib_image.h"
+#include "program/host.h"
+
+namespace nagiroo::win32 {
+
+class Win32Host;
+
+// The monitors of EnumDisplayMonitors, the primary first, each with the scale of its
+// effective DPI (the system's DPI where Windows cannot tell a monitor's own).
+std::vector<Monitor> display_monitors();
+
+// A borderless, always-on-top tool window over one monitor that never takes the activation;
+// its keys and clicks reach the saver's handlers through the host.
+class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, private FrameSink {
+ public:
+  Win32MonitorWindow(Win32Host& host, const Monitor& monitor, HCURSOR cursor);
+  ~Win32MonitorWindow() override;
+  Win32MonitorWindow(const Win32MonitorWindow&) = delete;
+  Win32MonitorWindow& operator=(const Win32MonitorWindow&) = delete;
+
+  void show_on_top() override;
+  ScreenCapture& screen() override { return *this; }
+  FrameSink& image() override { return *this; }
+  void hide();
+
+  static void register_class(HINSTANCE instance);
+
+ private:
+  void capture_screen(Surface& into) override;
+  void present(const Surface& frame, const Rect& changed) override;
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  Win32Host& host_;
+  ScreenRect area_;
+  HCURSOR cursor_;
+  HWND window_ = nullptr;
+  DibImage image_;
+  UINT pressed_buttons_ = 0;
+};
+
+}  // namespace nagiroo::win32
