@@ -26,6 +26,12 @@ class FrameRecorder final : public FrameSink {
   Surface last;
 };
 
+// For frames read straight from the show.
+class NoWindow final : public FrameSink {
+ public:
+  void present(const Surface&, const Rect&) override {}
+};
+
 }  // namespace
 
 void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int count,
@@ -49,6 +55,41 @@ void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int c
     }
     if (!each(tick, window.last)) return;
   }
+}
+
+Surface first_show_frame(std::int16_t shadow_mode, const Surface& desktop, int width, int height,
+                         int scale) {
+  static const SpriteSheets sheets = load_embedded_sprite_sheets();
+  SceneRecord m;
+  m.saver_on = true;
+  m.shadow_mode = shadow_mode;
+  SeededRandom random(1);
+  DesktopCopy screen(desktop);
+  FrameRecorder window;
+  Show show(m, sheets, random, screen, window);
+  show.size_screen(width, height, scale);
+  start_show(show);
+  return window.last;
+}
+
+std::map<std::uint64_t, int> show_frame_ticks(int width, int height, std::uint64_t seed, int from,
+                                              int to) {
+  static const SpriteSheets sheets = load_embedded_sprite_sheets();
+  SceneRecord m;
+  m.saver_on = true;
+  SeededRandom random(seed);
+  const Surface no_desktop;
+  DesktopCopy screen(no_desktop);
+  NoWindow window;
+  Show show(m, sheets, random, screen, window);
+  show.size_screen(width, height, 1);
+  std::map<std::uint64_t, int> ticks;
+  start_show(show);
+  for (int tick = 1; tick <= to; ++tick) {
+    if (tick > 1) next_frame(show);
+    if (tick >= from) ticks.emplace(pixel_hash(show.work), tick);
+  }
+  return ticks;
 }
 
 Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int width, int height) {

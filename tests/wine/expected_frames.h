@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 #include "engine/surface.h"
 
@@ -13,6 +14,16 @@ namespace nagiroo::wine_test {
 // start_show draws. Stops early when `each` returns false.
 void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int count,
                          const std::function<bool(int, const Surface&)>& each);
+
+// The first frame of a full-screen show on a width x height monitor at `scale`, over the
+// top-left of `desktop` (modes 1 and 2).
+Surface first_show_frame(std::int16_t shadow_mode, const Surface& desktop, int width, int height,
+                         int scale = 1);
+
+// The ticks of frames `from` to `to` (1 is the first frame) of a show over black on a
+// width x height monitor with the random numbers of `seed`, by the hash of each frame.
+std::map<std::uint64_t, int> show_frame_ticks(int width, int height, std::uint64_t seed, int from,
+                                              int to);
 
 // The still preview of width x height for a background mode, over `desktop`.
 Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int width, int height);

@@ -126,8 +126,10 @@ std::string WineSession::windows_path(const fs::path& path) {
   return text;
 }
 
-WineSession::WineSession(const std::string& name, int width, int height)
-    : name_(name), width_(width), height_(height) {
+WineSession::WineSession(const std::string& name, int width, int height, Layout layout)
+    : name_(name),
+      width_(layout == Layout::two_monitors ? kTwoMonitors[1].x + kTwoMonitors[1].width : width),
+      height_(layout == Layout::two_monitors ? kTwoMonitors[0].height : height) {
   if (!fs::exists(template_prefix() / "system.reg")) {
     throw std::runtime_error("no Wine prefix at " + template_prefix().string() +
                              " (the wine_prefix test makes it)");
@@ -159,7 +161,28 @@ WineSession::WineSession(const std::string& name, int width, int height)
   fs::copy_file(dir_ / "preview_host.exe", run_dir_ / "preview_host.exe");
   fs::copy_file(dir_ / "win_probe.exe", run_dir_ / "win_probe.exe");
 
-  // The X server, on a display number it picks itself.
+  if (layout == Layout::two_monitors) {
+    // The monitors of kTwoMonitors, as the Xinerama heads of a Xephyr in an Xvfb.
+    const std::string outer =
+        start_server({"Xvfb", "-screen", "0", "3000x1300x24", "-nolisten", "tcp", "-noreset"}, {});
+    std::vector<std::string> xephyr{"Xephyr", "+xinerama", "-extension", "RANDR"};
+    for (const MonitorArea& monitor : kTwoMonitors) {
+      xephyr.emplace_back("-screen");
+      xephyr.push_back(std::to_string(monitor.width) + "x" + std::to_string(monitor.height));
+    }
+    for (const char* option : {"-nolisten", "tcp", "-noreset"}) xephyr.emplace_back(option);
+    display_ = start_server(xephyr, outer);
+  } else {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    display_ = start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {});
+  }
+  x_ = XOpenDisplay(display_.c_str());
+  if (x_ == nullptr) throw std::runtime_error("cannot open display " + display_);
+}
+
+std::string WineSession::start_server(const std::vector<std::string>& command,
+                                      const std::string& on_display) {
+  // On a display number the server picks itself.
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
   const int pid = fork();
@@ -169,14 +192,17 @@ WineSession::WineSession(const std::string& name, int width, int height)
     dup2(null, 0);
     dup2(null, 1);
     dup2(null, 2);
-    const std::string fd = std::to_string(pipe_fds[1]);
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    if (!on_display.empty()) setenv("DISPLAY", on_display.c_str(), 1);
+    std::vector<std::string> argv = command;
+    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(pipe_fds[1])});
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
     _exit(127);
   }
   close(pipe_fds[1]);
-  xvfb_pid_ = pid;
+  server_pids_.push_back(pid);
   pollfd ready{pipe_fds[0], POLLIN, 0};
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -191,10 +217,8 @@ WineSession::WineSession(const std::string& name, int width, int height)
   }
   close(pipe_fds[0]);
   while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-  if (number.empty()) throw std::runtime_error("Xvfb did not start");
-  display_ = ":" + number;
-  x_ = XOpenDisplay(display_.c_str());
-  if (x_ == nullptr) throw std::runtime_error("cannot open display " + display_);
+  if (number.empty()) throw std::runtime_error(command.front() + " did not start");
+  return ":" + number;
 }
 
 WineSession::~WineSession() {
@@ -203,9 +227,10 @@ WineSession::~WineSession() {
   Process wait = spawn({"wineserver", "-w"}, environment({}), dir_ / "wineserver.log");
   wait.wait_for_exit(15s);
   if (x_ != nullptr) XCloseDisplay(display_of(x_));
-  if (xvfb_pid_ > 0) {
-    kill(xvfb_pid_, SIGTERM);
-    waitpid(xvfb_pid_, nullptr, 0);
+  // The nested server first, then the one it runs in.
+  for (auto pid = server_pids_.rbegin(); pid != server_pids_.rend(); ++pid) {
+    kill(*pid, SIGTERM);
+    waitpid(*pid, nullptr, 0);
   }
   std::error_code ignored;
   fs::remove_all(prefix_, ignored);
@@ -303,6 +328,26 @@ std::optional<XWindow> WineSession::wait_for_window(const std::string& title,
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(50ms);
   }
+}
+
+std::optional<XWindow> WineSession::window_at(int x, int y, int width, int height) {
+  Display* display = display_of(x_);
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<XWindow> found;
+  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state == IsViewable && attributes.x == x && attributes.y == y &&
+        attributes.width == width && attributes.height == height) {
+      found = XWindow{children[i], x, y, width, height};
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
 }
 
 bool WineSession::wait_for_no_window(const std::string& title, Milliseconds timeout) {

@@ -45,9 +45,23 @@ struct XWindow {
   int height = 0;
 };
 
+struct MonitorArea {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// The monitors of a two-monitor session: side by side, the primary first.
+inline constexpr MonitorArea kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}};
+
 class WineSession {
  public:
-  explicit WineSession(const std::string& name, int width = 800, int height = 600);
+  // One Xvfb of width x height, or the two monitors of kTwoMonitors (the Xinerama heads of a
+  // Xephyr nested in an Xvfb of 3000 x 1300), which Wine lists as two monitors.
+  enum class Layout { one_screen, two_monitors };
+  explicit WineSession(const std::string& name, int width = 800, int height = 600,
+                       Layout layout = Layout::one_screen);
   WineSession(const WineSession&) = delete;
   WineSession& operator=(const WineSession&) = delete;
   ~WineSession();
@@ -72,6 +86,8 @@ class WineSession {
   std::optional<XWindow> find_window(const std::string& title);
   std::optional<XWindow> wait_for_window(const std::string& title, Milliseconds timeout = 20s);
   bool wait_for_no_window(const std::string& title, Milliseconds timeout);
+  // A mapped top-level X window of exactly this place and size, whatever its title.
+  std::optional<XWindow> window_at(int x, int y, int width, int height);
 
   Surface screenshot();
   Surface screenshot(int x, int y, int width, int height);
@@ -99,6 +115,8 @@ class WineSession {
       const std::map<std::string, std::string>& extra) const;
   Process spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                 const std::filesystem::path& output);
+  // Starts an X server (on `on_display` when it is nested) and returns its display name.
+  std::string start_server(const std::vector<std::string>& command, const std::string& on_display);
 
   std::string name_;
   int width_;
@@ -106,7 +124,7 @@ class WineSession {
   std::filesystem::path dir_;
   std::filesystem::path prefix_;
   std::filesystem::path run_dir_;
-  int xvfb_pid_ = -1;
+  std::vector<int> server_pids_;
   std::string display_;
   void* x_ = nullptr;  // Display*
   unsigned long desktop_pixmap_ = 0;

@@ -1,0 +1,145 @@
+// nagiroo.scr /s under Wine on two monitors and at 192 dpi.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "expected_frames.h"
+#include "test_support.h"
+
+namespace nagiroo::wine_test {
+namespace {
+
+constexpr char kSaverTitle[] = "SAVER Screen";
+
+Surface crop(const Surface& picture, const MonitorArea& area) {
+  Surface part(area.width, area.height);
+  blit(part, 0, 0, area.width, area.height, picture, area.x, area.y, Rop::SRCCOPY);
+  return part;
+}
+
+std::unique_ptr<WineSession> two_monitor_session() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::make_unique<WineSession>(std::string(info->test_suite_name()) + "." + info->name(), 0,
+                                       0, WineSession::Layout::two_monitors);
+}
+
+TEST(WineMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeAndDesktopAndAKeyOnEitherEndsBoth) {
+  const auto session = two_monitor_session();
+  const Surface desktop = test_desktop_picture(session->width(), session->height());
+  session->set_desktop_picture(desktop);
+  session->store_setting("tiko speed", "30000");  // no tick during the test
+  session->store_setting("kage mode", "1");
+  session->store_setting("mouse mode", "1");
+  Process saver = session->start("nagiroo.scr", {"/s"}, {{"NAGIROO_SEED", "7"}});
+
+  const auto primary = session->wait_for_window(kSaverTitle);
+  ASSERT_TRUE(primary) << saver.output();
+  EXPECT_EQ(primary->x, 0);
+  EXPECT_EQ(primary->y, 0);
+  EXPECT_EQ(primary->width, kTwoMonitors[0].width);
+  EXPECT_EQ(primary->height, kTwoMonitors[0].height);
+  const MonitorArea& second = kTwoMonitors[1];
+  std::optional<XWindow> second_window;
+  ASSERT_TRUE(eventually(
+      [&] {
+        return (second_window = session->window_at(second.x, second.y, second.width, second.height))
+            .has_value();
+      },
+      10s))
+      << "no window on the second monitor";
+
+  for (int i = 0; i < 2; ++i) {
+    const MonitorArea& monitor = kTwoMonitors[i];
+    const Surface expected =
+        first_show_frame(1, crop(desktop, monitor), monitor.width, monitor.height);
+    Surface shot;
+    EXPECT_TRUE(eventually(
+        [&] {
+          shot = session->screenshot(monitor.x, monitor.y, monitor.width, monitor.height);
+          return differing_pixels(shot, expected) == 0;
+        },
+        10s))
+        << "monitor " << i << ": " << differing_pixels(shot, expected) << " pixels differ";
+    if (differing_pixels(shot, expected) != 0) {
+      save_png(shot, session->dir() / ("monitor-" + std::to_string(i) + ".png"));
+      save_png(expected, session->dir() / ("expected-" + std::to_string(i) + ".png"));
+    }
+  }
+  // The pointer's square is on the primary.
+  EXPECT_EQ(session->cursor_clip(), "clip 250 250 300 300");
+
+  // Only the press: the windows go before a release could reach them.
+  session->input({"keydown", "--window", std::to_string(second_window->id), "a"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+  EXPECT_FALSE(session->find_window(kSaverTitle));
+  EXPECT_FALSE(session->window_at(second.x, second.y, second.width, second.height));
+}
+
+TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogether) {
+  const auto session = two_monitor_session();
+  session->store_setting("tiko speed", "5");
+  session->store_setting("mouse mode", "1");
+  // Past the walk-ins, whose frames no seed changes.
+  std::vector<std::map<std::uint64_t, int>> ticks_of;
+  for (int i = 0; i < 2; ++i) {
+    const MonitorArea& monitor = kTwoMonitors[i];
+    ticks_of.push_back(show_frame_ticks(monitor.width, monitor.height,
+                                        static_cast<std::uint64_t>(7 + i),
+                                        (monitor.width + 200) / 5 + 3, 2400));
+  }
+  Process saver = session->start("nagiroo.scr", {"/s"}, {{"NAGIROO_SEED", "7"}});
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  std::string seen;
+  const bool together = eventually(
+      [&] {
+        int ticks[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+          const MonitorArea& monitor = kTwoMonitors[i];
+          const auto& table = ticks_of[static_cast<std::size_t>(i)];
+          const auto found = table.find(
+              pixel_hash(session->screenshot(monitor.x, monitor.y, monitor.width, monitor.height)));
+          if (found != table.end()) ticks[i] = found->second;
+        }
+        if (ticks[0] >= 0 || ticks[1] >= 0) {
+          seen += " " + std::to_string(ticks[0]) + "/" + std::to_string(ticks[1]);
+        }
+        return ticks[0] >= 0 && ticks[1] >= ticks[0] && ticks[1] <= ticks[0] + 3;
+      },
+      60s);
+  EXPECT_TRUE(together) << "ticks seen on the two monitors:" << seen;
+  session->input({"key", "x"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+}
+
+// At LogPixels 192 each pixel of the bear is a 2 x 2 block on the full-resolution desktop.
+TEST(WineDensity, AtLogPixels192TheScreenIsTheEnlargedFrameOfHalfTheSize) {
+  const auto session = session_for_this_test(640, 480);
+  ASSERT_EQ(session->run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                                 "REG_DWORD", "/d", "192", "/f"}),
+            0);
+  const Surface small_desktop = test_desktop_picture(320, 240);
+  session->set_desktop_picture(enlarged(small_desktop, 2));
+  session->store_setting("tiko speed", "30000");
+  session->store_setting("kage mode", "1");
+  Process saver = session->start("nagiroo.scr", {"/s"});
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  const Surface expected = enlarged(first_show_frame(1, small_desktop, 320, 240), 2);
+  Surface shot;
+  EXPECT_TRUE(eventually(
+      [&] {
+        shot = session->screenshot();
+        return differing_pixels(shot, expected) == 0;
+      },
+      10s))
+      << differing_pixels(shot, expected) << " pixels differ; pictures in " << session->dir();
+  if (differing_pixels(shot, expected) != 0) {
+    save_png(shot, session->dir() / "screen.png");
+    save_png(expected, session->dir() / "expected.png");
+  }
+  session->input({"key", "x"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+}
+
+}  // namespace
+}  // namespace nagiroo::wine_test
