@@ -9,8 +9,26 @@ namespace nagiroo {
 
 void PictureScreen::capture_screen(Surface& into) {
   ++captures_;
-  blit(into, 0, 0, into.width(), into.height(), picture_, 0, 0, Rop::SRCCOPY);
+  blit(into, 0, 0, into.width(), into.height(), picture_, x_, y_, Rop::SRCCOPY);
 }
+
+namespace {
+
+// A further monitor's window: it captures its part of the desktop and keeps its latest frame.
+class HeadlessMonitorWindow final : public MonitorWindow {
+ public:
+  HeadlessMonitorWindow(const Surface& desktop, const Monitor& monitor)
+      : screen_(desktop, monitor.area.left, monitor.area.top) {}
+  void show_on_top() override {}
+  ScreenCapture& screen() override { return screen_; }
+  FrameSink& image() override { return frames_; }
+
+ private:
+  PictureScreen screen_;
+  FrameKeeper frames_;
+};
+
+}  // namespace
 
 void FrameKeeper::present(const Surface& frame, const Rect&) {
   latest_ = &frame;
@@ -23,7 +41,8 @@ HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const S
       width_(width),
       height_(height),
       scale_(scale),
-      screen_(desktop) {
+      screen_(desktop),
+      desktop_(desktop) {
   const auto store = [this](std::string_view key, std::int16_t value) {
     settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
   };
@@ -50,8 +69,14 @@ void HeadlessHost::create_saver_window() {
   tick_interval_ = kSaverTimerFirstInterval;
 }
 
-std::unique_ptr<MonitorWindow> HeadlessHost::open_monitor_window(const Monitor&) {
-  throw std::logic_error("the virtual screen has no monitor but its one");
+std::vector<Monitor> HeadlessHost::monitors() {
+  std::vector<Monitor> monitors{Monitor{{0, 0, width_, height_}, scale_}};
+  monitors.insert(monitors.end(), more_monitors_.begin(), more_monitors_.end());
+  return monitors;
+}
+
+std::unique_ptr<MonitorWindow> HeadlessHost::open_monitor_window(const Monitor& monitor) {
+  return std::make_unique<HeadlessMonitorWindow>(desktop_, monitor);
 }
 
 SettingsDialogView& HeadlessHost::create_settings_dialog(SettingsDialog&) {

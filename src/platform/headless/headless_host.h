@@ -15,15 +15,18 @@ namespace nagiroo {
 
 struct Program;
 
-// The screen modes 1 and 2 capture: a picture whose top-left corner is copied.
+// The screen modes 1 and 2 capture: a picture, copied from (x, y) on.
 class PictureScreen final : public ScreenCapture {
  public:
-  explicit PictureScreen(const Surface& picture) : picture_(picture) {}
+  explicit PictureScreen(const Surface& picture, int x = 0, int y = 0)
+      : picture_(picture), x_(x), y_(y) {}
   void capture_screen(Surface& into) override;
   int captures() const { return captures_; }
 
  private:
   const Surface& picture_;
+  int x_;
+  int y_;
   int captures_ = 0;
 };
 
@@ -44,7 +47,8 @@ class FrameKeeper final : public FrameSink {
 inline constexpr std::int32_t kPreviewHostWindow = 1;
 
 // What the program sees: one monitor of `width` x `height` pixels at the density of `scale`
-// showing `desktop`, the three settings, and a pointer that stays where the program puts it. The
+// showing `desktop`, the three settings, and a pointer that stays where the program puts it.
+// More monitors may be added beside it, over other parts of `desktop`. The
 // virtual screen counts one twip per pixel, so that a preview as large as the screen still fits the
 // scene record's 16-bit twips.
 class HeadlessHost final : public Host, public SettingsDialogHost {
@@ -102,8 +106,9 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   void present_still_picture(const Surface& picture) override { still_picture_ = &picture; }
   bool verify_password() override { return true; }  // no input, so never asked
 
-  std::vector<Monitor> monitors() override { return {Monitor{{0, 0, width_, height_}, scale_}}; }
-  // The virtual screen is one monitor: the program never asks.
+  // A further monitor, listed after the first; its area lies within `desktop`.
+  void add_monitor(const Monitor& monitor) { more_monitors_.push_back(monitor); }
+  std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
 
   // There is no one to use a dialog.
@@ -115,6 +120,8 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   int height_;
   int scale_;
   PictureScreen screen_;
+  const Surface& desktop_;
+  std::vector<Monitor> more_monitors_;
   FrameKeeper window_;
   MemorySettingsStore settings_;
   Point32 cursor_{};
