@@ -1,6 +1,14 @@
-// One tick of the saver on several 3840 x 2160 monitors against one, through the program's own
+// One tick of the saver on two 3840 x 2160 monitors against one, through the program's own
 // tick (the saver's timer handler) on the headless front end. bench/run prints the ratios.
+//
+// Every run starts afresh and ticks the same number of times, and every bear draws the same
+// random numbers, so that two monitors do exactly twice the drawing of one: the ratio shows
+// what the second monitor costs beyond its own frames. The fastest of the repetitions counts,
+// as other work on the machine only ever adds time.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "assets/embedded_assets.h"
 #include "platform/headless/headless_host.h"
@@ -42,9 +50,7 @@ void BM_TickMonitors(benchmark::State& state) {
   if (monitors == 2) host.add_monitor(Monitor{{kWidth, 0, 2 * kWidth, kHeight}, scale});
   SeededRandom random(1);
   Program program(host, sheets(), random);
-  program.random_for_monitor = [](int index) {
-    return std::make_unique<SeededRandom>(1 + static_cast<std::uint64_t>(index));
-  };
+  program.random_for_monitor = [](int) { return std::make_unique<SeededRandom>(1); };
   SettingsDialog dialog(program, host);
   start_up(program, dialog);
   if (static_cast<int>(program.other_bears.size()) != monitors - 1) {
@@ -54,9 +60,18 @@ void BM_TickMonitors(benchmark::State& state) {
   for (auto _ : state) host.tick(program);
 }
 
+// Through the walk-in, paddle-outs, rides and the first wipe-outs of a 4K monitor.
+constexpr int kTicks = 3000;
+
 BENCHMARK(BM_TickMonitors)
     ->ArgNames({"monitors", "mode", "scale"})
     ->ArgsProduct({{1, 2}, {0, 1, 2}, {1, 2}})
+    ->Iterations(kTicks)
+    ->Repetitions(5)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& times) {
+                          return *std::min_element(times.begin(), times.end());
+                        })
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
