@@ -301,7 +301,8 @@ int WineSession::run(const std::string& program, const std::vector<std::string>&
   return code.value_or(-1);
 }
 
-std::optional<XWindow> WineSession::find_window(const std::string& title) {
+std::optional<XWindow> WineSession::first_window(
+    const std::function<bool(const XWindow&, unsigned long)>& wanted) {
   Display* display = display_of(x_);
   Window root = DefaultRootWindow(display);
   Window parent = 0;
@@ -313,11 +314,24 @@ std::optional<XWindow> WineSession::find_window(const std::string& title) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
     if (attributes.map_state != IsViewable) continue;
-    if (window_name(display, children[i]) != title) continue;
-    found = XWindow{children[i], attributes.x, attributes.y, attributes.width, attributes.height};
+    const XWindow window{children[i], attributes.x, attributes.y, attributes.width,
+                         attributes.height};
+    if (wanted(window, children[i])) found = window;
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+std::optional<XWindow> WineSession::find_window(const std::string& title) {
+  return first_window([&](const XWindow&, unsigned long window) {
+    return window_name(display_of(x_), window) == title;
+  });
+}
+
+std::optional<XWindow> WineSession::window_at(int x, int y, int width, int height) {
+  return first_window([&](const XWindow& window, unsigned long) {
+    return window.x == x && window.y == y && window.width == width && window.height == height;
+  });
 }
 
 std::optional<XWindow> WineSession::wait_for_window(const std::string& title,
@@ -328,26 +342,6 @@ std::optional<XWindow> WineSession::wait_for_window(const std::string& title,
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(50ms);
   }
-}
-
-std::optional<XWindow> WineSession::window_at(int x, int y, int width, int height) {
-  Display* display = display_of(x_);
-  Window root = DefaultRootWindow(display);
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  std::optional<XWindow> found;
-  if (!XQueryTree(display, root, &root, &parent, &children, &count)) return found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-    if (attributes.map_state == IsViewable && attributes.x == x && attributes.y == y &&
-        attributes.width == width && attributes.height == height) {
-      found = XWindow{children[i], x, y, width, height};
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return found;
 }
 
 bool WineSession::wait_for_no_window(const std::string& title, Milliseconds timeout) {

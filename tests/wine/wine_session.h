@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -115,6 +116,9 @@ class WineSession {
       const std::map<std::string, std::string>& extra) const;
   Process spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
                 const std::filesystem::path& output);
+  // The first mapped top-level X window `wanted` takes (given also its X id).
+  std::optional<XWindow> first_window(
+      const std::function<bool(const XWindow&, unsigned long)>& wanted);
   // Starts an X server (on `on_display` when it is nested) and returns its display name.
   std::string start_server(const std::vector<std::string>& command, const std::string& on_display);
 

@@ -3,8 +3,6 @@
 #include <shellscalingapi.h>
 
 #include "platform/win32/win32_host.h"
-#include "program/program.h"
-#include "saver/saver.h"
 
 namespace nagiroo::win32 {
 namespace {
@@ -54,27 +52,6 @@ BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM list) {
     monitors.push_back(monitor);
   }
   return TRUE;
-}
-
-std::int16_t shift_state() {
-  std::int16_t shift = 0;
-  if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
-  if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
-  if (GetKeyState(VK_MENU) < 0) shift |= 4;
-  return shift;
-}
-
-UINT button_bit(UINT message) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      return 1;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      return 2;
-    default:
-      return 4;
-  }
 }
 
 }  // namespace
@@ -140,19 +117,15 @@ void Win32MonitorWindow::present(const Surface& frame, const Rect& changed) {
 
 LRESULT CALLBACK Win32MonitorWindow::window_proc(HWND window, UINT message, WPARAM wparam,
                                                  LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* self = reinterpret_cast<Win32MonitorWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = window_owner<Win32MonitorWindow>(window, message, lparam);
   if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   return self->message(window, message, wparam, lparam);
 }
 
 LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // The handlers below may end the program, which takes this window with it: `host` is kept
-  // in a local, and nothing of this object is touched once a handler ran.
-  Win32Host& host = host_;
+  // A click or key goes to the saver last: nothing of this object is touched after it.
+  if (input_.take_click(host_, window, message)) return 0;
+  if (SaverInput::take_key(host_, message, wparam)) return 0;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -171,31 +144,6 @@ LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LP
       break;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;  // the keys keep going to the saver window
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      pressed_buttons_ |= button_bit(message);
-      SetCapture(window);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      if ((pressed_buttons_ & button_bit(message)) != 0) {
-        pressed_buttons_ = 0;
-        ReleaseCapture();
-        host.deliver([](Program& p) { saver_clicked(p); });
-      }
-      return 0;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      const auto key = static_cast<std::int16_t>(wparam & 0xFFFF);
-      const std::int16_t shift = shift_state();
-      host.deliver([key, shift](Program& p) { saver_key_pressed(p, key, shift); });
-      return 0;
-    }
-    case WM_SYSCHAR:
-    case WM_SYSKEYUP:
-      return 0;
     case WM_CLOSE:
       return 0;  // only the program closes it
     default:

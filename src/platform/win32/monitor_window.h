@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/win32/dib_image.h"
+#include "platform/win32/saver_input.h"
 #include "program/host.h"
 
 namespace nagiroo::win32 {
@@ -43,7 +44,7 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   HCURSOR cursor_;
   HWND window_ = nullptr;
   DibImage image_;
-  UINT pressed_buttons_ = 0;
+  SaverInput input_;
 };
 
 }  // namespace nagiroo::win32

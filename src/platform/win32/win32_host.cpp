@@ -9,6 +9,7 @@
 #include "platform/win32/monitor_window.h"
 #include "platform/win32/password_services.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/saver_input.h"
 #include "platform/win32/settings_dialog_view.h"
 #include "platform/win32/text.h"
 #include "program/program.h"
@@ -36,27 +37,6 @@ HCURSOR make_blank_cursor(HINSTANCE instance) {
   std::vector<BYTE> and_mask(32 * 32 / 8, 0xFF);
   std::vector<BYTE> xor_mask(32 * 32 / 8, 0x00);
   return CreateCursor(instance, 0, 0, 32, 32, and_mask.data(), xor_mask.data());
-}
-
-UINT button_bit(UINT message) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-      return 1;
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-      return 2;
-    default:
-      return 4;
-  }
-}
-
-std::int16_t shift_state() {
-  std::int16_t shift = 0;
-  if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
-  if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
-  if (GetKeyState(VK_MENU) < 0) shift |= 4;
-  return shift;
 }
 
 }  // namespace
@@ -412,16 +392,13 @@ SettingsDialogView& Win32Host::create_settings_dialog(SettingsDialog& dialog) {
 
 LRESULT CALLBACK Win32Host::saver_window_proc(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* host = window_owner<Win32Host>(window, message, lparam);
   if (host == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   return host->saver_window_message(window, message, wparam, lparam);
 }
 
 LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (input_.take_click(*this, window, message)) return 0;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -461,22 +438,6 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
     case WM_DPICHANGED:
       deliver([](Program& p) { monitors_changed(p); });
       return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-      pressed_buttons_ |= button_bit(message);
-      SetCapture(window);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-    case WM_MBUTTONUP:
-      // A click: the button went down and up again over the window.
-      if ((pressed_buttons_ & button_bit(message)) != 0) {
-        pressed_buttons_ = 0;
-        ReleaseCapture();
-        deliver([](Program& p) { saver_clicked(p); });
-      }
-      return 0;
     case WM_SETFOCUS:
       // As a dialog does, the saver window hands the focus on to its focus holder.
       if (focus_holder_ != nullptr) SetFocus(focus_holder_);
@@ -504,30 +465,9 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
 
 LRESULT CALLBACK Win32Host::focus_holder_proc(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  auto* host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  switch (message) {
-    case WM_GETDLGCODE:
-      return DLGC_WANTALLKEYS;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      // Every key, Alt combinations included, is a key press for the saver; none reaches the
-      // system's own handling (Alt+F4 does not close the window past the password check).
-      if (host != nullptr) {
-        const auto key = static_cast<std::int16_t>(wparam & 0xFFFF);
-        const std::int16_t shift = shift_state();
-        host->deliver([key, shift](Program& p) { saver_key_pressed(p, key, shift); });
-      }
-      return 0;
-    case WM_SYSCHAR:
-    case WM_SYSKEYUP:
-      return 0;
-    default:
-      break;
-  }
+  auto* host = window_owner<Win32Host>(window, message, lparam);
+  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+  if (host != nullptr && SaverInput::take_key(*host, message, wparam)) return 0;
   return DefWindowProcW(window, message, wparam, lparam);
 }
 

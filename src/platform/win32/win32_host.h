@@ -9,6 +9,7 @@
 
 #include "platform/win32/dib_image.h"
 #include "platform/win32/registry_settings.h"
+#include "platform/win32/saver_input.h"
 #include "program/host.h"
 #include "settings_dialog/settings_dialog.h"
 
@@ -127,7 +128,7 @@ class Win32Host final : public Host,
   DibImage saver_window_image_;  // the saver window's persistent image
   MousePointer pointer_ = MousePointer::arrow;
   HCURSOR invisible_cursor_ = nullptr;
-  UINT pressed_buttons_ = 0;
+  SaverInput input_;
   bool confined_ = false;  // a confinement is in force until release_cursor()
   RECT confinement_{};
   std::unique_ptr<Win32SettingsDialog> dialog_;

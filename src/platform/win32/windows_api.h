@@ -16,4 +16,15 @@ constexpr DWORD gdi_rop(Rop rop) {
   return static_cast<DWORD>(rop);
 }
 
+// The object a window was created for (CreateWindowEx's last argument), which its window
+// procedure keeps from WM_NCCREATE on; null before that.
+template <typename Owner>
+Owner* window_owner(HWND window, UINT message, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  return reinterpret_cast<Owner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
 }  // namespace nagiroo::win32

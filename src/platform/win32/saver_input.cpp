@@ -1,0 +1,74 @@
+#include "platform/win32/saver_input.h"
+
+#include <cstdint>
+
+#include "platform/win32/win32_host.h"
+#include "program/program.h"
+#include "saver/saver.h"
+
+namespace nagiroo::win32 {
+namespace {
+
+UINT button_bit(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return 1;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return 2;
+    default:
+      return 4;
+  }
+}
+
+std::int16_t shift_state() {
+  std::int16_t shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
+  if (GetKeyState(VK_MENU) < 0) shift |= 4;
+  return shift;
+}
+
+}  // namespace
+
+bool SaverInput::take_click(Win32Host& host, HWND window, UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      pressed_buttons_ |= button_bit(message);
+      SetCapture(window);
+      return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+      if ((pressed_buttons_ & button_bit(message)) != 0) {
+        pressed_buttons_ = 0;
+        ReleaseCapture();
+        host.deliver([](Program& p) { saver_clicked(p); });
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SaverInput::take_key(Win32Host& host, UINT message, WPARAM wparam) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      const auto key = static_cast<std::int16_t>(wparam & 0xFFFF);
+      const std::int16_t shift = shift_state();
+      host.deliver([key, shift](Program& p) { saver_key_pressed(p, key, shift); });
+      return true;
+    }
+    case WM_SYSCHAR:
+    case WM_SYSKEYUP:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace nagiroo::win32
