@@ -1,6 +1,7 @@
 #include "saver/saver.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -63,14 +64,19 @@ int height_of(const ScreenRect& area) {
 }
 
 // The host's monitors, each area once (mirrored monitors show the same pixels) and none empty.
+// A further monitor too large for the scene record's 16 bits is left out; the primary never is
+// (the saver reports it cannot run there).
 std::vector<Monitor> listed_monitors(Host& host) {
   std::vector<Monitor> monitors;
   for (const Monitor& monitor : host.monitors()) {
     const bool repeated = std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& seen) {
       return seen.area == monitor.area;
     });
-    if (!repeated && width_of(monitor.area) > 0 && height_of(monitor.area) > 0)
-      monitors.push_back(monitor);
+    const int width = width_of(monitor.area);
+    const int height = height_of(monitor.area);
+    const bool fits = monitors.empty() || (width <= std::numeric_limits<std::int16_t>::max() &&
+                                           height <= std::numeric_limits<std::int16_t>::max());
+    if (!repeated && fits && width > 0 && height > 0) monitors.push_back(monitor);
   }
   return monitors;
 }

@@ -206,10 +206,13 @@ TEST_F(Monitors, TheScaleFollowsEachMonitorsDensityUnlessTheSettingFixesIt) {
   }
 }
 
-TEST_F(Monitors, AMonitorRepeatingAnotherOnesAreaGetsNoWindowOfItsOwn) {
-  start_on({kPrimary, kRight, Monitor{kRight.area, 1, 7}, Monitor{kPrimary.area, 1, 9}});
-  EXPECT_EQ(program.other_bears.size(), 1u);
+TEST_F(Monitors, MonitorsRepeatingAnAreaEmptyOrTooLargeForTheSceneGetNoWindow) {
+  start_on({kPrimary, kRight, Monitor{kRight.area, 1, 7}, Monitor{kPrimary.area, 1, 9},
+            Monitor{{0, 480, 0, 600}}, Monitor{{960, 0, 960 + 40000, 100}}, kLeft});
+  EXPECT_EQ(program.other_bears.size(), 2u);
   EXPECT_EQ(host.count("monitor 640,0: open 320 240 1"), 1);
+  EXPECT_EQ(host.count("monitor -200,-100: open 200 150 1"), 1);
+  EXPECT_FALSE(program.ended);
 }
 
 TEST_F(Monitors, AMonitorAddedGetsItsBearAndTheOthersRunOnUndisturbed) {
