@@ -14,6 +14,11 @@ class RegistrySettingsStore final : public SettingsStore {
                           std::string_view default_text) override;
   bool save_setting(std::string_view app, std::string_view section, std::string_view key,
                     std::string_view value) override;
+  // All values in one registry transaction where Windows offers them (Vista and later, through
+  // ktmw32.dll): a failure or a kill part-way leaves the old values. Without transactions the
+  // values are written one by one, and one that fails puts back those already written.
+  SaveResult save_settings(std::string_view app, std::string_view section,
+                           std::span<const SettingValue> values) override;
 };
 
 }  // namespace nagiroo::win32
