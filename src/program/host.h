@@ -42,6 +42,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,8 +110,18 @@ class Host {
   virtual ~Host() = default;
 
   // --- Start-up ---
-  // A top-level window with exactly this title exists (another copy of the program runs).
-  virtual bool top_level_window_exists(std::string_view title) = 0;
+  // The one-copy guard: a claim that only this program makes and at most one process holds,
+  // taken and tested in one step, and given up when the process ends. Takes it for this
+  // process; false when another copy (its saver or its settings dialog) holds it.
+  virtual bool claim_single_instance() = 0;
+  // Whether another copy holds the claim, without taking it.
+  virtual bool other_instance_running() = 0;
+  // The host window's handle when the argument text writes it in this platform's own form
+  // (on X11 0x and hex digits, as xwininfo prints window ids); nullopt leaves it to the
+  // standard reading, a decimal number from the text's 4th character on.
+  virtual std::optional<std::int32_t> host_window_in_own_form(std::string_view /*argument_text*/) {
+    return std::nullopt;
+  }
   // The command line's argument text: what follows the program's name.
   virtual std::string argument_text() = 0;
   virtual double screen_width_twips() = 0;

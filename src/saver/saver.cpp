@@ -92,8 +92,9 @@ ScreenRect off_screen_corner(const std::vector<Monitor>& monitors) {
 }
 
 ScreenRect cursor_cage(const Monitor& primary) {
-  return {primary.area.left + kCursorCage.left, primary.area.top + kCursorCage.top,
-          primary.area.left + kCursorCage.right, primary.area.top + kCursorCage.bottom};
+  const ScreenRect cage = cursor_cage_for(width_of(primary.area), height_of(primary.area));
+  return {primary.area.left + cage.left, primary.area.top + cage.top,
+          primary.area.left + cage.right, primary.area.top + cage.bottom};
 }
 
 std::unique_ptr<RandomSource> random_for(Program& program, int index) {
@@ -145,6 +146,17 @@ void restart_primary(Program& program, const Monitor& primary) {
 }
 
 }  // namespace
+
+ScreenRect cursor_cage_for(std::int32_t width, std::int32_t height) {
+  const auto fit = [](std::int32_t from, std::int32_t to, std::int32_t side) {
+    const std::int32_t size = std::min(to - from, std::max(side, 1));
+    const std::int32_t start = std::clamp(from, 0, std::max(side, 1) - size);
+    return std::pair{start, start + size};
+  };
+  const auto [left, right] = fit(kCursorCage.left, kCursorCage.right, width);
+  const auto [top, bottom] = fit(kCursorCage.top, kCursorCage.bottom, height);
+  return {left, top, right, bottom};
+}
 
 std::int16_t timer_interval_for(std::int16_t speed) {
   // An interval below 1 would stop the timer and freeze the saver.

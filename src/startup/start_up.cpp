@@ -41,8 +41,11 @@ void start_saver(Program& program) {
   m.scr_w = round16(host.screen_width_twips() / host.twips_per_pixel_x());
   m.scr_h = round16(host.screen_height_twips() / host.twips_per_pixel_y());
   host.create_saver_window();
-  confine_cursor(program, kCursorCage);
-  host.set_cursor_position(kCursorHomeX, kCursorHomeY);
+  // On a screen smaller than the square's place it moves inside, so the pointer stays held.
+  const ScreenRect cage = cursor_cage_for(m.scr_w, m.scr_h);
+  confine_cursor(program, cage);
+  host.set_cursor_position(cage.left + (cage.right - cage.left) / 2,
+                           cage.top + (cage.bottom - cage.top) / 2);
   open_saver(program);
 }
 
@@ -131,18 +134,23 @@ StartMode start_mode(std::string_view sw) {
 
 void start_up(Program& program, SettingsDialog& dialog) {
   Host& host = program.host;
-  const bool saver_running = host.top_level_window_exists(kSaverCaption);
-  const bool dialog_open = host.top_level_window_exists(kDialogCaption);
-  if (saver_running || dialog_open) {
+  const std::string arguments = host.argument_text();
+  const std::string sw = command_switch(arguments);
+  const StartMode mode = start_mode(sw);
+  // The saver and the dialog take the one-copy claim before any window opens, so of starts
+  // at the same moment only one goes on; every other start only looks whether a copy runs.
+  const bool opens_a_window = mode == StartMode::saver || mode == StartMode::settings;
+  const bool other_copy =
+      opens_a_window ? !host.claim_single_instance() : host.other_instance_running();
+  if (other_copy) {
     end_program(program);
     return;
   }
   load_options(program.record, host.settings_store());
 
-  const std::string arguments = host.argument_text();
-  const std::string sw = command_switch(arguments);
-  const std::int32_t handle = host_window_handle(arguments);
-  switch (start_mode(sw)) {
+  const std::int32_t handle =
+      host.host_window_in_own_form(arguments).value_or(host_window_handle(arguments));
+  switch (mode) {
     case StartMode::preview:
       start_preview(program, handle);
       break;

@@ -63,31 +63,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 using StartUp = ProgramTest;
 
-TEST_F(StartUp, AnotherCopysWindowEndsTheStartBeforeTheSettingsAreRead) {
-  for (const char* title : {"SAVER Screen", "Nagiroo"}) {
+// The saver and the dialog take the one-copy claim; every other mode only looks. Either way
+// a copy that holds it ends the start before the settings are read.
+struct GuardCase {
+  const char* arguments;
+  const char* guard_call;
+};
+
+TEST_F(StartUp, AnotherCopyEndsTheStartBeforeTheSettingsAreRead) {
+  for (const GuardCase& c :
+       {GuardCase{"/s", "claim_single_instance"}, GuardCase{"/c", "claim_single_instance"},
+        GuardCase{"", "claim_single_instance"}, GuardCase{"/p 5", "other_instance_running"},
+        GuardCase{"/a 5", "other_instance_running"}, GuardCase{"/q", "other_instance_running"}}) {
     FakeHost other;
-    other.top_level_titles.insert(title);
-    other.arguments = "/s";
+    other.other_copy_running = true;
+    other.arguments = c.arguments;
+    other.windows[5] = {0, 0, 150, 110};
     StartedRun run{other, sheets, random};
-    EXPECT_EQ(other.log, (CallLog{"top_level_window_exists SAVER Screen",
-                                  "top_level_window_exists Nagiroo", "end_program"}))
-        << title;
+    EXPECT_EQ(other.log, (CallLog{c.guard_call, "end_program"})) << c.arguments;
     EXPECT_FALSE(run.program.record.saver_on);
+    EXPECT_FALSE(other.claimed);
   }
 }
 
 TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
-  for (const char* arguments : {"/s", "/p 5", "/c", "/a", "/q"}) {
+  for (const GuardCase& c :
+       {GuardCase{"/s", "claim_single_instance"}, GuardCase{"/p 5", "other_instance_running"},
+        GuardCase{"/c", "claim_single_instance"}, GuardCase{"/a", "other_instance_running"},
+        GuardCase{"/q", "other_instance_running"}}) {
     FakeHost fresh;
-    fresh.arguments = arguments;
+    fresh.arguments = c.arguments;
     fresh.windows[5] = {0, 0, 150, 110};
     StartedRun run{fresh, sheets, random};
-    ASSERT_GE(fresh.log.size(), 5u);
-    EXPECT_EQ(
-        CallLog(fresh.log.begin(), fresh.log.begin() + 5),
-        (CallLog{"top_level_window_exists SAVER Screen", "top_level_window_exists Nagiroo",
-                 "get_setting mouse mode", "get_setting tiko speed", "get_setting kage mode"}))
-        << arguments;
+    ASSERT_GE(fresh.log.size(), 4u);
+    EXPECT_EQ(CallLog(fresh.log.begin(), fresh.log.begin() + 4),
+              (CallLog{c.guard_call, "get_setting mouse mode", "get_setting tiko speed",
+                       "get_setting kage mode"}))
+        << c.arguments;
+    // Only the saver and the dialog hold the claim: a preview never stops them.
+    EXPECT_EQ(fresh.claimed, std::string(c.guard_call) == "claim_single_instance") << c.arguments;
   }
 }
 

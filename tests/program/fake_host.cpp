@@ -113,9 +113,16 @@ void FakeDialogView::unload() {
 
 FakeHost::FakeHost() : store(log), dialog_view(log) {}
 
-bool FakeHost::top_level_window_exists(std::string_view title) {
-  log.push_back(call("top_level_window_exists", title));
-  return top_level_titles.contains(title);
+bool FakeHost::claim_single_instance() {
+  log.push_back("claim_single_instance");
+  if (other_copy_running) return false;
+  claimed = true;
+  return true;
+}
+
+bool FakeHost::other_instance_running() {
+  log.push_back("other_instance_running");
+  return other_copy_running;
 }
 
 bool FakeHost::window_bounds(std::int32_t window, ScreenRect& rect) {

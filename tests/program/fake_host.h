@@ -77,7 +77,8 @@ class FakeHost final : public Host,
   FakeHost();
 
   // Start-up
-  bool top_level_window_exists(std::string_view title) override;
+  bool claim_single_instance() override;
+  bool other_instance_running() override;
   std::string argument_text() override { return arguments; }
   double screen_width_twips() override { return screen_width_px * tpp_x; }
   double screen_height_twips() override { return screen_height_px * tpp_y; }
@@ -125,7 +126,8 @@ class FakeHost final : public Host,
   CallLog since_last(std::string_view call) const;
 
   std::string arguments;
-  std::set<std::string, std::less<>> top_level_titles;
+  bool other_copy_running = false;  // another process holds the one-copy claim
+  bool claimed = false;             // this one took it
   std::map<std::int32_t, ScreenRect> windows;
   int screen_width_px = 640;
   int screen_height_px = 480;

@@ -20,8 +20,7 @@ class Preview : public ProgramTest {
 TEST_F(Preview, PlacesTheWindowInTheHostAndShowsThePictureLast) {
   start_preview("1");
   const CallLog expected{
-      "top_level_window_exists SAVER Screen",
-      "top_level_window_exists Nagiroo",
+      "other_instance_running",  // the preview looks, but takes no claim
       "get_setting mouse mode",
       "get_setting tiko speed",
       "get_setting kage mode",

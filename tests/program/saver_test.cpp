@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "program/program_fixture.h"
 #include "saver/saver.h"
 
@@ -21,8 +23,7 @@ TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
   store_settings("0", "35", "1");
   start("/s");
   const CallLog expected{
-      "top_level_window_exists SAVER Screen",
-      "top_level_window_exists Nagiroo",
+      "claim_single_instance",  // before any window, so racing starts give one saver
       "get_setting mouse mode",
       "get_setting tiko speed",
       "get_setting kage mode",
@@ -58,6 +59,36 @@ TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
   EXPECT_EQ(program.record.mouse_x, 275);
   EXPECT_EQ(program.record.mouse_y, 275);
   EXPECT_EQ(host.last_frame.width(), 640);
+}
+
+// The pointer's 50 x 50 square stays at (250, 250) wherever it fits, and on a smaller screen
+// moves up and left just enough to lie inside it (or takes the whole of a tinier one).
+TEST_F(Saver, ThePointersSquareLiesInsideEveryScreen) {
+  const struct {
+    int width, height;
+    const char* cage;
+    const char* home;
+  } cases[] = {
+      {640, 480, "250 250 300 300", "275 275"}, {300, 300, "250 250 300 300", "275 275"},
+      {299, 280, "249 230 299 280", "274 255"}, {200, 150, "150 100 200 150", "175 125"},
+      {30, 20, "0 0 30 20", "15 10"},           {1, 1, "0 0 1 1", "0 0"},
+      {2000, 120, "250 70 300 120", "275 95"},
+  };
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    FakeHost screen;
+    screen.screen_width_px = c.width;
+    screen.screen_height_px = c.height;
+    screen.arguments = "/s";
+    Program run{screen, sheets, random};
+    SettingsDialog run_dialog{run, screen};
+    start_up(run, run_dialog);
+    const auto has = [&](const std::string& entry) {
+      return std::find(screen.log.begin(), screen.log.end(), entry) != screen.log.end();
+    };
+    EXPECT_TRUE(has(std::string("confine_cursor ") + c.cage)) << size;
+    EXPECT_TRUE(has(std::string("set_cursor_position ") + c.home)) << size;
+  }
 }
 
 TEST_F(Saver, BlackBackgroundTakesNoScreen) {

@@ -53,6 +53,7 @@ Win32Host::~Win32Host() {
     destroying_saver_window_ = true;
     DestroyWindow(saver_window_);
   }
+  if (instance_claim_ != nullptr) CloseHandle(instance_claim_);
 }
 
 void Win32Host::register_classes() {
@@ -154,9 +155,32 @@ double Win32Host::dpi_y() const {
 
 // --- Start-up ---
 
-bool Win32Host::top_level_window_exists(std::string_view title) {
-  const std::string text(title);
-  return FindWindowA(nullptr, text.c_str()) != nullptr;
+namespace {
+
+// Only this program makes a mutex of this name; one per logon session.
+constexpr wchar_t kInstanceMutex[] = L"Local\\Nagiroo screen saver, one copy";
+
+}  // namespace
+
+bool Win32Host::claim_single_instance() {
+  if (instance_claim_ != nullptr) return true;
+  // Creating the mutex and learning that it existed are one step of the system.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+  if (mutex == nullptr) return !other_instance_running();
+  if (GetLastError() == ERROR_ALREADY_EXISTS) {
+    CloseHandle(mutex);
+    return false;
+  }
+  instance_claim_ = mutex;  // held until the process ends
+  return true;
+}
+
+bool Win32Host::other_instance_running() {
+  if (instance_claim_ != nullptr) return false;
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutex);
+  if (mutex == nullptr) return false;
+  CloseHandle(mutex);
+  return true;
 }
 
 std::string Win32Host::argument_text() {

@@ -56,7 +56,8 @@ class Win32Host final : public Host,
   double dpi_y() const;
 
   // Host
-  bool top_level_window_exists(std::string_view title) override;
+  bool claim_single_instance() override;
+  bool other_instance_running() override;
   std::string argument_text() override;
   double screen_width_twips() override;
   double screen_height_twips() override;
@@ -119,6 +120,7 @@ class Win32Host final : public Host,
   void keep_confinement();
 
   HINSTANCE instance_;
+  HANDLE instance_claim_ = nullptr;  // the named mutex of the one-copy guard, while held
   Program* program_ = nullptr;
   RegistrySettingsStore settings_;
   HWND saver_window_ = nullptr;

@@ -47,30 +47,6 @@ std::optional<Property> read_property(Display* display, Window window, Atom prop
   return value;
 }
 
-std::vector<Window> client_list(Display* display, Window root) {
-  const auto value = read_property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False),
-                                   XA_WINDOW, 65536);
-  std::vector<Window> windows;
-  if (!value || value->format != 32) return windows;
-  const auto* ids = reinterpret_cast<const unsigned long*>(value->bytes.data());
-  windows.assign(ids, ids + value->items);
-  return windows;
-}
-
-std::vector<Window> root_children(Display* display, Window root) {
-  std::vector<Window> windows;
-  Window root_return = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &root_return, &parent, &children, &count) != 0 &&
-      children != nullptr) {
-    windows.assign(children, children + count);
-    XFree(children);
-  }
-  return windows;
-}
-
 }  // namespace
 
 std::optional<std::string> text_property(Display* display, Window window, Atom property, Atom type,
@@ -130,16 +106,38 @@ void set_window_title(Display* display, Window window, std::string_view title) {
                   XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace, bytes, length);
 }
 
-bool top_level_window_exists(Display* display, std::string_view title) {
-  const Window root = DefaultRootWindow(display);
-  std::vector<Window> candidates = client_list(display, root);
-  const std::vector<Window> children = root_children(display, root);
-  candidates.insert(candidates.end(), children.begin(), children.end());
-  for (const Window window : candidates) {
-    const auto name = window_title(display, window);
-    if (name && *name == title) return true;
+InstanceClaim::~InstanceClaim() {
+  if (window_ != None) {
+    ErrorTrap trap(display_);
+    XDestroyWindow(display_, window_);
   }
-  return false;
+}
+
+Atom InstanceClaim::selection(Display* display) {
+  return XInternAtom(display, "_NAGIROO_RUNNING", False);
+}
+
+bool InstanceClaim::held_by_another(Display* display) {
+  return XGetSelectionOwner(display, selection(display)) != None;
+}
+
+bool InstanceClaim::take(Display* display) {
+  display_ = display;
+  const Atom name = selection(display);
+  if (window_ == None) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    window_ = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly,
+                            CopyFromParent, CWOverrideRedirect, &attributes);
+  }
+  // Looking and taking under one server grab: no other client runs in between.
+  XGrabServer(display);
+  const Window owner = XGetSelectionOwner(display, name);
+  if (owner == None) XSetSelectionOwner(display, name, window_, CurrentTime);
+  const bool ours = XGetSelectionOwner(display, name) == window_;
+  XUngrabServer(display);
+  XSync(display, False);
+  return ours;
 }
 
 std::optional<WindowGeometry> window_geometry(Display* display, Window window) {

@@ -67,10 +67,26 @@ std::optional<std::string> window_title(Display* display, Window window);
 // Sets WM_NAME and _NET_WM_NAME.
 void set_window_title(Display* display, Window window, std::string_view title);
 
-// Whether a top-level window with exactly this title exists: a window of the window
-// manager's client list (_NET_CLIENT_LIST) or a child of the root window (which covers
-// override-redirect windows and displays without a window manager).
-bool top_level_window_exists(Display* display, std::string_view title);
+// The one-copy claim on a display: the selection "_NAGIROO_RUNNING", which only this program
+// asks for and only one client can own. The server gives it up when its owner's connection
+// closes, also when the process is killed.
+class InstanceClaim {
+ public:
+  InstanceClaim() = default;
+  ~InstanceClaim();
+  InstanceClaim(const InstanceClaim&) = delete;
+  InstanceClaim& operator=(const InstanceClaim&) = delete;
+
+  // Takes the selection unless another client owns it; true when this one owns it now.
+  bool take(Display* display);
+  // Whether a client owns it (another copy, when this one did not take it).
+  static bool held_by_another(Display* display);
+
+ private:
+  static Atom selection(Display* display);
+  Display* display_ = nullptr;
+  Window window_ = None;  // owns the selection; never shown
+};
 
 struct WindowGeometry {
   int x = 0;  // relative to the root window

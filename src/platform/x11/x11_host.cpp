@@ -3,10 +3,12 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
@@ -159,8 +161,27 @@ ScreenCapture& X11Host::screen() {
   return capture_;
 }
 
-bool X11Host::top_level_window_exists(std::string_view title) {
-  return x11::top_level_window_exists(display_, title);
+std::optional<std::int32_t> X11Host::host_window_in_own_form(std::string_view argument_text) {
+  window_as_given_.clear();
+  if (argument_text.size() < 4) return std::nullopt;
+  std::string_view id = argument_text.substr(3);
+  id.remove_prefix(std::min(id.size(), id.find_first_not_of(" \t\n")));
+  id = id.substr(0, id.find_first_of(" \t\n"));
+  window_as_given_ = id;
+  const bool hex = id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X') &&
+                   id.size() <= 2 + 16 &&
+                   id.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos;
+  if (!hex) return std::nullopt;
+  const unsigned long long value = std::strtoull(std::string(id).c_str(), nullptr, 16);
+  // X window ids take 29 bits; a larger number names no window.
+  if (value > static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max())) return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+void X11Host::no_window_to_show_in(const char* why) {
+  const std::string given = window_as_given_.empty() ? "(none given)" : window_as_given_;
+  std::fprintf(stderr, "nagiroo: /p %s: %s\n", given.c_str(), why);
+  exit_code_ = 1;
 }
 
 MonitorArea X11Host::primary_area() {
@@ -219,9 +240,15 @@ bool X11Host::window_bounds(std::int32_t window, ScreenRect& rect) {
       window > 0 ? window_geometry(display_, static_cast<Window>(window)) : std::nullopt;
   if (!geometry) {
     // Only the preview asks, and without its host window it has nowhere to show.
-    std::fprintf(stderr, "nagiroo: no window %d to show the preview in\n", window);
-    exit_code_ = 1;
+    no_window_to_show_in("no such window to show the preview in");
     return false;
+  }
+  for (int screen = 0; screen < ScreenCount(display_); ++screen) {
+    if (static_cast<Window>(window) == RootWindow(display_, screen)) {
+      // A preview over the whole screen that no window of its own holds: nothing would end it.
+      no_window_to_show_in("that is the root window; the preview needs a window to show in");
+      return false;
+    }
   }
   rect = ScreenRect{geometry->x, geometry->y, geometry->x + geometry->width,
                     geometry->y + geometry->height};
@@ -328,9 +355,8 @@ void X11Host::embed_saver_window(std::int32_t parent) {
   XSelectInput(display_, parent_window, StructureNotifyMask);
   if (parent <= 0 || trap.failed()) {
     // The window is gone or never was: nothing could ever show or end this preview.
-    std::fprintf(stderr, "nagiroo: no window %d to show the preview in\n", parent);
+    no_window_to_show_in("no such window to show the preview in");
     saver_window_gone_ = true;
-    exit_code_ = 1;
     loop_.quit();
     return;
   }

@@ -99,7 +99,10 @@ class X11Host final : public Host, public SettingsDialogHost {
   // Whether the run ended because its window changed size: the caller starts it again.
   bool restart_requested() const { return restart_requested_; }
 
-  bool top_level_window_exists(std::string_view title) override;
+  bool claim_single_instance() override { return instance_claim_.take(display_); }
+  bool other_instance_running() override { return InstanceClaim::held_by_another(display_); }
+  // Also 0x and hex digits, the form xwininfo and xdotool print.
+  std::optional<std::int32_t> host_window_in_own_form(std::string_view argument_text) override;
   std::string argument_text() override { return argument_text_; }
   double screen_width_twips() override;
   double screen_height_twips() override;
@@ -151,11 +154,13 @@ class X11Host final : public Host, public SettingsDialogHost {
   int run_dialog();
   Cursor invisible_cursor();
   bool finished() const;
+  void no_window_to_show_in(const char* why);
 
   Connection& connection_;
   Display* display_;
   std::string argument_text_;
-  Window hosted_in_ = None;  // the window a hack's run draws into
+  std::string window_as_given_;  // the preview's window as the command line wrote it
+  Window hosted_in_ = None;      // the window a hack's run draws into
   const OwnWindow* own_window_ = nullptr;
   int hosted_width_ = 0;  // the size the run started at
   int hosted_height_ = 0;
@@ -168,6 +173,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   Program* program_ = nullptr;
   IniSettingsStore settings_;
   SettingsOverrideStore settings_with_override_;
+  InstanceClaim instance_claim_;
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;
   SaverWindowImage image_;
