@@ -147,6 +147,10 @@ X11Host::~X11Host() {
     ErrorTrap trap(display_);
     XDestroyWindow(display_, saver_window_);
   }
+  for (const Window cover : screen_covers_) {
+    ErrorTrap trap(display_);
+    XDestroyWindow(display_, cover);
+  }
   if (invisible_cursor_ != None) XFreeCursor(display_, invisible_cursor_);
   XSync(display_, False);
 }
@@ -414,8 +418,28 @@ void X11Host::set_tick_interval(std::int16_t milliseconds) {
   loop_.set_interval(tick_timer_, milliseconds);
 }
 
+// A display of several X screens (:N.0, :N.1): the saver runs on the default one, and the others
+// go black under windows of their own. The pointer stays confined on the default screen, and
+// the keyboard grab takes every key, so these windows need no input of their own.
+void X11Host::cover_other_screens() {
+  if (hosted() || !screen_covers_.empty()) return;
+  for (int screen = 0; screen < ScreenCount(display_); ++screen) {
+    if (screen == DefaultScreen(display_)) continue;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display_, screen);
+    const Window cover = XCreateWindow(
+        display_, RootWindow(display_, screen), 0, 0, window_side(DisplayWidth(display_, screen)),
+        window_side(DisplayHeight(display_, screen)), 0, CopyFromParent, InputOutput,
+        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display_, cover);
+    screen_covers_.push_back(cover);
+  }
+}
+
 void X11Host::show_saver_window_on_top() {
   if (saver_window_ == None || saver_window_gone_) return;
+  cover_other_screens();
   XMapRaised(display_, saver_window_);
   XRaiseWindow(display_, saver_window_);
   XSync(display_, False);

@@ -155,6 +155,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   Cursor invisible_cursor();
   bool finished() const;
   void no_window_to_show_in(const char* why);
+  void cover_other_screens();
 
   Connection& connection_;
   Display* display_;
@@ -182,6 +183,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   KeyboardGrab keyboard_;
   Cursor invisible_cursor_ = None;
   Window saver_window_ = None;
+  std::vector<Window> screen_covers_;  // black windows over the display's other X screens
   Window saver_window_parent_ = None;  // the preview's host window
   int saver_window_width_ = 1;
   int saver_window_height_ = 1;
