@@ -71,7 +71,9 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   // The preview's picture, once the program has shown it.
   const Surface* still_picture() const { return still_picture_; }
 
-  bool top_level_window_exists(std::string_view) override { return false; }
+  // A virtual screen of its own: no other copy shares it.
+  bool claim_single_instance() override { return true; }
+  bool other_instance_running() override { return false; }
   std::string argument_text() override { return arguments_; }
   double screen_width_twips() override { return width_; }
   double screen_height_twips() override { return height_; }
