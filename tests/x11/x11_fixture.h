@@ -18,10 +18,21 @@ namespace nagiroo::x11test {
 
 inline constexpr const char* kSeed = "7";
 
+// Xvfb's arguments for further X screens :N.1 on, each given as "WxH".
+inline std::vector<std::string> screen_arguments(const std::vector<std::string>& screens) {
+  std::vector<std::string> arguments;
+  for (std::size_t i = 0; i < screens.size(); ++i) {
+    arguments.insert(arguments.end(), {"-screen", std::to_string(i + 1), screens[i] + "x24"});
+  }
+  return arguments;
+}
+
 class X11Test : public ::testing::Test {
  protected:
-  explicit X11Test(int width = 640, int height = 480)
-      : xvfb_(std::make_unique<Xvfb>(width, height)), server_(*xvfb_) {}
+  explicit X11Test(int width = 640, int height = 480,
+                   const std::vector<std::string>& more_screens = {})
+      : xvfb_(std::make_unique<Xvfb>(width, height, screen_arguments(more_screens))),
+        server_(*xvfb_) {}
   struct OnTwoMonitors {};
   // On the monitors of kTwoMonitors.
   explicit X11Test(OnTwoMonitors)
