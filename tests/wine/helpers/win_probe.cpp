@@ -9,6 +9,13 @@
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
 //   win_probe focus <title>      the class and caption of the control that holds the
 //                                keyboard focus, the active and the foreground window
+//   win_probe count <title>      "count N": the top-level windows titled <title>
+//   win_probe hold-window <title>  shows a window of its own titled <title> until it is closed
+//                                (another program's window that shares a title; the other
+//                                commands never pick it, except "close" after "hold-window"
+//                                when it is given as "other:<title>")
+//   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
+//                                which no lasting key can be made (a registry that refuses)
 #include <windows.h>
 
 #include <cstdio>
@@ -105,6 +112,73 @@ int print_resources(const char* file) {
   return 0;
 }
 
+struct TitleCount {
+  std::wstring title;
+  int count = 0;
+};
+
+BOOL CALLBACK count_titled(HWND window, LPARAM data) {
+  auto* counting = reinterpret_cast<TitleCount*>(data);
+  if (text_of(window) == counting->title) ++counting->count;
+  return TRUE;
+}
+
+constexpr wchar_t kOtherProgramClass[] = L"SomeOtherProgram";
+
+struct TitleSearch {
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK find_titled(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TitleSearch*>(data);
+  wchar_t window_class[64] = {};
+  GetClassNameW(window, window_class, 64);
+  if (text_of(window) != search->title || std::wstring(window_class) == kOtherProgramClass) {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+// The top-level window titled `title`, never the stand-in of another program.
+HWND program_window(const std::wstring& title) {
+  TitleSearch search{title};
+  EnumWindows(find_titled, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+int hold_window(const std::wstring& title) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return DefWindowProcW(window, message, wparam, lparam);
+  };
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  window_class.lpszClassName = kOtherProgramClass;
+  RegisterClassW(&window_class);
+  HWND window = CreateWindowExW(0, window_class.lpszClassName, title.c_str(),
+                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 400, 200, 120, nullptr,
+                                nullptr, window_class.hInstance, nullptr);
+  if (window == nullptr) return 4;
+  std::printf("holding\n");
+  std::fflush(stdout);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+int make_volatile_key(const std::wstring& path) {
+  RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+  HKEY key = nullptr;
+  const LSTATUS made = RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr,
+                                       REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+  if (made != ERROR_SUCCESS) return 4;
+  RegCloseKey(key);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +208,21 @@ int main(int argc, char** argv) {
   }
   if (argc < 3) return 2;
   if (command == "resources") return print_resources(argv[2]);
-  HWND window = FindWindowA(nullptr, argv[2]);
+  if (command == "count") {
+    TitleCount counting{wide(argv[2])};
+    EnumWindows(count_titled, reinterpret_cast<LPARAM>(&counting));
+    std::printf("count %d\n", counting.count);
+    return 0;
+  }
+  if (command == "hold-window") return hold_window(wide(argv[2]));
+  if (command == "close" && std::string(argv[2]).starts_with("other:")) {
+    HWND other = FindWindowW(kOtherProgramClass, wide(argv[2] + 6).c_str());
+    if (other == nullptr) return 3;
+    PostMessageW(other, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == "volatile-key") return make_volatile_key(wide(argv[2]));
+  HWND window = program_window(wide(argv[2]));
   if (window == nullptr) return 3;
   if (command == "controls") {
     EnumChildWindows(window, print_control, reinterpret_cast<LPARAM>(window));
