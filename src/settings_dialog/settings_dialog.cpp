@@ -93,11 +93,17 @@ void show_settings(SettingsDialog& dialog) {
   native.show_modeless();
 }
 
+std::string save_failed_message(const SaveResult& failure) {
+  return "The settings could not be saved.\n\n" + failure.place + "\n" + failure.reason +
+         "\n\nThe dialog stays open: press OK to try again, or CANCEL to leave without saving.";
+}
+
 void close_settings(SettingsDialog& dialog, DialogAnswer answer) {
   if (!dialog_loaded(dialog)) return;
   SceneRecord& m = dialog.program.record;
   const SettingsDialogState& d = dialog.state;
   if (answer == DialogAnswer::ok) {
+    const SceneRecord before = m;
     m.speed = d.speed;
     m.mouse_mode = d.ignore_mouse;
     if (d.keep_desktop == 0) {
@@ -107,7 +113,14 @@ void close_settings(SettingsDialog& dialog, DialogAnswer answer) {
     } else if (d.wipe_out_option) {
       m.shadow_mode = 2;
     }
-    save_options(m, dialog.program.host.settings_store());
+    const SaveResult saved = save_options(m, dialog.program.host.settings_store());
+    if (!saved) {
+      m.speed = before.speed;
+      m.mouse_mode = before.mouse_mode;
+      m.shadow_mode = before.shadow_mode;
+      view(dialog).tell_save_failed(save_failed_message(saved));
+      return;
+    }
   }
   SettingsDialogView& native = view(dialog);
   dialog.state.loaded = false;
@@ -119,6 +132,10 @@ void user_presses_button(SettingsDialog& dialog, DialogControl button) {
   if (!dialog_loaded(dialog)) return;
   close_settings(dialog,
                  button == DialogControl::ok_button ? DialogAnswer::ok : DialogAnswer::cancel);
+}
+
+void user_closes_dialog(SettingsDialog& dialog) {
+  close_settings(dialog, DialogAnswer::cancel);
 }
 
 // The background check box changed: the two background options can be chosen only while it

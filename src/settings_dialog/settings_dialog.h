@@ -7,8 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "program/program.h"
+#include "program/settings_store.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo {
@@ -31,7 +34,14 @@ class SettingsDialogView {
   virtual void show_modeless() = 0;
   // Destroys the dialog and stops its timer. With no other window left the program then ends.
   virtual void unload() = 0;
+  // Tells the user, in a message over the dialog, that the settings were not saved: the
+  // message's text, which names the file or key and the reason. Returns once it is closed.
+  virtual void tell_save_failed(const std::string& message) = 0;
 };
+
+// The message of a failed save, as the dialog shows it.
+std::string save_failed_message(const SaveResult& failure);
+inline constexpr std::string_view kSaveFailedTitle = "Nagiroo: settings not saved";
 
 // What the dialog's controls hold while it is loaded.
 struct SettingsDialogState {
@@ -77,11 +87,15 @@ enum class DialogAnswer { cancel, ok };
 
 // Loads, fills, centres and shows the dialog; returns without waiting for it.
 void show_settings(SettingsDialog& dialog);
-// OK stores the controls' values and saves them; either answer unloads the dialog.
+// OK stores the controls' values and saves them; either answer unloads the dialog, except a
+// save that fails: then the user is told where and why, the values stay as they were, and the
+// dialog stays open for another OK or a CANCEL.
 void close_settings(SettingsDialog& dialog, DialogAnswer answer);
 
 // A user's input, as the front end reports it. A push button: OK or CANCEL.
 void user_presses_button(SettingsDialog& dialog, DialogControl button);
+// The window manager's close (the title bar's close box, Alt+F4) or Escape: as CANCEL.
+void user_closes_dialog(SettingsDialog& dialog);
 void user_clicks_check(SettingsDialog& dialog, DialogControl check_box);
 void user_clicks_option(SettingsDialog& dialog, DialogControl option_button);
 void user_scrolls(SettingsDialog& dialog, ScrollMove move);

@@ -111,6 +111,11 @@ void FakeDialogView::unload() {
   log_.push_back("view.unload");
 }
 
+void FakeDialogView::tell_save_failed(const std::string& message) {
+  save_failures.push_back(message);
+  log_.push_back("view.tell_save_failed");
+}
+
 FakeHost::FakeHost() : store(log), dialog_view(log) {}
 
 bool FakeHost::claim_single_instance() {

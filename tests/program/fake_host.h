@@ -54,6 +54,7 @@ class FakeDialogView final : public SettingsDialogView {
   void set_visible(DialogControl control, bool visible) override;
   void show_modeless() override;
   void unload() override;
+  void tell_save_failed(const std::string& message) override;
 
   double outer_width = 7500;
   double outer_height = 2745;
@@ -64,6 +65,7 @@ class FakeDialogView final : public SettingsDialogView {
   double left = 0;
   double top = 0;
   bool unloaded = false;
+  std::vector<std::string> save_failures;  // the messages shown
 
  private:
   CallLog& log_;

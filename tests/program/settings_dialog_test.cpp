@@ -127,6 +127,54 @@ TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   EXPECT_TRUE(host.log.empty());
 }
 
+// A save the store refuses: the user learns where and why, the dialog stays open with the
+// choices made, the settings in memory stay as they were; another OK or a CANCEL follows.
+TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
+  for (const bool then_ok : {true, false}) {
+    SCOPED_TRACE(then_ok ? "then OK" : "then CANCEL");
+    FakeHost fresh;
+    fresh.arguments = "/c";
+    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "80");
+    StartedRun run{fresh, sheets, random};
+    user_drags_thumb(run.dialog, 35);
+    user_clicks_check(run.dialog, C::ignore_mouse_check);
+    fresh.store.memory.fail_writes = true;
+    user_presses_button(run.dialog, C::ok_button);
+    EXPECT_FALSE(fresh.dialog_view.unloaded);
+    ASSERT_EQ(fresh.dialog_view.save_failures.size(), 1u);
+    const std::string& told = fresh.dialog_view.save_failures[0];
+    EXPECT_NE(told.find("Mopeton/Option"), std::string::npos) << told;
+    EXPECT_NE(told.find("could not be stored"), std::string::npos) << told;
+    EXPECT_EQ(run.program.record.speed, 80);
+    EXPECT_EQ(run.program.record.mouse_mode, 0);
+    EXPECT_EQ(run.dialog.state.speed, 35);
+    EXPECT_EQ(run.dialog.state.ignore_mouse, 1);
+
+    fresh.store.memory.fail_writes = false;
+    user_presses_button(run.dialog, then_ok ? C::ok_button : C::cancel_button);
+    EXPECT_TRUE(fresh.dialog_view.unloaded);
+    EXPECT_EQ(fresh.store.memory.value(kKeySpeed), then_ok ? "35" : "80");
+    EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode),
+              then_ok ? std::optional<std::string>("1") : std::nullopt);
+    EXPECT_EQ(fresh.dialog_view.save_failures.size(), 1u);
+  }
+}
+
+// The window manager's close box, Alt+F4 and Escape all come as a close request: a CANCEL.
+TEST_F(Dialog, ACloseRequestIsACancel) {
+  open("1", "80", "1");
+  user_clicks_check(dialog, C::ignore_mouse_check);
+  user_scrolls(dialog, ScrollMove::page_right);
+  user_closes_dialog(dialog);
+  EXPECT_EQ(host.store.memory.writes, 0);
+  EXPECT_EQ(program.record.mouse_mode, 1);
+  EXPECT_EQ(program.record.speed, 80);
+  EXPECT_TRUE(host.dialog_view.unloaded);
+  host.log.clear();
+  user_closes_dialog(dialog);
+  EXPECT_TRUE(host.log.empty());
+}
+
 TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
   open("0", "20", "1");
   user_clicks_check(dialog, C::keep_desktop_check);

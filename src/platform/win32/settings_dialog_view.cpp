@@ -310,6 +310,12 @@ void Win32SettingsDialog::show_modeless() {
   UpdateWindow(window_);
 }
 
+void Win32SettingsDialog::tell_save_failed(const std::string& message) {
+  // Modal over the dialog: the dialog takes no input until the user closes it.
+  MessageBoxW(window_, widen(message).c_str(), widen(kSaveFailedTitle).c_str(),
+              MB_OK | MB_ICONWARNING);
+}
+
 void Win32SettingsDialog::unload() {
   if (window_ == nullptr) return;
   HWND window = window_;
@@ -333,6 +339,10 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
   if (msg.hwnd != window_ && !IsChild(window_, msg.hwnd)) return false;
   if (msg.wParam == VK_TAB) {
     move_focus(GetKeyState(VK_SHIFT) < 0);
+    return true;
+  }
+  if (msg.wParam == VK_ESCAPE) {
+    host_.deliver([this](Program&) { user_closes_dialog(dialog_); });
     return true;
   }
   if (msg.wParam == VK_RETURN) {
@@ -482,7 +492,7 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       return 0;
     case WM_CLOSE:
       // Closed by the system (there is no close box): as CANCEL, nothing is written.
-      host_.deliver([this](Program&) { close_settings(dialog_, DialogAnswer::cancel); });
+      host_.deliver([this](Program&) { user_closes_dialog(dialog_); });
       return 0;
     default:
       break;

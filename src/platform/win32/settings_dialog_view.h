@@ -35,6 +35,7 @@ class Win32SettingsDialog final : public SettingsDialogView {
   void set_visible(DialogControl control, bool visible) override;
   void show_modeless() override;
   void unload() override;
+  void tell_save_failed(const std::string& message) override;
 
  private:
   static LRESULT CALLBACK dialog_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -6,6 +6,7 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/fl_ask.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -100,8 +101,14 @@ void FltkDialogView::build() {
   window_->color(fl_colour(kDialogBackColour));
   window_->xclass("Nagiroo");
   set_icon();
-  // Neither the close box nor Escape closes the dialog: only its two buttons do.
-  window_->callback([](Fl_Widget*, void*) {});
+  // The window manager's close (its close box where it shows one, Alt+F4) and Escape come
+  // here: both are a CANCEL.
+  window_->callback(
+      [](Fl_Widget*, void* data) {
+        auto* view = static_cast<FltkDialogView*>(data);
+        view->deliver([view] { user_closes_dialog(view->dialog_); });
+      },
+      this);
   for (const ControlSpec* design : creation_order()) {
     widgets_[static_cast<std::size_t>(design->id)] = make_control(*design);
   }
@@ -332,6 +339,11 @@ void FltkDialogView::show_modeless() {
   });
   if (first) widget(*first)->take_focus();
   Fl::flush();
+}
+
+void FltkDialogView::tell_save_failed(const std::string& message) {
+  fl_message_title(kSaveFailedTitle.data());
+  fl_alert("%s", message.c_str());
 }
 
 void FltkDialogView::unload() {

@@ -37,6 +37,7 @@ class FltkDialogView final : public SettingsDialogView {
   void set_visible(DialogControl control, bool visible) override;
   void show_modeless() override;
   void unload() override;
+  void tell_save_failed(const std::string& message) override;
 
   // Calls into the program from a widget; an error ends the dialog and is reported by wait().
   template <typename Call>
