@@ -95,7 +95,7 @@ void show_settings(SettingsDialog& dialog) {
 
 std::string save_failed_message(const SaveResult& failure) {
   return "The settings could not be saved.\n\n" + failure.place + "\n" + failure.reason +
-         "\n\nThe dialog stays open: press OK to try again, or CANCEL to leave without saving.";
+         "\n\nPress OK to try again, or CANCEL to close\nthe settings without saving them.";
 }
 
 void close_settings(SettingsDialog& dialog, DialogAnswer answer) {

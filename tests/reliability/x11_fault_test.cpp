@@ -5,6 +5,8 @@
 
 #include <X11/Xlib.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/ini_settings_store.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {
@@ -259,7 +262,8 @@ constexpr int kTwipsPerPixel = 15;
 const std::string kStored = "[Option]\nmouse mode=0\ntiko speed=25\nkage mode=0\n";
 
 // The dialog opened under strace with a fault injected into every save.
-class DialogSaveFault : public X11Test, public ::testing::WithParamInterface<const char*> {
+// The dialog on the screen, clicked where its controls are.
+class DialogOnScreen : public X11Test {
  protected:
   void click(DialogControl id, int dx, int dy) {
     const DialogPosition at = dialog_position(dialog_control(id));
@@ -270,7 +274,35 @@ class DialogSaveFault : public X11Test, public ::testing::WithParamInterface<con
   std::pair<int, int> origin_;
 };
 
-TEST_P(DialogSaveFault, OkLeavesTheOldFileWhole) {
+class DialogSaveFault : public DialogOnScreen, public ::testing::WithParamInterface<const char*> {};
+
+// The message of a failed save: FLTK's alert over the dialog, titled so.
+constexpr const char* kSaveFailedTitle = "Nagiroo: settings not saved";
+
+// Waits for the message of a failed save and closes it from the keyboard.
+::testing::AssertionResult told_and_closed(Display* display, const std::string& display_name) {
+  std::optional<Window> message;
+  if (!wait_until(
+          [&] {
+            message = find_window(display, kSaveFailedTitle);
+            return message && viewable(display, *message);
+          },
+          5000ms)) {
+    return ::testing::AssertionFailure() << "no message about the failed save";
+  }
+  // Without a window manager the keyboard goes where the pointer is.
+  const auto [x, y] = window_origin(display, *message);
+  xdotool(display_name,
+          {"mousemove", std::to_string(x + 20), std::to_string(y + 20), "key", "Return"});
+  if (!wait_until([&] { return !find_window(display, kSaveFailedTitle); }, 3000ms)) {
+    return ::testing::AssertionFailure() << "the message stays after Return";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The save fails (or the process is killed in it): the old file stays whole; a failure is told
+// in a message, after which the dialog is still open and CANCEL ends it.
+TEST_P(DialogSaveFault, OkTellsTheFailureAndLeavesTheOldFileWhole) {
   write_settings(config_home(), kStored);
   std::vector<std::string> argv{
       "strace",           "-f", "-o", "/dev/null", std::string("-einject=") + GetParam(),
@@ -287,7 +319,14 @@ TEST_P(DialogSaveFault, OkLeavesTheOldFileWhole) {
   std::this_thread::sleep_for(500ms);
   click(DialogControl::ignore_mouse_check, 6, 8);  // something to save
   click(DialogControl::ok_button, 20, 10);         // OK
-  EXPECT_TRUE(ended_cleanly(dialog.wait_for_exit(5000ms)));
+  if (std::string(GetParam()).find("SIGKILL") != std::string::npos) {
+    EXPECT_TRUE(ended_cleanly(dialog.wait_for_exit(5000ms)));
+  } else {
+    EXPECT_TRUE(told_and_closed(display(), display_name()));
+    EXPECT_TRUE(dialog.running()) << "the dialog closed after the failed save";
+    click(DialogControl::cancel_button, 20, 10);
+    EXPECT_EQ(dialog.wait_for_exit(5000ms), 0);
+  }
   EXPECT_EQ(read_text(settings_file(config_home())), kStored);
 }
 
@@ -300,6 +339,105 @@ INSTANTIATE_TEST_SUITE_P(Faults, DialogSaveFault,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// Saves that cannot be made as the user set things up: the message tells it, the dialog stays,
+// and once the cause is gone a second OK saves. A link whose target is missing but whose
+// folder exists is no such case: the target is made.
+struct RefusedPlace {
+  const char* name;
+  // Sets the place up; returns the settings file a successful save writes.
+  std::function<fs::path(const fs::path& scratch, Process::Environment&)> prepare;
+  std::function<void(const fs::path& scratch)> repair;  // nullptr: the first OK saves
+  bool as_nobody = false;  // permissions count only for another user than root
+};
+
+class DialogSaveRefused : public DialogOnScreen,
+                          public ::testing::WithParamInterface<RefusedPlace> {};
+
+TEST_P(DialogSaveRefused, TellsItKeepsTheDialogAndSavesOnceItCan) {
+  const RefusedPlace& c = GetParam();
+  Process::Environment environment = environment_for(display_name(), scratch());
+  const fs::path saved_file = c.prepare(scratch(), environment);
+  std::vector<std::string> argv{NAGIROO_X11_BINARY, "/c"};
+  if (c.as_nobody && geteuid() == 0) {
+    chmod(scratch().c_str(), 0755);
+    argv = {"setpriv",        "--reuid=65534",    "--regid=65534",
+            "--clear-groups", NAGIROO_X11_BINARY, "/c"};
+  }
+  Process dialog(argv, environment);
+  std::optional<Window> window;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        window = find_window(display(), "Nagiroo");
+        return window && viewable(display(), *window);
+      },
+      10000ms));
+  origin_ = window_origin(display(), *window);
+  std::this_thread::sleep_for(300ms);
+  click(DialogControl::ignore_mouse_check, 6, 8);
+  click(DialogControl::ok_button, 20, 10);
+  if (c.repair) {
+    EXPECT_TRUE(told_and_closed(display(), display_name()));
+    EXPECT_TRUE(dialog.running()) << "the dialog closed after the failed save";
+    c.repair(scratch());
+    click(DialogControl::ok_button, 20, 10);
+  }
+  EXPECT_EQ(dialog.wait_for_exit(5000ms), 0);
+  EXPECT_FALSE(find_window(display(), kSaveFailedTitle));
+  EXPECT_EQ(x11::ini_lookup(read_text(saved_file), "Option", "mouse mode"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, DialogSaveRefused,
+    ::testing::Values(RefusedPlace{"config_home_is_a_file",
+                                   [](const fs::path& scratch, Process::Environment& environment) {
+                                     std::ofstream(scratch / "not-a-folder") << "x";
+                                     environment["XDG_CONFIG_HOME"] =
+                                         (scratch / "not-a-folder").string();
+                                     return scratch / "not-a-folder" / "Mopeton" / "settings.ini";
+                                   },
+                                   [](const fs::path& scratch) {
+                                     fs::remove(scratch / "not-a-folder");
+                                     fs::create_directory(scratch / "not-a-folder");
+                                     chmod((scratch / "not-a-folder").c_str(), 0777);
+                                   }},
+                      RefusedPlace{"read_only_folder",
+                                   [](const fs::path& scratch, Process::Environment&) {
+                                     fs::create_directories(scratch / "config" / "Mopeton");
+                                     chmod((scratch / "config").c_str(), 0777);
+                                     chmod((scratch / "config" / "Mopeton").c_str(), 0555);
+                                     return scratch / "config" / "Mopeton" / "settings.ini";
+                                   },
+                                   [](const fs::path& scratch) {
+                                     chmod((scratch / "config" / "Mopeton").c_str(), 0777);
+                                   },
+                                   true},
+                      RefusedPlace{"link_into_a_missing_folder",
+                                   [](const fs::path& scratch, Process::Environment&) {
+                                     fs::create_directories(scratch / "config" / "Mopeton");
+                                     chmod((scratch / "config" / "Mopeton").c_str(), 0777);
+                                     fs::create_symlink(
+                                         scratch / "elsewhere" / "mine.ini",
+                                         scratch / "config" / "Mopeton" / "settings.ini");
+                                     return scratch / "elsewhere" / "mine.ini";
+                                   },
+                                   [](const fs::path& scratch) {
+                                     fs::create_directory(scratch / "elsewhere");
+                                     chmod((scratch / "elsewhere").c_str(), 0777);
+                                   }},
+                      RefusedPlace{"link_to_a_missing_file",
+                                   [](const fs::path& scratch, Process::Environment&) {
+                                     fs::create_directories(scratch / "config" / "Mopeton");
+                                     fs::create_directory(scratch / "elsewhere");
+                                     chmod((scratch / "config" / "Mopeton").c_str(), 0777);
+                                     chmod((scratch / "elsewhere").c_str(), 0777);
+                                     fs::create_symlink(
+                                         scratch / "elsewhere" / "mine.ini",
+                                         scratch / "config" / "Mopeton" / "settings.ini");
+                                     return scratch / "elsewhere" / "mine.ini";
+                                   },
+                                   nullptr}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace
 }  // namespace nagiroo::x11test

@@ -86,6 +86,10 @@ class Dialog : public X11Test {
     click(DialogControl::keep_desktop_check, 6, 8);  // ticked: the wiping background, preselected
   }
 
+  // Starts openbox, then the dialog inside one of its frames; window_ is the dialog's window.
+  void open_under_openbox();
+
+  std::unique_ptr<Process> manager_;
   std::unique_ptr<Process> dialog_;
   Window window_ = None;
   std::pair<int, int> origin_;
@@ -268,9 +272,9 @@ TEST_F(Dialog, CancelLeavesTheFileUntouched) {
   EXPECT_EQ(std::filesystem::last_write_time(settings_file(config_home())), before);
 }
 
-TEST_F(Dialog, NeitherEscapeNorEnterClosesIt) {
+TEST_F(Dialog, EnterDoesNotCloseItAndTheKeyboardReachesOk) {
   ASSERT_NO_FATAL_FAILURE(open());
-  xdotool(display_name(), {"key", "Escape", "key", "Return"});
+  xdotool(display_name(), {"key", "Return"});
   EXPECT_FALSE(dialog_->wait_for_exit(300ms).has_value());
   // The space bar presses the focused control: ignore_mouse_check first, then Tab twice to OK.
   xdotool(display_name(), {"key", "space", "key", "Tab", "key", "Tab", "key", "space"});
@@ -278,10 +282,19 @@ TEST_F(Dialog, NeitherEscapeNorEnterClosesIt) {
   EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "mouse mode"), "1");
 }
 
-// Under a reparenting window manager the root's children are its frames: the guard finds the
-// dialog through the manager's client list, and the manager's close request is refused.
-TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
-  auto manager = std::make_unique<Process>(
+// Escape is CANCEL: the dialog ends and the file stays as it was.
+TEST_F(Dialog, EscapeCancels) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  change_everything();
+  xdotool(display_name(), {"key", "Escape"});
+  ASSERT_EQ(dialog_->wait_for_exit(), 0);
+  EXPECT_EQ(read_text(settings_file(config_home())), kStored);
+}
+
+// Under a reparenting window manager the root's children are its frames; the dialog lives
+// inside one. The one-copy guard holds there too.
+void Dialog::open_under_openbox() {
+  manager_ = std::make_unique<Process>(
       std::vector<std::string>{"openbox", "--sm-disable"},
       Process::Environment{{"DISPLAY", display_name()}, {"HOME", scratch().string()}});
   // The manager is ready once it takes on a window of ours: it reparents it into a frame.
@@ -326,9 +339,14 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
     if (data != nullptr) XFree(data);
     return listed;
   })) << "dialog running: "
-      << dialog_->running() << ", manager running: " << manager->running()
+      << dialog_->running() << ", manager running: " << manager_->running()
       << ", dialog a child of the root: " << find_window(display(), "Nagiroo").has_value();
   EXPECT_FALSE(find_window(display(), "Nagiroo")) << "not reparented";
+}
+
+// The window manager's close request (its close box or Alt+F4 send it) is CANCEL.
+TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestCancels) {
+  ASSERT_NO_FATAL_FAILURE(open_under_openbox());
   // The frame, the window manager's top-level window around the dialog, is centred.
   Window frame = window_;
   for (Window parent = None; frame != DefaultRootWindow(display());) {
@@ -360,7 +378,16 @@ TEST_F(Dialog, UnderAWindowManagerTheGuardHoldsAndTheCloseRequestIsRefused) {
   close.xclient.data.l[1] = CurrentTime;
   XSendEvent(display(), window_, False, NoEventMask, &close);
   XSync(display(), False);
-  EXPECT_FALSE(dialog_->wait_for_exit(500ms).has_value()) << "closed by the window manager";
+  EXPECT_EQ(dialog_->wait_for_exit(3000ms), 0) << "the close request did not end the dialog";
+  EXPECT_EQ(read_text(settings_file(config_home())), kStored);
+}
+
+TEST_F(Dialog, UnderAWindowManagerAltF4Cancels) {
+  ASSERT_NO_FATAL_FAILURE(open_under_openbox());
+  // Openbox gives the new window the focus; Alt+F4 asks it to close.
+  std::this_thread::sleep_for(300ms);
+  xdotool(display_name(), {"key", "alt+F4"});
+  EXPECT_EQ(dialog_->wait_for_exit(3000ms), 0) << "Alt+F4 did not end the dialog";
   EXPECT_EQ(read_text(settings_file(config_home())), kStored);
 }
 
