@@ -417,6 +417,45 @@ TEST_F(DialogTest, CancelStoresNothing) {
   EXPECT_TRUE(session->stored_settings().empty());
 }
 
+// Escape is CANCEL, as the system's close is.
+TEST_F(DialogTest, EscapeStoresNothing) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  for (const auto& [x, y] : {kIgnoreMouseBox, kKeepDesktopBox, kScrollRightArrow}) click_at(x, y);
+  session->input({"key", "Escape"});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// A registry that refuses the save (a volatile key where the settings' key would go, under
+// which no lasting key can be made): a message names the key and the reason, the dialog stays
+// open, and once the registry takes it a second OK saves.
+TEST_F(DialogTest, ARefusedSaveIsToldAndASecondOkSaves) {
+  constexpr char kMessageTitle[] = "Nagiroo: settings not saved";
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(session->run("win_probe.exe", {"volatile-key", "Software\\Mopeton"}), 0);
+  click_at(kIgnoreMouseBox.first, kIgnoreMouseBox.second);
+  click_at(kOk.first, kOk.second);
+  ASSERT_TRUE(session->wait_for_window(kMessageTitle, 15s)) << dialog.output();
+  std::string message;
+  session->run("win_probe.exe", {"controls", kMessageTitle}, &message);
+  EXPECT_NE(message.find("HKEY_CURRENT_USER\\Software\\Mopeton\\Option"), std::string::npos)
+      << message;
+  EXPECT_NE(message.find("(1021)"), std::string::npos) << message;  // must be volatile
+  EXPECT_TRUE(dialog.running());
+
+  session->run("win_probe.exe", {"close", kMessageTitle});
+  EXPECT_TRUE(session->wait_for_no_window(kMessageTitle, 10s));
+  EXPECT_TRUE(dialog.running()) << "the dialog closed after the failed save";
+  session->run("reg", {"delete", "HKCU\\Software\\Mopeton", "/f"});
+  click_at(kOk.first, kOk.second);
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_EQ(session->stored_settings(),
+            (std::map<std::string, std::string>{
+                {"mouse mode", "1"}, {"tiko speed", "20"}, {"kage mode", "0"}}));
+}
+
 TEST_F(DialogTest, ShowsTheStoredSettings) {
   session->store_setting("mouse mode", "1");
   session->store_setting("tiko speed", "150");
