@@ -99,7 +99,12 @@ class X11Host final : public Host, public SettingsDialogHost {
   // Whether the run ended because its window changed size: the caller starts it again.
   bool restart_requested() const { return restart_requested_; }
 
-  bool claim_single_instance() override { return instance_claim_.take(display_); }
+  // A run in a window it was given (XScreenSaver's, or as a hack in a window of its own) takes
+  // no claim, like a preview: the daemon runs one per screen, and its settings program one
+  // more in its preview.
+  bool claim_single_instance() override {
+    return hosted() ? !InstanceClaim::held_by_another(display_) : instance_claim_.take(display_);
+  }
   bool other_instance_running() override { return InstanceClaim::held_by_another(display_); }
   // Also 0x and hex digits, the form xwininfo and xdotool print.
   std::optional<std::int32_t> host_window_in_own_form(std::string_view argument_text) override;
