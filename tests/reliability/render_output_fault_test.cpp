@@ -113,22 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"terminate_frames", SIGTERM, {"--png-dir", "st"}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
-// A reader of standard output that takes a little and closes it, as `| head -c 100` does.
-ChildResult run_into_a_short_reader(const std::vector<std::string>& argv, const fs::path& folder) {
-  int ends[2];
-  if (pipe(ends) != 0) return {};
+// Starts argv[0] with its standard output on `out_fd`, or on `out_path` opened by the child
+// (a pipe's open waits there, not here), and its errors in `folder`/child.err.
+pid_t spawn_onto(const std::vector<std::string>& argv, int out_fd, const fs::path& out_path,
+                 const fs::path& folder) {
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(ends[1], 1);
+    const int out = out_path.empty() ? out_fd : open(out_path.c_str(), O_WRONLY);
+    dup2(out, 1);
     const int err = open((folder / "child.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(err, 2);
-    close(ends[0]);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
   }
+  return pid;
+}
+
+// A reader of standard output that takes a little and closes it, as `| head -c 100` does.
+ChildResult run_into_a_short_reader(const std::vector<std::string>& argv, const fs::path& folder) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn_onto(argv, ends[1], {}, folder);
   close(ends[1]);
   char some[100];
   [[maybe_unused]] const ssize_t got = read(ends[0], some, sizeof some);
@@ -209,16 +217,7 @@ TEST(RenderPipes, OneSignalEndsAWaitForAReader) {
         (scratch.path() / "st").string()};
     if (c.to_standard_output) {
       argv.push_back("--trace");
-      pid = fork();
-      if (pid == 0) {
-        const int out = open(fifo.c_str(), O_WRONLY);
-        dup2(out, 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-      }
+      pid = spawn_onto(argv, -1, fifo, scratch.path());
     } else {
       argv.insert(argv.end(), {"--gif", fifo.string()});
       pid = spawn(argv, scratch.path());

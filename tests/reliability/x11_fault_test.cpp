@@ -43,16 +43,6 @@ Process::Environment environment_for(const std::string& display, const fs::path&
           {"XSCREENSAVER_WINDOW", std::nullopt}};
 }
 
-unsigned child_count(Display* display, Window window) {
-  Window root = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr) XFree(children);
-  return count;
-}
-
 // ---- The preview with a window that is not there ----
 
 class BadPreviewWindow : public X11Test, public ::testing::WithParamInterface<const char*> {};
@@ -265,6 +255,21 @@ const std::string kStored = "[Option]\nmouse mode=0\ntiko speed=25\nkage mode=0\
 // The dialog on the screen, clicked where its controls are.
 class DialogOnScreen : public X11Test {
  protected:
+  // Waits until the dialog shows, and a moment for its first paint.
+  bool wait_for_dialog() {
+    std::optional<Window> window;
+    if (!wait_until(
+            [&] {
+              window = find_window(display(), "Nagiroo");
+              return window && viewable(display(), *window);
+            },
+            10000ms)) {
+      return false;
+    }
+    origin_ = window_origin(display(), *window);
+    std::this_thread::sleep_for(400ms);
+    return true;
+  }
   void click(DialogControl id, int dx, int dy) {
     const DialogPosition at = dialog_position(dialog_control(id));
     const int x = origin_.first + at.left / kTwipsPerPixel + dx;
@@ -308,15 +313,7 @@ TEST_P(DialogSaveFault, OkTellsTheFailureAndLeavesTheOldFileWhole) {
       "strace",           "-f", "-o", "/dev/null", std::string("-einject=") + GetParam(),
       NAGIROO_X11_BINARY, "/c"};
   Process dialog(argv, environment_for(display_name(), scratch()));
-  std::optional<Window> window;
-  ASSERT_TRUE(wait_until(
-      [&] {
-        window = find_window(display(), "Nagiroo");
-        return window && viewable(display(), *window);
-      },
-      10000ms));
-  origin_ = window_origin(display(), *window);
-  std::this_thread::sleep_for(500ms);
+  ASSERT_TRUE(wait_for_dialog());
   click(DialogControl::ignore_mouse_check, 6, 8);  // something to save
   click(DialogControl::ok_button, 20, 10);         // OK
   if (std::string(GetParam()).find("SIGKILL") != std::string::npos) {
@@ -365,15 +362,7 @@ TEST_P(DialogSaveRefused, TellsItKeepsTheDialogAndSavesOnceItCan) {
             "--clear-groups", NAGIROO_X11_BINARY, "/c"};
   }
   Process dialog(argv, environment);
-  std::optional<Window> window;
-  ASSERT_TRUE(wait_until(
-      [&] {
-        window = find_window(display(), "Nagiroo");
-        return window && viewable(display(), *window);
-      },
-      10000ms));
-  origin_ = window_origin(display(), *window);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(wait_for_dialog());
   click(DialogControl::ignore_mouse_check, 6, 8);
   click(DialogControl::ok_button, 20, 10);
   if (c.repair) {

@@ -47,14 +47,18 @@ int windows_titled(Display* display, const std::string& title) {
   return found;
 }
 
-unsigned child_count(Display* display, Window window) {
-  Window root = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned count = 0;
-  XQueryTree(display, window, &root, &parent, &children, &count);
-  if (children != nullptr) XFree(children);
-  return count;
+// Waits until all but one of `starts` have ended by themselves.
+::testing::AssertionResult all_but_one_end(std::vector<std::unique_ptr<Process>>& starts) {
+  std::size_t ended = 0;
+  const bool done = wait_until(
+      [&] {
+        ended = 0;
+        for (auto& p : starts) ended += p->running() ? 0U : 1U;
+        return ended + 1 == starts.size();
+      },
+      5000ms);
+  if (done) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << starts.size() - ended << " still running";
 }
 
 std::string hex_id(Window window) {
@@ -124,15 +128,7 @@ TEST_F(RacingStarts, FourSaversAtOnceGiveExactlyOne) {
     for (int j = 0; j < 4; ++j) starts.push_back(start_nagiroo({"/s"}));
     ASSERT_TRUE(wait_for_saver_window()) << "round " << round;
     // The ones that lost end by themselves, at once.
-    int ended = 0;
-    ASSERT_TRUE(wait_until(
-        [&] {
-          ended = 0;
-          for (auto& p : starts) ended += p->running() ? 0 : 1;
-          return ended == 3;
-        },
-        5000ms))
-        << "round " << round << ": " << 4 - ended << " still running";
+    ASSERT_TRUE(all_but_one_end(starts)) << "round " << round;
     std::this_thread::sleep_for(300ms);  // a late second window would show by now
     EXPECT_EQ(windows_titled(display(), "SAVER Screen"), 1) << "round " << round;
     xdotool(display_name(), {"key", "a"});
@@ -146,15 +142,7 @@ TEST_F(RacingStarts, SaversAndDialogsAtOnceGiveOneWindow) {
   for (int round = 0; round < 4; ++round) {
     std::vector<std::unique_ptr<Process>> starts;
     for (const char* mode : {"/s", "/c", "/s", "/c"}) starts.push_back(start_nagiroo({mode}));
-    int ended = 0;
-    ASSERT_TRUE(wait_until(
-        [&] {
-          ended = 0;
-          for (auto& p : starts) ended += p->running() ? 0 : 1;
-          return ended == 3;
-        },
-        5000ms))
-        << "round " << round << ": " << 4 - ended << " still running";
+    ASSERT_TRUE(all_but_one_end(starts)) << "round " << round;
     ASSERT_TRUE(wait_until([&] {
       return windows_titled(display(), "SAVER Screen") + windows_titled(display(), "Nagiroo") == 1;
     })) << "round "

@@ -105,6 +105,8 @@ void show_on_root(Display* display, const Surface& picture);
 // A plain top-level window of the test client, mapped, black.
 Window make_window(Display* display, int x, int y, int width, int height);
 bool viewable(Display* display, Window window);
+// The number of child windows of `window`.
+unsigned child_count(Display* display, Window window);
 // A window with this title among the root's children.
 std::optional<Window> find_window(Display* display, const std::string& title);
 // The position of a window's top-left corner on the screen.
