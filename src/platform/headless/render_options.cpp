@@ -163,7 +163,8 @@ Runs the Nagiroo animation on a virtual screen, without a display, and writes it
                   24 bits per pixel); its top-left corner is used, and a picture smaller than
                   the screen leaves the rest black. Without it a built-in desktop is drawn.
   --gif FILE      write the frames as a looping animated GIF
-  --png-dir DIR   write one PNG per frame, DIR/frame_000000.png on (DIR is created if needed)
+  --png-dir DIR   write one PNG per frame, DIR/frame_000000.png on (DIR is created if needed;
+                  frames of an earlier run that this one does not write are removed)
   --trace         print one line per frame on standard output:
                   tick= sheet= frame= x= y= scene= phase= step= drift= drift_tick=
                   seq_tick= pos_x= pos_y= draws=
@@ -171,10 +172,14 @@ Runs the Nagiroo animation on a virtual screen, without a display, and writes it
   --png FILE      where --preview writes its picture
   --help          show this text
 
+The desktop must be a regular file; an output may be a link (the file it names is written),
+a device or a pipe (written in place; a pipe that no program reads within 10 s is an error),
+but never the desktop picture itself.
+
 Exit status: 0 done; 2 bad options, unreadable or corrupt input, or an output that cannot be
-created; 1 a failure while rendering or writing; 130 interrupted; 141 the reader of the
-trace went away. On any failure no output is left behind, and a file of the same name is
-kept as it was.
+created; 1 a failure while rendering or writing; 129, 130 or 143 stopped by a hang-up,
+Ctrl-C or kill (128 + the signal); 141 the reader of the trace went away. On any failure no
+output is left behind, and a file of the same name is kept as it was.
 )";
 }
 
