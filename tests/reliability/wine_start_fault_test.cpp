@@ -37,7 +37,13 @@ TEST(WineForeignWindow, NeverStopsTheSaverOrTheDialog) {
       EXPECT_TRUE(eventually([&] { return windows_titled(*session, ours) == expected; }, 20s))
           << program.output();
       if (ours == kSaverTitle) {
-        session->input({"key", "a"});
+        // The window is counted once made, before it shows; a key ends it once it shows.
+        EXPECT_TRUE(eventually(
+            [&] {
+              session->input({"key", "a"});
+              return program.wait_for_exit(2s).has_value();
+            },
+            20s));
       } else {
         session->run("win_probe.exe", {"close", kDialogTitle});
       }
