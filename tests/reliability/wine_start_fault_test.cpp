@@ -72,7 +72,19 @@ TEST(WineRacingStarts, FourSaversAtOnceGiveExactlyOne) {
         20s))
         << "round " << round << ": " << 4 - ended << " still running";
     EXPECT_EQ(windows_titled(*session, kSaverTitle), 1) << "round " << round;
-    session->input({"key", "a"});
+    Process* saver = nullptr;
+    for (Process& p : starts) {
+      if (p.running()) saver = &p;
+    }
+    ASSERT_NE(saver, nullptr);
+    // A key ends it once its window shows on the screen.
+    EXPECT_TRUE(eventually(
+        [&] {
+          session->input({"key", "a"});
+          return saver->wait_for_exit(2s).has_value();
+        },
+        20s))
+        << "round " << round;
     for (Process& p : starts) EXPECT_EQ(p.wait_for_exit(15s), 0) << "round " << round;
     EXPECT_TRUE(session->wait_for_no_window(kSaverTitle, 10s));
   }
