@@ -4,7 +4,8 @@
 // Every run starts afresh and ticks the same number of times, and every bear draws the same
 // random numbers, so that two monitors do exactly twice the drawing of one: the ratio shows
 // what the second monitor costs beyond its own frames. The fastest of the repetitions counts,
-// as other work on the machine only ever adds time.
+// as other work on the machine only ever adds time; bench/run interleaves the repetitions of
+// all cases, so that a busy spell does not fall on one case alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -67,7 +68,7 @@ BENCHMARK(BM_TickMonitors)
     ->ArgNames({"monitors", "mode", "scale"})
     ->ArgsProduct({{1, 2}, {0, 1, 2}, {1, 2}})
     ->Iterations(kTicks)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ComputeStatistics("min",
                         [](const std::vector<double>& times) {
                           return *std::min_element(times.begin(), times.end());
