@@ -4,6 +4,8 @@
 //   nagiroo --root                     XScreenSaver's hack: in $XSCREENSAVER_WINDOW's window
 //   nagiroo --window-id ID | --window  inside a window of someone else, or of its own
 //   nagiroo --add-to-xscreensaver      nagiroo in the programs: list of ~/.xscreensaver
+// With $WAYLAND_DISPLAY set, the Windows-style switches other than the dialog run on Wayland;
+// $NAGIROO_BACKEND=x11 or wayland chooses (see platform/wayland/front_end.h).
 // $NAGIROO_SEED (a decimal number N) fixes the random numbers, for tests: monitor i (0 the
 // primary) takes seed N + i.
 // $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
@@ -26,6 +28,9 @@
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/start_up.h"
+#ifdef NAGIROO_WITH_WAYLAND
+#include "platform/wayland/front_end.h"
+#endif
 
 namespace {
 
@@ -51,6 +56,12 @@ std::unique_ptr<nagiroo::RandomSource> make_random(std::optional<unsigned long l
   return std::make_unique<nagiroo::ClockRandom>();
 }
 
+nagiroo::Pipeline pipeline_from_environment() {
+  const char* pipeline = std::getenv("NAGIROO_PIPELINE");
+  if (pipeline != nullptr && std::string_view(pipeline) == "full") return nagiroo::Pipeline::full;
+  return nagiroo::Pipeline::damage;
+}
+
 int edit_xscreensaver_list(nagiroo::x11::Action action) {
   const auto file = nagiroo::x11::xscreensaver_file();
   if (!file) {
@@ -73,10 +84,7 @@ int run_once(nagiroo::x11::Connection& connection, const nagiroo::x11::CommandLi
   nagiroo::x11::X11Host host(connection, command.argument_text, animation, command.settings);
   nagiroo::Program program(host, sheets, *random);
   program.random_for_monitor = [seed](int monitor) { return make_random(seed, monitor); };
-  if (const char* pipeline = std::getenv("NAGIROO_PIPELINE");
-      pipeline != nullptr && std::string_view(pipeline) == "full") {
-    program.show.pipeline = nagiroo::Pipeline::full;
-  }
+  program.show.pipeline = pipeline_from_environment();
   nagiroo::SettingsDialog dialog(program, host);
   host.attach(program);
   int code = 1;
@@ -114,7 +122,25 @@ int main(int argc, char** argv) {
     case Action::run:
       break;
   }
-  fixed_seed();  // a bad seed ends before the display
+  const std::optional<unsigned long long> seed = fixed_seed();  // a bad seed ends here
+#ifdef NAGIROO_WITH_WAYLAND
+  const auto choice = nagiroo::wayland::choose_display_system(
+      command, [](const char* name) { return std::getenv(name); });
+  if (!choice.error.empty()) {
+    std::fprintf(stderr, "nagiroo: %s\n", choice.error.c_str());
+    return 2;
+  }
+  if (choice.system == nagiroo::wayland::DisplaySystem::wayland) {
+    try {
+      return nagiroo::wayland::run(
+          command.argument_text, command.settings, nagiroo::load_embedded_sprite_sheets(),
+          [seed](int monitor) { return make_random(seed, monitor); }, pipeline_from_environment());
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "nagiroo: %s\n", error.what());
+      return 1;
+    }
+  }
+#endif
 
   nagiroo::x11::Connection connection;
   if (!connection) {

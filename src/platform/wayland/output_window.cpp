@@ -1,0 +1,238 @@
+#include "platform/wayland/output_window.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "engine/show.h"
+#include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/wayland_display.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace nagiroo::wayland {
+namespace {
+
+OutputWindow& window_of(void* data) {
+  return *static_cast<OutputWindow*>(data);
+}
+
+// More stale rectangles than this are merged into their bounding rectangle.
+constexpr std::size_t kMaxStaleRects = 8;
+
+}  // namespace
+
+ShmBuffer::ShmBuffer(WaylandDisplay& display, int width, int height)
+    : width_(width), height_(height) {
+  static const wl_buffer_listener listener = {
+      .release = [](void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; },
+  };
+  const std::size_t stride = static_cast<std::size_t>(width) * 4;
+  bytes_ = stride * static_cast<std::size_t>(height);
+  const int fd = memfd_create("nagiroo-frame", MFD_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
+  if (ftruncate(fd, static_cast<off_t>(bytes_)) < 0) {
+    const int error = errno;
+    close(fd);
+    throw std::system_error(error, std::generic_category(), "ftruncate of a frame buffer");
+  }
+  void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  if (memory == MAP_FAILED) {
+    const int error = errno;
+    close(fd);
+    throw std::system_error(error, std::generic_category(), "mmap of a frame buffer");
+  }
+  pixels_ = static_cast<std::uint32_t*>(memory);
+  wl_shm_pool* pool = wl_shm_create_pool(display.shm(), fd, static_cast<std::int32_t>(bytes_));
+  // XRGB8888 is 0x00RRGGBB in native order: a Surface's own pixels.
+  buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride),
+                                      WL_SHM_FORMAT_XRGB8888);
+  wl_shm_pool_destroy(pool);
+  close(fd);
+  wl_buffer_add_listener(buffer_, &listener, this);
+  stale_.push_back(Rect{0, 0, width, height});  // black, as a new file is zero
+}
+
+ShmBuffer::~ShmBuffer() {
+  if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
+  if (pixels_ != nullptr) munmap(pixels_, bytes_);
+}
+
+void ShmBuffer::add_stale(const Rect& area) {
+  const Rect clipped = intersect(area, Rect{0, 0, width_, height_});
+  if (clipped.empty()) return;
+  if (stale_.size() >= kMaxStaleRects) {
+    Rect all = clipped;
+    for (const Rect& rect : stale_) all = bounding_union(all, rect);
+    stale_.assign(1, all);
+    return;
+  }
+  stale_.push_back(clipped);
+}
+
+void ShmBuffer::catch_up(const Surface& frame) {
+  for (const Rect& stale : stale_) {
+    const Rect area = intersect(stale, frame.bounds());
+    if (area.empty()) continue;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+      std::memcpy(pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                      static_cast<std::size_t>(area.x),
+                  frame.row(y) + area.x, static_cast<std::size_t>(area.w) * 4);
+    }
+  }
+  stale_.clear();
+}
+
+const xdg_surface_listener OutputWindow::kXdgSurfaceListener = {
+    .configure =
+        [](void* data, xdg_surface* surface, std::uint32_t serial) {
+          xdg_surface_ack_configure(surface, serial);
+          OutputWindow& window = window_of(data);
+          window.update_viewport();
+          window.configure();
+        },
+};
+
+const xdg_toplevel_listener OutputWindow::kToplevelListener = {
+    .configure =
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+          window_of(data).logical_width_ = width;
+          window_of(data).logical_height_ = height;
+        },
+    .close = [](void* data, xdg_toplevel*) { window_of(data).close_requested_ = true; },
+    .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
+};
+
+OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_view title)
+    : display_(display), output_(output) {
+  static const wp_fractional_scale_v1_listener fractional_listener = {
+      .preferred_scale = [](void* data, wp_fractional_scale_v1*,
+                            std::uint32_t scale) { window_of(data).preferred_scale_120_ = scale; },
+  };
+  surface_ = wl_compositor_create_surface(display.compositor());
+  xdg_surface_ = xdg_wm_base_get_xdg_surface(display.wm_base(), surface_);
+  xdg_surface_add_listener(xdg_surface_, &kXdgSurfaceListener, this);
+  toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
+  xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
+  if (!title.empty()) xdg_toplevel_set_title(toplevel_, std::string(title).c_str());
+  xdg_toplevel_set_app_id(toplevel_, "nagiroo");
+  xdg_toplevel_set_fullscreen(toplevel_, output.proxy);
+  if (display.fractional_scale() != nullptr && display.viewporter() != nullptr) {
+    // Buffers in the output's own pixels, mapped onto the logical size by the viewport.
+    fractional_scale_ =
+        wp_fractional_scale_manager_v1_get_fractional_scale(display.fractional_scale(), surface_);
+    wp_fractional_scale_v1_add_listener(fractional_scale_, &fractional_listener, this);
+    viewport_ = wp_viewporter_get_viewport(display.viewporter(), surface_);
+  } else if (output.scale > 1 && display.compositor_version() >= 3) {
+    wl_surface_set_buffer_scale(surface_, output.scale);
+  }
+  display.add_surface(surface_);
+  wl_surface_commit(surface_);  // asks for the first configure
+}
+
+OutputWindow::~OutputWindow() {
+  display_.remove_surface(surface_);
+  buffers_.clear();
+  if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
+  if (fractional_scale_ != nullptr) wp_fractional_scale_v1_destroy(fractional_scale_);
+  xdg_toplevel_destroy(toplevel_);
+  xdg_surface_destroy(xdg_surface_);
+  wl_surface_destroy(surface_);
+}
+
+double OutputWindow::scale() const {
+  if (preferred_scale_120_ != 0) return preferred_scale_120_ / 120.0;
+  return output_.scale;
+}
+
+void OutputWindow::update_viewport() {
+  if (viewport_ == nullptr || latest_ == nullptr) return;
+  // Without a size from the compositor, the buffer at the preferred scale.
+  const double at = scale();
+  const int w =
+      logical_width_ > 0 ? logical_width_ : static_cast<int>(std::lround(latest_->width() / at));
+  const int h =
+      logical_height_ > 0 ? logical_height_ : static_cast<int>(std::lround(latest_->height() / at));
+  wp_viewport_set_destination(viewport_, std::max(w, 1), std::max(h, 1));
+}
+
+void OutputWindow::configure() {
+  configured_ = true;
+  if (!shown_) return;
+  if (latest_ != nullptr && !latest_committed_) {
+    commit();
+  } else {
+    wl_surface_commit(surface_);  // the acknowledged state, with the buffer it has
+  }
+}
+
+ShmBuffer* OutputWindow::free_buffer(int width, int height) {
+  for (const auto& buffer : buffers_) {
+    if (!buffer->busy() && buffer.get() != latest_) return buffer.get();
+  }
+  if (static_cast<int>(buffers_.size()) >= kMaxBuffers) return nullptr;
+  buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height));
+  return buffers_.back().get();
+}
+
+void OutputWindow::present(const Surface& frame, const Rect& changed) {
+  if (frame.empty()) return;
+  if (!buffers_.empty() && (buffers_.front()->width() != frame.width() ||
+                            buffers_.front()->height() != frame.height())) {
+    // A new size: new buffers, shown whole.
+    buffers_.clear();
+    latest_ = nullptr;
+    needs_whole_damage_ = true;
+  }
+  const Rect area = intersect(changed, frame.bounds());
+  if (area.empty() && latest_ != nullptr) return;
+  for (const auto& buffer : buffers_) buffer->add_stale(area);
+  pending_damage_ = bounding_union(pending_damage_, area);
+  ShmBuffer* target = latest_ != nullptr && !latest_committed_
+                          ? latest_
+                          : free_buffer(frame.width(), frame.height());
+  if (target == nullptr) return;  // every buffer is the compositor's: the change waits
+  target->catch_up(frame);
+  latest_ = target;
+  latest_committed_ = false;
+  if (shown_ && configured_) commit();
+}
+
+void OutputWindow::show() {
+  shown_ = true;
+  if (configured_ && latest_ != nullptr && !latest_committed_) commit();
+}
+
+void OutputWindow::hide() {
+  // Frames wait from now on. A surface once on the screen stays there with its last frame:
+  // mapping it again after an unmap is not something every compositor gets right.
+  shown_ = false;
+}
+
+void OutputWindow::commit() {
+  update_viewport();
+  wl_surface_attach(surface_, latest_->buffer(), 0, 0);
+  const Rect whole{0, 0, latest_->width(), latest_->height()};
+  const Rect damage = needs_whole_damage_ ? whole : intersect(pending_damage_, whole);
+  if (display_.compositor_version() >= 4) {
+    if (!damage.empty()) wl_surface_damage_buffer(surface_, damage.x, damage.y, damage.w, damage.h);
+  } else {
+    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  }
+  wl_surface_commit(surface_);
+  mapped_ = true;
+  latest_->set_busy();
+  latest_committed_ = true;
+  pending_damage_ = Rect{};
+  needs_whole_damage_ = false;
+}
+
+}  // namespace nagiroo::wayland

@@ -1,0 +1,381 @@
+#include "platform/wayland/wayland_host.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/checked_narrow.h"
+#include "platform/wayland/desktop_capture.h"
+#include "program/program.h"
+#include "saver/saver.h"
+#include "startup/start_up.h"
+
+namespace nagiroo::wayland {
+namespace {
+
+// A Wayland display's name as part of a file name: a path names its socket's file.
+std::string display_file_part() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  std::string part = name != nullptr && name[0] != '\0' ? name : "wayland-0";
+  const std::size_t slash = part.find_last_of('/');
+  if (slash != std::string::npos) part = part.substr(slash + 1);
+  return part;
+}
+
+}  // namespace
+
+SaverLock::SaverLock() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime != nullptr && runtime[0] == '/') {
+    path_ = std::string(runtime) + "/nagiroo-saver-" + display_file_part() + ".lock";
+  }
+}
+
+SaverLock::~SaverLock() {
+  if (fd_ >= 0) close(fd_);  // closing lets the lock go
+}
+
+bool SaverLock::held_elsewhere() {
+  if (taken_ || path_.empty()) return false;
+  const int fd = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return held;
+}
+
+bool SaverLock::take() {
+  if (taken_ || path_.empty()) return true;
+  fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd_ < 0) return true;  // without a lock file the guard cannot help, but the saver runs
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    close(fd_);
+    fd_ = -1;
+    return errno != EWOULDBLOCK;
+  }
+  taken_ = true;
+  return true;
+}
+
+WaylandHost::WaylandHost(std::string argument_text, x11::SettingsOverride settings)
+    : argument_text_(std::move(argument_text)), settings_(stored_settings_, settings) {
+  display_ = std::make_unique<WaylandDisplay>(*this);
+  loop_ = std::make_unique<EventLoop>(*display_);
+  const StartMode mode = start_mode(command_switch(argument_text_));
+  if (mode == StartMode::saver) {
+    // From the start, so that a signal during the set-up too ends the run the orderly way.
+    loop_->catch_termination([this](int /*signal*/) {
+      ended_ = true;
+      loop_->quit();
+    });
+  }
+}
+
+WaylandHost::~WaylandHost() {
+  windows_.clear();
+  loop_.reset();
+  display_.reset();
+}
+
+bool WaylandHost::finished() const {
+  return ended_ || (program_ != nullptr && program_->ended);
+}
+
+void WaylandHost::after_handler() {
+  if (finished()) loop_->quit();
+}
+
+Output* WaylandHost::saver_output() const {
+  // The primary: the first announced of the outputs there are.
+  const std::vector<Output*> outputs = display_->outputs();
+  return outputs.empty() ? nullptr : outputs.front();
+}
+
+Output* WaylandHost::output_by_global(std::uint32_t global) const {
+  if (global == 0) return saver_output();
+  for (Output* output : display_->outputs()) {
+    if (output->global == global) return output;
+  }
+  return nullptr;
+}
+
+OutputWindow* WaylandHost::existing_window(std::uint32_t global) const {
+  const Output* output = output_by_global(global);
+  if (output == nullptr) return nullptr;
+  const auto found = windows_.find(output->global);
+  return found != windows_.end() ? found->second.get() : nullptr;
+}
+
+OutputWindow* WaylandHost::window_on(std::uint32_t global) {
+  Output* output = output_by_global(global);
+  if (output == nullptr) return nullptr;
+  std::unique_ptr<OutputWindow>& window = windows_[output->global];
+  if (!window) {
+    // Only the saver window carries the title the single-instance guard knows.
+    const bool saver = output == saver_output();
+    window = std::make_unique<OutputWindow>(*display_, *output,
+                                            saver ? kSaverCaption : std::string_view{});
+  }
+  return window.get();
+}
+
+void WaylandHost::drop_window(std::uint32_t global, const OutputWindow* window) {
+  const auto found = windows_.find(global);
+  if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
+}
+
+bool WaylandHost::top_level_window_exists(std::string_view title) {
+  // Only the saver is looked for here: the dialog is an X11 window, and X11 finds it.
+  return title == kSaverCaption && lock_.held_elsewhere();
+}
+
+double WaylandHost::screen_width_twips() {
+  const Output* output = saver_output();
+  return output != nullptr ? output->pixel_width() * kTwipsPerPixel : 0;
+}
+
+double WaylandHost::screen_height_twips() {
+  const Output* output = saver_output();
+  return output != nullptr ? output->pixel_height() * kTwipsPerPixel : 0;
+}
+
+bool WaylandHost::window_bounds(std::int32_t /*window*/, ScreenRect& /*rect*/) {
+  // Only the preview asks. Wayland has no window of another program to draw into.
+  std::fprintf(stderr,
+               "nagiroo: the preview (/p) draws into another program's window, which Wayland "
+               "does not allow; run it under X11 (NAGIROO_BACKEND=x11 with XWayland)\n");
+  exit_code_ = 1;
+  return false;
+}
+
+void WaylandHost::serve_pending_events() {
+  display_->roundtrip();
+}
+
+void WaylandHost::end_program() {
+  ended_ = true;
+  display_->lock_pointer(false);
+  loop_->quit();
+}
+
+void WaylandHost::confine_cursor(const ScreenRect& /*rect*/) {
+  // Wayland confines to a surface, not to a square of the screen: the pointer is held where
+  // it is over the saver's surfaces.
+  display_->lock_pointer(true);
+}
+
+void WaylandHost::release_cursor() {
+  display_->lock_pointer(false);
+}
+
+void WaylandHost::set_cursor_position(std::int32_t x, std::int32_t y) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+}
+
+Point32 WaylandHost::cursor_position() {
+  return {static_cast<std::int32_t>(std::lround(pointer_x_)),
+          static_cast<std::int32_t>(std::lround(pointer_y_))};
+}
+
+void WaylandHost::create_saver_window() {
+  if (saver_window_created_) return;
+  if (saver_output() == nullptr) throw ConnectionLost("the Wayland compositor has no output");
+  if (!lock_.take()) {
+    end_program();
+    return;
+  }
+  saver_window_created_ = true;
+  window_on(0);
+  display_->roundtrip();  // its first configure, and the scale the compositor prefers for it
+  loop_->set_timer(kSaverTimerFirstInterval, [this] {
+    if (program_ == nullptr || finished()) return;
+    if (close_requested()) {
+      // The compositor or the user closed a saver surface: the run ends as asked.
+      shutdown(*program_);
+      after_handler();
+      return;
+    }
+    saver_timer_ticked(*program_);
+    after_handler();
+  });
+  loop_->set_after_dispatch([this] { serve_monitor_changes(); });
+}
+
+bool WaylandHost::close_requested() const {
+  for (const auto& [global, window] : windows_) {
+    if (window->close_requested()) return true;
+  }
+  return false;
+}
+
+void WaylandHost::show_saver_window() {
+  // A surface appears with its first frame: until the saver has drawn one, nothing shows.
+  OutputWindow* window = existing_window(0);
+  if (window == nullptr || !window->has_frame()) return;
+  shown_ = true;
+  window->show();
+}
+
+void WaylandHost::hide_saver_window() {
+  shown_ = false;
+  OutputWindow* window = existing_window(0);
+  if (window == nullptr) return;
+  if (!window->mapped()) {
+    window->hide();
+    return;
+  }
+  // Off the screen for real, so that a desktop picture taken now shows the desktop; the next
+  // frame comes in a new surface.
+  drop_window(window->output().global, window);
+  display_->roundtrip();
+}
+
+void WaylandHost::show_saver_window_on_top() {
+  show_saver_window();
+}
+
+void WaylandHost::set_saver_pointer(MousePointer pointer) {
+  pointer_hidden_ = pointer == MousePointer::invisible;
+  display_->hide_pointer(pointer_hidden_);
+}
+
+void WaylandHost::set_tick_interval(std::int16_t milliseconds) {
+  loop_->set_interval(milliseconds);
+}
+
+std::vector<Monitor> WaylandHost::monitors() {
+  std::vector<Monitor> listed;
+  const Output* primary = saver_output();
+  if (primary == nullptr) return listed;  // no output at all: nothing to cover
+  // A surface on each, not shown yet: the compositor tells the scale it prefers for it.
+  bool made = false;
+  for (Output* output : display_->outputs()) {
+    made = made || existing_window(output->global) == nullptr;
+    window_on(output->global);
+  }
+  if (made) display_->roundtrip();
+  for (Output* output : display_->outputs()) {
+    const std::int64_t left =
+        static_cast<std::int64_t>(output->order - primary->order) * kOutputSlot;
+    Monitor monitor;
+    monitor.area = ScreenRect{narrow32(left), 0, narrow32(left + output->pixel_width()),
+                              output->pixel_height()};
+    // The scale the compositor prefers for our surface there, else the output's own.
+    const OutputWindow* window = existing_window(output->global);
+    monitor.scale = scale_for_dpi((window != nullptr ? window->scale() : output->scale) * 96.0);
+    monitor.id = output->global;
+    listed.push_back(monitor);
+  }
+  return listed;
+}
+
+// A monitor window: the output's surface, made when the program asks and dropped with it.
+class WaylandHost::WaylandMonitorWindow final : public MonitorWindow {
+ public:
+  WaylandMonitorWindow(WaylandHost& host, std::uint32_t global)
+      : host_(host), global_(global), capture_(host, global), sink_(host, global) {
+    window_ = host.window_on(global);
+  }
+  ~WaylandMonitorWindow() override { host_.drop_window(global_, window_); }
+  WaylandMonitorWindow(const WaylandMonitorWindow&) = delete;
+  WaylandMonitorWindow& operator=(const WaylandMonitorWindow&) = delete;
+
+  void show_on_top() override {
+    if (OutputWindow* window = host_.existing_window(global_); window == window_ && window) {
+      window->show();
+    }
+  }
+  ScreenCapture& screen() override { return capture_; }
+  FrameSink& image() override { return sink_; }
+
+ private:
+  WaylandHost& host_;
+  std::uint32_t global_;
+  OutputWindow* window_ = nullptr;
+  DesktopCapture capture_;
+  OutputSink sink_;
+};
+
+std::unique_ptr<MonitorWindow> WaylandHost::open_monitor_window(const Monitor& monitor) {
+  return std::make_unique<WaylandMonitorWindow>(*this, static_cast<std::uint32_t>(monitor.id));
+}
+
+void WaylandHost::serve_monitor_changes() {
+  if (!monitors_changed_ || !shown_ || program_ == nullptr || finished()) return;
+  monitors_changed_ = false;
+  monitors_changed(*program_);
+  after_handler();
+}
+
+SettingsDialogView& WaylandHost::create_settings_dialog(SettingsDialog& /*dialog*/) {
+  throw std::logic_error("the settings dialog runs on X11");
+}
+
+void WaylandHost::DesktopCapture::capture_screen(Surface& into) {
+  const Output* output = host_.output_by_global(global_);
+  DesktopPicture desktop =
+      output != nullptr ? capture_desktop(*output) : DesktopPicture{std::nullopt, "no output"};
+  if (desktop.picture) {
+    blit(into, 0, 0, into.width(), into.height(), *desktop.picture, 0, 0, Rop::SRCCOPY);
+    return;
+  }
+  if (!host_.desktop_reported_) {
+    std::fprintf(stderr, "nagiroo: no desktop picture (%s); the background is black\n",
+                 desktop.why_not.c_str());
+    host_.desktop_reported_ = true;
+  }
+}
+
+void WaylandHost::OutputSink::present(const Surface& frame, const Rect& changed) {
+  // The saver window's surface comes with its first frame; a monitor window's with the window.
+  OutputWindow* window = global_ == 0 ? host_.window_on(0) : host_.existing_window(global_);
+  if (window != nullptr) window->present(frame, changed);
+}
+
+void WaylandHost::output_added(Output& /*output*/) {
+  monitors_changed_ = true;
+}
+
+void WaylandHost::output_changed(Output& /*output*/) {
+  monitors_changed_ = true;
+}
+
+void WaylandHost::output_removed(Output& output) {
+  // Its surface goes now, while the output it refers to still exists.
+  windows_.erase(output.global);
+  monitors_changed_ = true;
+}
+
+void WaylandHost::key_pressed(std::uint32_t key) {
+  if (program_ == nullptr || finished()) return;
+  saver_key_pressed(*program_, static_cast<std::int16_t>(key & 0x7FFF), 0);
+  after_handler();
+}
+
+void WaylandHost::button_clicked(std::uint32_t /*button*/) {
+  if (program_ == nullptr || finished()) return;
+  saver_clicked(*program_);
+  after_handler();
+}
+
+void WaylandHost::pointer_moved(double dx, double dy) {
+  // The next tick sees the pointer elsewhere, as it would on a system that tells where it is.
+  pointer_x_ += dx;
+  pointer_y_ += dy;
+}
+
+int WaylandHost::run() {
+  if (saver_window_created_ && !finished()) {
+    loop_->run();
+  }
+  return exit_code_.value_or(0);
+}
+
+}  // namespace nagiroo::wayland

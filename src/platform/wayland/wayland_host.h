@@ -1,0 +1,171 @@
+// The program's Host on Wayland: a fullscreen surface on each output (the saver window on the
+// first announced, a monitor window on each other), the desktop pictures from grim, the
+// settings in the same INI file as on X11, and the loop that drives it all.
+//
+// Wayland tells a client no layout of the outputs. Each output gets a place of its own in a
+// row that exists only here: kOutputSlot pixels apart, in the order they were announced, the
+// primary at (0, 0). So no two outputs share an area, and one that comes or goes moves none of
+// the others.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/wayland/event_loop.h"
+#include "platform/wayland/output_window.h"
+#include "platform/wayland/wayland_display.h"
+#include "platform/x11/command_line.h"
+#include "platform/x11/ini_settings_store.h"
+#include "platform/x11/settings_override_store.h"
+#include "program/host.h"
+#include "settings_dialog/settings_dialog.h"
+
+namespace nagiroo {
+struct Program;
+}
+
+namespace nagiroo::wayland {
+
+// The twips per pixel of a 96 dpi screen, as Windows reports them.
+inline constexpr double kTwipsPerPixel = 15;
+// The distance between the left edges of two outputs in the made-up row.
+inline constexpr std::int32_t kOutputSlot = 32768;
+
+// Holds "the saver runs on this compositor": a lock on a file in $XDG_RUNTIME_DIR named
+// after the Wayland display. Wayland lets no client see another's windows, so the saver's
+// single-instance guard asks this instead.
+class SaverLock {
+ public:
+  SaverLock();
+  ~SaverLock();
+  SaverLock(const SaverLock&) = delete;
+  SaverLock& operator=(const SaverLock&) = delete;
+
+  // Another process holds it.
+  bool held_elsewhere();
+  // Takes it for the rest of the run; false when another process has it.
+  bool take();
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  bool taken_ = false;
+};
+
+class WaylandHost final : public Host, public SettingsDialogHost, public DisplayEvents {
+ public:
+  // Connects to the compositor; throws ConnectionLost.
+  WaylandHost(std::string argument_text, x11::SettingsOverride settings = {});
+  ~WaylandHost() override;
+
+  void attach(Program& program) { program_ = &program; }
+  // Serves events after Main returned, until the program ends. Returns the exit code.
+  int run();
+
+  bool top_level_window_exists(std::string_view title) override;
+  std::string argument_text() override { return argument_text_; }
+  double screen_width_twips() override;
+  double screen_height_twips() override;
+  double twips_per_pixel_x() override { return kTwipsPerPixel; }
+  double twips_per_pixel_y() override { return kTwipsPerPixel; }
+  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  void change_password(std::int32_t /*owner*/) override {}
+  void serve_pending_events() override;
+  void end_program() override;
+  SettingsStore& settings_store() override { return settings_; }
+
+  void confine_cursor(const ScreenRect& rect) override;
+  void release_cursor() override;
+  void set_cursor_position(std::int32_t x, std::int32_t y) override;
+  Point32 caret_position() override { return {0, 0}; }  // no system caret
+  Point32 cursor_position() override;
+
+  void create_saver_window() override;
+  void embed_saver_window(std::int32_t /*parent*/) override {}
+  // The compositor sizes and places fullscreen surfaces itself.
+  void resize_saver_window(double, double) override {}
+  void move_saver_window(double, double) override {}
+  void place_control(SaverControl, std::int16_t, std::int16_t, std::int16_t,
+                     std::int16_t) override {}
+  void show_saver_window() override;
+  void hide_saver_window() override;
+  void set_saver_pointer(MousePointer pointer) override;
+  void focus_saver_window() override {}  // a new fullscreen surface gets the keyboard
+  void set_tick_interval(std::int16_t milliseconds) override;
+  void show_saver_window_on_top() override;
+  ScreenCapture& screen() override { return capture_; }
+  FrameSink& window() override { return sink_; }
+  void present_still_picture(const Surface& /*picture*/) override {}
+  bool verify_password() override { return true; }  // no screen-saver password here
+  std::vector<Monitor> monitors() override;
+  std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
+  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
+
+ private:
+  // The desktop picture of an output (0: the saver window's), from grim; black and one line
+  // on stderr why otherwise.
+  class DesktopCapture final : public ScreenCapture {
+   public:
+    DesktopCapture(WaylandHost& host, std::uint32_t global) : host_(host), global_(global) {}
+    void capture_screen(Surface& into) override;
+
+   private:
+    WaylandHost& host_;
+    std::uint32_t global_;
+  };
+  // The image of the saver window, or of one output's monitor window.
+  class OutputSink final : public FrameSink {
+   public:
+    OutputSink(WaylandHost& host, std::uint32_t global) : host_(host), global_(global) {}
+    void present(const Surface& frame, const Rect& changed) override;
+
+   private:
+    WaylandHost& host_;
+    std::uint32_t global_;
+  };
+  class WaylandMonitorWindow;
+
+  void output_added(Output& output) override;
+  void output_changed(Output& output) override;
+  void output_removed(Output& output) override;
+  void key_pressed(std::uint32_t key) override;
+  void button_clicked(std::uint32_t button) override;
+  void pointer_moved(double dx, double dy) override;
+
+  Output* saver_output() const;
+  Output* output_by_global(std::uint32_t global) const;
+  // The window on an output (0: the saver's), made when there is none yet; nullptr when the
+  // output is gone.
+  OutputWindow* window_on(std::uint32_t global);
+  OutputWindow* existing_window(std::uint32_t global) const;
+  void drop_window(std::uint32_t global, const OutputWindow* window);
+  void serve_monitor_changes();
+  bool finished() const;
+  bool close_requested() const;
+  void after_handler();
+
+  std::string argument_text_;
+  Program* program_ = nullptr;
+  std::unique_ptr<WaylandDisplay> display_;
+  std::unique_ptr<EventLoop> loop_;
+  x11::IniSettingsStore stored_settings_;
+  x11::SettingsOverrideStore settings_;
+  DesktopCapture capture_{*this, 0};
+  OutputSink sink_{*this, 0};
+  SaverLock lock_;
+  std::map<std::uint32_t, std::unique_ptr<OutputWindow>> windows_;  // by output global
+  bool saver_window_created_ = false;
+  bool shown_ = false;
+  bool monitors_changed_ = false;  // an output came, went or changed since the program heard
+  bool pointer_hidden_ = false;
+  double pointer_x_ = 0;  // where the pointer would be: Wayland tells no client the real place
+  double pointer_y_ = 0;
+  bool ended_ = false;
+  bool desktop_reported_ = false;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace nagiroo::wayland
