@@ -166,6 +166,7 @@ void OutputWindow::update_viewport() {
 
 void OutputWindow::configure() {
   configured_ = true;
+  display_.layout_changed();
   if (!shown_) return;
   if (latest_ != nullptr && !latest_committed_) {
     commit();

@@ -180,6 +180,7 @@ WaylandDisplay::WaylandDisplay(DisplayEvents& events) : events_(events) {
 }
 
 WaylandDisplay::~WaylandDisplay() {
+  for (wl_callback* callback : rehide_callbacks_) wl_callback_destroy(callback);
   release_locks();
   if (relative_pointer_ != nullptr) zwp_relative_pointer_v1_destroy(relative_pointer_);
   if (pointer_ != nullptr) wl_pointer_destroy(pointer_);
@@ -251,6 +252,7 @@ void WaylandDisplay::remove_global(std::uint32_t name) {
 }
 
 void WaylandDisplay::output_described(Output& output) {
+  layout_changed();
   if (output.described) {
     events_.output_changed(output);
   } else {
@@ -355,6 +357,22 @@ void WaylandDisplay::pointer_motion(double x, double y) {
   pointer_x_ = x;
   pointer_y_ = y;
   if (dx != 0 || dy != 0) events_.pointer_moved(dx, dy);
+}
+
+void WaylandDisplay::layout_changed() {
+  if (!pointer_hidden_) return;
+  static const wl_callback_listener listener = {
+      .done =
+          [](void* data, wl_callback* callback, std::uint32_t) {
+            WaylandDisplay& display = self(data);
+            std::erase(display.rehide_callbacks_, callback);
+            wl_callback_destroy(callback);
+            display.hide_pointer(display.pointer_hidden_);
+          },
+  };
+  wl_callback* callback = wl_display_sync(display_);
+  wl_callback_add_listener(callback, &listener, this);
+  rehide_callbacks_.push_back(callback);
 }
 
 void WaylandDisplay::add_surface(wl_surface* surface) {

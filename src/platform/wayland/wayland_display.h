@@ -17,6 +17,7 @@ struct wl_keyboard;
 struct wl_pointer;
 struct wl_output;
 struct wl_surface;
+struct wl_callback;
 struct xdg_wm_base;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
@@ -114,6 +115,9 @@ class WaylandDisplay {
   void add_surface(wl_surface* surface);
   void remove_surface(wl_surface* surface);
   void hide_pointer(bool hidden);
+  // Outputs or our surfaces changed: a compositor may then give the pointer its own image
+  // again, so a hidden pointer is hidden again once the compositor has dealt with the change.
+  void layout_changed();
   // Locks the pointer in place over our surfaces, where the compositor offers pointer
   // constraints; relative motion then still tells that it moved.
   void lock_pointer(bool locked);
@@ -165,6 +169,7 @@ class WaylandDisplay {
   int outputs_announced_ = 0;
   std::vector<wl_surface*> surfaces_;
   std::vector<SurfaceLock> locks_;
+  std::vector<wl_callback*> rehide_callbacks_;
   bool pointer_hidden_ = false;
   bool pointer_locked_ = false;
   bool lock_active_ = false;  // the compositor holds the pointer in place now

@@ -1,0 +1,368 @@
+// The full-screen saver on a real Wayland compositor: a headless sway of its own per test.
+#include <gtest/gtest.h>
+// gtest first: Xlib defines None and Bool as macros.
+#include <signal.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/headless/picture_files.h"
+#include "wayland/sway_session.h"
+
+namespace nagiroo::waylandtest {
+namespace {
+
+constexpr int kSeed = 7;
+// A speed so slow that no tick comes during a test: the screen keeps the first frame.
+constexpr const char* kFrozen = "30000";
+// sway draws the pointer into the output's pixels, so grim sees it wherever it shows; over
+// the saver it is hidden.
+constexpr long kPointerArea = 32 * 32;
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+class WaylandSaver : public ::testing::Test {
+ protected:
+  WaylandSaver() {
+    // The build folder need not be open to the test user: the saver runs from a copy.
+    binary_ = sway_.scratch() / "nagiroo";
+    std::filesystem::copy_file(NAGIROO_BINARY, binary_);
+    sway_.hand_over(binary_);
+  }
+
+  void write_settings(int mouse_mode, const char* speed, int mode) {
+    const auto folder = sway_.scratch() / "config";
+    std::filesystem::create_directories(folder / "Mopeton");
+    std::ofstream(folder / "Mopeton" / "settings.ini")
+        << "[Option]\nmouse mode=" << mouse_mode << "\ntiko speed=" << speed
+        << "\nkage mode=" << mode << "\n";
+    sway_.hand_over(folder);
+  }
+
+  // nagiroo with the arguments, as the test user on this compositor, with a fixed seed.
+  std::unique_ptr<Process> start_nagiroo(const std::vector<std::string>& arguments,
+                                         Process::Environment extra = {}) {
+    std::vector<std::string> argv{binary_.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    extra.try_emplace("XDG_CONFIG_HOME", (sway_.scratch() / "config").string());
+    extra.try_emplace("NAGIROO_SEED", std::to_string(kSeed));
+    return sway_.start(argv, extra);
+  }
+
+  // The same, with its standard error in a file.
+  // `launcher` comes in front, e.g. {"env", "PATH=..."}.
+  std::unique_ptr<Process> start_nagiroo_logged(const std::vector<std::string>& arguments,
+                                                const std::filesystem::path& log,
+                                                Process::Environment extra = {},
+                                                const std::string& launcher = "") {
+    std::string command = "exec " + launcher + " \"$0\"";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+      command += " \"$" + std::to_string(i + 1) + "\"";
+    }
+    command += " 2>" + log.string();
+    std::vector<std::string> argv{"sh", "-c", command, binary_.string()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    extra.try_emplace("XDG_CONFIG_HOME", (sway_.scratch() / "config").string());
+    extra.try_emplace("NAGIROO_SEED", std::to_string(kSeed));
+    return sway_.start(argv, extra);
+  }
+
+  // Frame 0 as nagiroo-render draws it.
+  Surface rendered_frame(int width, int height, int seed, int mode = 0,
+                         const std::optional<std::filesystem::path>& desktop = std::nullopt) {
+    const auto folder = renders_.path() / ("frames-" + std::to_string(++renders_made_));
+    std::vector<std::string> argv{NAGIROO_RENDER_BINARY,
+                                  "--size",
+                                  std::to_string(width) + "x" + std::to_string(height),
+                                  "--mode",
+                                  std::to_string(mode),
+                                  "--seed",
+                                  std::to_string(seed),
+                                  "--ticks",
+                                  "0",
+                                  "--png-dir",
+                                  folder.string()};
+    if (desktop) argv.insert(argv.end(), {"--desktop", desktop->string()});
+    Process renderer(argv, {});
+    EXPECT_EQ(renderer.wait_for_exit(60s), 0) << "nagiroo-render failed";
+    return read_picture_file((folder / "frame_000000.png").string());
+  }
+
+  // Waits until the saver's surface is on the output, fullscreen.
+  bool wait_for_saver(const std::string& output = "HEADLESS-1") {
+    const Surface desktop = desktop_of_[output];
+    return wait_until([&] {
+      const Surface shot = sway_.capture(output);
+      return !shot.empty() && !(shot == desktop);
+    });
+  }
+
+  // What each output shows before the saver runs.
+  void remember_desktops(const std::vector<std::string>& outputs) {
+    for (const std::string& output : outputs) desktop_of_[output] = sway_.capture(output);
+  }
+
+  SwaySession sway_;
+  x11test::ScratchFolder renders_;
+  int renders_made_ = 0;
+  std::filesystem::path binary_;
+  std::map<std::string, Surface> desktop_of_;
+};
+
+// Each output runs its own bear: the output announced i-th shows the renderer's frame for its
+// size and seed N + i.
+TEST_F(WaylandSaver, EachOutputShowsTheRenderersFrameForItsSizeAndSeed) {
+  const std::string second = sway_.add_output();
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"HEADLESS-1", second});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)));
+  EXPECT_TRUE(sway_.output_shows(second, rendered_frame(800, 600, kSeed + 1)));
+  sway_.type_key("space");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+enum class Trigger { key, click, move, terminate, interrupt };
+
+struct EndCase {
+  const char* name;
+  Trigger trigger;
+  int mouse_mode;
+  bool ends;
+};
+
+class SaverEnds : public WaylandSaver, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(SaverEnds, OnTheRightInput) {
+  const EndCase& c = GetParam();
+  write_settings(c.mouse_mode, "20", 0);
+  remember_desktops({"HEADLESS-1"});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  // The pointer arrives over the saver when it shows: arriving is no motion.
+  EXPECT_FALSE(saver->wait_for_exit(500ms).has_value()) << "ended when the pointer arrived";
+  switch (c.trigger) {
+    case Trigger::key:
+      sway_.type_key("a");
+      break;
+    case Trigger::click:
+      sway_.click();
+      break;
+    case Trigger::move:
+      sway_.move_pointer(40, 30);
+      break;
+    case Trigger::terminate:
+      saver->send_signal(SIGTERM);
+      break;
+    case Trigger::interrupt:
+      saver->send_signal(SIGINT);
+      break;
+  }
+  if (c.ends) {
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  } else {
+    EXPECT_FALSE(saver->wait_for_exit(1000ms).has_value()) << "ended on " << c.name;
+    sway_.type_key("a");
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  }
+  // Gone from the screen with it: the desktop is back, the pointer over it somewhere.
+  EXPECT_TRUE(wait_until([&] {
+    return x11test::count_differences(sway_.capture("HEADLESS-1"), desktop_of_["HEADLESS-1"]) <=
+           kPointerArea;
+  }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SaverEnds,
+                         ::testing::Values(EndCase{"key", Trigger::key, 1, true},
+                                           EndCase{"click", Trigger::click, 1, true},
+                                           EndCase{"move_in_mode_0", Trigger::move, 0, true},
+                                           EndCase{"move_in_mode_1", Trigger::move, 1, false},
+                                           EndCase{"terminate", Trigger::terminate, 0, true},
+                                           EndCase{"interrupt", Trigger::interrupt, 0, true}),
+                         [](const ::testing::TestParamInfo<EndCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+TEST_F(WaylandSaver, AnOutputAddedWhileItRunsIsCovered) {
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"HEADLESS-1"});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  const std::string second = sway_.add_output();
+  EXPECT_TRUE(sway_.output_shows(second, rendered_frame(800, 600, kSeed + 1)));
+  // The first output goes on undisturbed.
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)));
+  EXPECT_TRUE(saver->running());
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
+  const std::string second = sway_.add_output();
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1", second});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver(second));
+  sway_.swaymsg({"output", second, "disable"});
+  EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with its output";
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+TEST_F(WaylandSaver, ACompositorThatGoesAwayEndsItWithAnErrorAndNoCore) {
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1"});
+  const auto log = sway_.scratch() / "saver.log";
+  auto saver = start_nagiroo_logged({"/s"}, log);
+  ASSERT_TRUE(wait_for_saver());
+  sway_.kill_compositor();
+  // 1: its own error, not 128 + a signal.
+  EXPECT_EQ(saver->wait_for_exit(), 1);
+  EXPECT_NE(read_text(log).find("Wayland compositor"), std::string::npos) << read_text(log);
+}
+
+TEST_F(WaylandSaver, ThePreviewSaysWhyItCannotRunAndFails) {
+  const auto log = sway_.scratch() / "preview.log";
+  auto preview = start_nagiroo_logged({"/p", "12345"}, log);
+  EXPECT_EQ(preview->wait_for_exit(), 1);
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("preview (/p)"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+TEST_F(WaylandSaver, ASecondStartWhileTheSaverRunsEndsAtOnce) {
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1"});
+  auto first = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  auto second = start_nagiroo({"/s"});
+  EXPECT_EQ(second->wait_for_exit(), 0);
+  EXPECT_TRUE(first->running());
+  sway_.type_key("a");
+  EXPECT_EQ(first->wait_for_exit(), 0);
+}
+
+TEST_F(WaylandSaver, WithoutGrimTheBackgroundIsBlackAndItSaysWhy) {
+  write_settings(1, kFrozen, 1);
+  remember_desktops({"HEADLESS-1"});
+  const auto log = sway_.scratch() / "saver.log";
+  // No grim on this PATH.
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, "env PATH=/nonexistent");
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed, 0)));
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("grim is not installed"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+// Reads a WAYLAND_DEBUG log of the saver.
+struct ProtocolLog {
+  std::vector<std::string> lines;
+  explicit ProtocolLog(const std::string& text) {
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  }
+};
+
+TEST_F(WaylandSaver, OnlyChangedRectanglesAreDamagedAndBuffersAreReusedOnlyAfterRelease) {
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1"});
+  const auto log = sway_.scratch() / "protocol.log";
+  auto saver = start_nagiroo_logged({"/s"}, log, {{"WAYLAND_DEBUG", "1"}});
+  ASSERT_TRUE(wait_for_saver());
+  sway_.move_pointer(1, 1);
+  std::this_thread::sleep_for(2s);  // about 100 ticks of the walk-in
+  sway_.type_key("a");
+  ASSERT_EQ(saver->wait_for_exit(), 0);
+
+  const ProtocolLog protocol(read_text(log));
+  const std::regex attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+))");
+  const std::regex release(R"(wl_buffer@(\d+)\.release\(\))");
+  const std::regex damage(R"(-> wl_surface@(\d+)\.damage_buffer\((\d+), (\d+), (\d+), (\d+)\))");
+  const std::regex hidden(R"(-> wl_pointer@\d+\.set_cursor\(\d+, nil, 0, 0\))");
+  const std::regex locked(R"(-> zwp_pointer_constraints_v1@\d+\.lock_pointer\()");
+  std::set<std::string> held;  // buffers the compositor has not given back
+  std::map<std::string, int> damages_of;
+  int small_damages = 0;
+  int attaches = 0;
+  bool pointer_hidden = false;
+  bool pointer_locked = false;
+  for (const std::string& line : protocol.lines) {
+    std::smatch match;
+    if (std::regex_search(line, match, attach)) {
+      ++attaches;
+      EXPECT_FALSE(held.contains(match[2])) << "buffer " << match[2] << " reused before release";
+      held.insert(match[2]);
+    } else if (std::regex_search(line, match, release)) {
+      held.erase(match[1]);
+    } else if (std::regex_search(line, match, damage)) {
+      const int w = std::stoi(match[4]);
+      const int h = std::stoi(match[5]);
+      if (damages_of[match[1]]++ == 0) continue;  // the first frame is shown whole
+      EXPECT_LE(w, 200) << line;
+      EXPECT_LE(h, 200) << line;
+      ++small_damages;
+    }
+    pointer_hidden = pointer_hidden || std::regex_search(line, hidden);
+    pointer_locked = pointer_locked || std::regex_search(line, locked);
+  }
+  EXPECT_GE(attaches, 20) << "too few frames went out";
+  EXPECT_GE(small_damages, 20);
+  EXPECT_TRUE(pointer_hidden) << "the pointer was never hidden";
+  EXPECT_TRUE(pointer_locked) << "the pointer was never locked";
+}
+
+struct DesktopCase {
+  int mode;
+};
+
+class DesktopModes : public WaylandSaver, public ::testing::WithParamInterface<DesktopCase> {};
+
+TEST_P(DesktopModes, TheSaverStartsOverTheDesktopGrimSees) {
+  const int mode = GetParam().mode;
+  write_settings(1, kFrozen, mode);
+  // sway draws the desktop picture (swaybg) on the first output.
+  const auto background = sway_.scratch() / "background.png";
+  std::FILE* picture = std::fopen(background.c_str(), "wb");
+  write_png(picture, x11test::test_desktop(1280, 720), background.string());
+  std::fclose(picture);
+  sway_.hand_over(background);
+  sway_.swaymsg({"output", "HEADLESS-1", "bg", background.string(), "center", "#000000"});
+  Surface desktop;
+  ASSERT_TRUE(wait_until([&] {
+    desktop = sway_.capture("HEADLESS-1");
+    return x11test::count_differences(desktop, x11test::test_desktop(1280, 720)) <= kPointerArea;
+  }));
+  const auto desktop_file = renders_.path() / "desktop.png";
+  std::FILE* file = std::fopen(desktop_file.c_str(), "wb");
+  write_png(file, desktop, desktop_file.string());
+  std::fclose(file);
+  desktop_of_["HEADLESS-1"] = desktop;
+
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(
+      sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed, mode, desktop_file)));
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DesktopModes, ::testing::Values(DesktopCase{1}, DesktopCase{2}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& param_info) {
+                           return "mode_" + std::to_string(param_info.param.mode);
+                         });
+
+}  // namespace
+}  // namespace nagiroo::waylandtest

@@ -1,0 +1,88 @@
+// A private sway per test: headless outputs, run as an unprivileged user (sway refuses root)
+// with its own runtime folder, and the tools a person would use on it: grim, wtype, swaymsg.
+//
+// A headless sway has no input devices, so its seat offers no pointer and `swaymsg seat
+// seat0 cursor ...` reaches no client. The session gives sway a second backend on a small
+// private Xvfb: its pointer and keyboard become the seat's devices, and its one output is
+// switched off. Every picture still comes from the headless outputs.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/surface.h"
+#include "x11/x11_test_support.h"
+
+namespace nagiroo::waylandtest {
+
+using x11test::Process;
+using x11test::wait_until;
+using namespace std::chrono_literals;
+
+// The unprivileged account the compositor and the saver run as when the tests run as root.
+struct TestUser {
+  uid_t uid;
+  gid_t gid;
+};
+// Root: the throwaway account, created once. Anyone else: themselves.
+TestUser test_user();
+
+class SwaySession {
+ public:
+  // `extra_config` is added to sway's configuration.
+  explicit SwaySession(const std::string& extra_config = "");
+  ~SwaySession();
+  SwaySession(const SwaySession&) = delete;
+  SwaySession& operator=(const SwaySession&) = delete;
+
+  // A folder the test user owns, removed at the end.
+  const std::filesystem::path& scratch() const { return scratch_; }
+  // A file or folder in the scratch folder that the test user owns.
+  void hand_over(const std::filesystem::path& path) const;
+
+  // The environment of a client of this compositor: no X display, our runtime folder.
+  Process::Environment client_environment() const;
+  // A program run as the test user on this compositor.
+  std::unique_ptr<Process> start(const std::vector<std::string>& argv,
+                                 const Process::Environment& extra = {}) const;
+  // Runs a program as the test user and returns its exit code (after 20 s: nullopt).
+  std::optional<int> run(const std::vector<std::string>& argv,
+                         const Process::Environment& extra = {}) const;
+
+  // swaymsg with the arguments; fails the test when sway refuses.
+  void swaymsg(const std::vector<std::string>& arguments) const;
+  // A new headless output; returns its name. The second is 800 x 600 at (1280, 0).
+  std::string add_output();
+  // The output's pixels as grim takes them.
+  Surface capture(const std::string& output) const;
+  // Waits until the output shows `expected`; on failure keeps both pictures beside the test's
+  // output and says how many pixels differ.
+  ::testing::AssertionResult output_shows(const std::string& output, const Surface& expected,
+                                          std::chrono::milliseconds timeout = 10000ms) const;
+
+  // wtype, to type `key` as a person would.
+  void type_key(const std::string& key) const;
+  void move_pointer(int dx, int dy) const;
+  void click() const;
+
+  // Sway ends at once, as a crashing compositor would.
+  void kill_compositor();
+
+ private:
+  std::filesystem::path scratch_;
+  std::filesystem::path runtime_;
+  std::string ipc_socket_;
+  std::unique_ptr<x11test::Xvfb> input_server_;
+  std::unique_ptr<Process> sway_;
+  int outputs_ = 1;
+};
+
+// Where a picture that failed a comparison goes: the test's own folder of failures.
+void keep_picture(const Surface& picture, const std::string& name);
+
+}  // namespace nagiroo::waylandtest
