@@ -18,11 +18,16 @@ build: deps-build
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
-# On an X display the saver itself runs full screen (a key, a click or moving the mouse ends
-# it). Without a display, 900 ticks of the default seed go into a GIF: the walk-in, two
-# paddle-outs and rides with turns, and a wipe-out to the right from tick 606 on.
+# In a Wayland session or on an X display the saver itself runs full screen (a key, a click or
+# moving the mouse ends it). Without a display, 900 ticks of the default seed go into a GIF:
+# the walk-in, two paddle-outs and rides with turns, and a wipe-out to the right from tick 606
+# on.
+WAYLAND_SOCKET_PATH = $(if $(filter /%,$(WAYLAND_DISPLAY)),$(WAYLAND_DISPLAY),$(XDG_RUNTIME_DIR)/$(WAYLAND_DISPLAY))
 run: build
-	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+	@if [ -n "$$WAYLAND_DISPLAY" ] && [ -S "$(WAYLAND_SOCKET_PATH)" ]; then \
+	  echo "running the saver on Wayland display $$WAYLAND_DISPLAY (a key, a click or a mouse move ends it)"; \
+	  $(BUILD)/src/platform/x11/nagiroo /s; \
+	elif [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  echo "running the saver on display $$DISPLAY (a key, a click or a mouse move ends it)"; \
 	  $(BUILD)/src/platform/x11/nagiroo /s; \
 	else \
