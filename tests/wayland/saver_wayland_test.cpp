@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/headless/picture_files.h"
-#include "wayland/sway_session.h"
+#include "wayland/compositor_session.h"
 
 namespace nagiroo::waylandtest {
 namespace {
@@ -363,6 +363,65 @@ INSTANTIATE_TEST_SUITE_P(Modes, DesktopModes, ::testing::Values(DesktopCase{1}, 
                          [](const ::testing::TestParamInfo<DesktopCase>& param_info) {
                            return "mode_" + std::to_string(param_info.param.mode);
                          });
+
+}  // namespace
+}  // namespace nagiroo::waylandtest
+
+namespace nagiroo::waylandtest {
+namespace {
+
+std::uint64_t fingerprint(const Surface& picture) {
+  std::uint64_t hash = 1469598103934665603ULL;
+  for (const std::uint32_t pixel : picture.pixels()) hash = (hash ^ pixel) * 1099511628211ULL;
+  return hash;
+}
+
+// On a compositor with none of wlroots' protocols: the surfaces, the frames and the ending
+// work as on sway; the desktop picture cannot be had, and the saver says so once.
+TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
+  WestonSession weston(640, 480);
+  const auto binary = weston.scratch() / "nagiroo";
+  std::filesystem::copy_file(NAGIROO_BINARY, binary);
+  const auto config = weston.scratch() / "config";
+  std::filesystem::create_directories(config / "Mopeton");
+  std::ofstream(config / "Mopeton" / "settings.ini")
+      << "[Option]\nmouse mode=1\ntiko speed=20\nkage mode=1\n";
+  weston.hand_over(binary);
+  weston.hand_over(config);
+
+  x11test::ScratchFolder renders;
+  const auto frames = renders.path() / "frames";
+  Process renderer({NAGIROO_RENDER_BINARY, "--size", "640x480", "--seed", std::to_string(kSeed),
+                    "--ticks", "600", "--png-dir", frames.string()},
+                   {});
+  ASSERT_EQ(renderer.wait_for_exit(60s), 0);
+  std::map<std::uint64_t, int> tick_of;
+  for (int tick = 600; tick >= 0; --tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", tick);
+    tick_of[fingerprint(read_picture_file((frames / name).string()))] = tick;
+  }
+
+  const auto log = weston.scratch() / "saver.log";
+  auto saver =
+      weston.start({"sh", "-c", "exec \"$0\" /s 2>" + log.string(), binary.string()},
+                   {{"XDG_CONFIG_HOME", config.string()}, {"NAGIROO_SEED", std::to_string(kSeed)}});
+  // The walk-in takes the first 160 ticks: a frame after it shows the bear on the screen.
+  int tick_seen = -1;
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const auto found = tick_of.find(fingerprint(weston.capture()));
+        if (found != tick_of.end()) tick_seen = found->second;
+        return tick_seen > 0;
+      },
+      20s))
+      << "no frame of the renderer's on the screen";
+  saver->send_signal(SIGTERM);
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("no desktop picture (grim failed"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
 
 }  // namespace
 }  // namespace nagiroo::waylandtest

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 // gtest first: Xlib defines None and Bool as macros.
-#include "wayland/sway_session.h"
+#include "wayland/compositor_session.h"
 
 #include <pwd.h>
 #include <signal.h>
@@ -48,6 +48,43 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   if (!file) throw std::runtime_error("cannot write " + path.string());
 }
 
+// Gives a file, or a folder with all in it, to the test user.
+void hand_to_test_user(const std::filesystem::path& path) {
+  const TestUser user = test_user();
+  if (chown(path.c_str(), user.uid, user.gid) != 0) {
+    throw std::runtime_error("cannot hand " + path.string() + " to the test user");
+  }
+  if (std::filesystem::is_directory(path)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      if (chown(entry.path().c_str(), user.uid, user.gid) != 0) {
+        throw std::runtime_error("cannot hand " + entry.path().string() + " to the test user");
+      }
+    }
+  }
+}
+
+// A fresh folder of the test user's, and in it the compositor's runtime folder.
+std::filesystem::path make_scratch(const char* name, std::filesystem::path& runtime) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  const std::filesystem::path scratch = pattern;
+  std::filesystem::permissions(scratch, std::filesystem::perms::owner_all);
+  runtime = scratch / "runtime";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  hand_to_test_user(scratch);
+  return scratch;
+}
+
+void stop(std::unique_ptr<Process>& compositor) {
+  if (compositor && compositor->running()) {
+    compositor->send_signal(SIGTERM);
+    if (!compositor->wait_for_exit(5s)) compositor->send_signal(SIGKILL);
+  }
+  compositor.reset();
+}
+
 }  // namespace
 
 TestUser test_user() {
@@ -75,14 +112,7 @@ void keep_picture(const Surface& picture, const std::string& name) {
 }
 
 SwaySession::SwaySession(const std::string& extra_config) {
-  const TestUser user = test_user();
-  std::string pattern = (std::filesystem::temp_directory_path() / "nagiroo-sway-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  scratch_ = pattern;
-  std::filesystem::permissions(scratch_, std::filesystem::perms::owner_all);
-  runtime_ = scratch_ / "runtime";
-  std::filesystem::create_directory(runtime_);
-  std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+  scratch_ = make_scratch("nagiroo-sway", runtime_);
   write_file(scratch_ / "sway.config",
              "xwayland disable\n"
              "default_border none\n"
@@ -92,10 +122,6 @@ SwaySession::SwaySession(const std::string& extra_config) {
              // The input backend's own output stays off: only its devices are wanted.
              "output X11-1 disable\n" +
                  extra_config);
-  if (chown(scratch_.c_str(), user.uid, user.gid) != 0 ||
-      chown(runtime_.c_str(), user.uid, user.gid) != 0) {
-    throw std::runtime_error("cannot hand the scratch folder to the test user");
-  }
   hand_over(scratch_ / "sway.config");
 
   input_server_ = std::make_unique<x11test::Xvfb>(64, 64);
@@ -122,28 +148,14 @@ SwaySession::SwaySession(const std::string& extra_config) {
 }
 
 SwaySession::~SwaySession() {
-  if (sway_ && sway_->running()) {
-    sway_->send_signal(SIGTERM);
-    if (!sway_->wait_for_exit(5s)) sway_->send_signal(SIGKILL);
-  }
-  sway_.reset();
+  stop(sway_);
   input_server_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);
 }
 
 void SwaySession::hand_over(const std::filesystem::path& path) const {
-  const TestUser user = test_user();
-  if (chown(path.c_str(), user.uid, user.gid) != 0) {
-    throw std::runtime_error("cannot hand " + path.string() + " to the test user");
-  }
-  if (std::filesystem::is_directory(path)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-      if (chown(entry.path().c_str(), user.uid, user.gid) != 0) {
-        throw std::runtime_error("cannot hand " + entry.path().string() + " to the test user");
-      }
-    }
-  }
+  hand_to_test_user(path);
 }
 
 Process::Environment SwaySession::client_environment() const {
@@ -232,6 +244,67 @@ void SwaySession::click() const {
 void SwaySession::kill_compositor() {
   sway_->send_signal(SIGKILL);
   sway_->wait_for_exit(5s);
+}
+
+WestonSession::WestonSession(int width, int height) {
+  scratch_ = make_scratch("nagiroo-weston", runtime_);
+  Process::Environment environment = client_environment();
+  environment["HOME"] = scratch_.string();
+  environment["WAYLAND_DISPLAY"] = std::nullopt;
+  weston_ = std::make_unique<Process>(
+      as_test_user({"weston", "--backend=headless-backend.so", "--use-pixman",
+                    "--width=" + std::to_string(width), "--height=" + std::to_string(height),
+                    "--socket=wayland-1", "--idle-time=0", "--debug"}),
+      environment);
+  if (!wait_until(
+          [&] { return weston_->running() && std::filesystem::exists(runtime_ / "wayland-1"); },
+          20s)) {
+    throw std::runtime_error("weston did not start");
+  }
+}
+
+WestonSession::~WestonSession() {
+  stop(weston_);
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
+}
+
+void WestonSession::hand_over(const std::filesystem::path& path) const {
+  hand_to_test_user(path);
+}
+
+Process::Environment WestonSession::client_environment() const {
+  return {{"XDG_RUNTIME_DIR", runtime_.string()},
+          {"WAYLAND_DISPLAY", "wayland-1"},
+          {"DISPLAY", std::nullopt},
+          {"XSCREENSAVER_WINDOW", std::nullopt},
+          {"NAGIROO_BACKEND", std::nullopt},
+          {"WAYLAND_DEBUG", std::nullopt}};
+}
+
+std::unique_ptr<Process> WestonSession::start(const std::vector<std::string>& argv,
+                                              const Process::Environment& extra) const {
+  Process::Environment environment = client_environment();
+  for (const auto& [name, value] : extra) environment[name] = value;
+  return std::make_unique<Process>(as_test_user(argv), environment);
+}
+
+Surface WestonSession::capture() const {
+  // The screenshooter writes wayland-screenshot-<time>.png into the folder it runs in.
+  const auto folder = scratch_ / "shots";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  hand_over(folder);
+  auto shooter = start({"sh", "-c", "cd \"$0\" && exec weston-screenshooter", folder.string()});
+  if (shooter->wait_for_exit(20s) != 0) return Surface{};
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".png") continue;
+    // Its alpha is 0 throughout, which is no transparency: the colours are what shows.
+    const auto opaque = folder / "opaque.png";
+    if (run_here({"convert", entry.path().string(), "-alpha", "off", opaque.string()}) != 0) break;
+    return read_picture_file(opaque.string());
+  }
+  return Surface{};
 }
 
 }  // namespace nagiroo::waylandtest

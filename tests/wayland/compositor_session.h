@@ -1,5 +1,6 @@
-// A private sway per test: headless outputs, run as an unprivileged user (sway refuses root)
-// with its own runtime folder, and the tools a person would use on it: grim, wtype, swaymsg.
+// A private compositor per test, run as an unprivileged user (sway refuses root) with its own
+// runtime folder: a headless sway with the tools a person would use on it (grim, wtype,
+// swaymsg), or a headless weston, a compositor without any of wlroots' own protocols.
 //
 // A headless sway has no input devices, so its seat offers no pointer and `swaymsg seat
 // seat0 cursor ...` reaches no client. The session gives sway a second backend on a small
@@ -80,6 +81,30 @@ class SwaySession {
   std::unique_ptr<x11test::Xvfb> input_server_;
   std::unique_ptr<Process> sway_;
   int outputs_ = 1;
+};
+
+// Weston's headless backend on one output, with its screenshooter allowed (--debug).
+class WestonSession {
+ public:
+  WestonSession(int width, int height);
+  ~WestonSession();
+  WestonSession(const WestonSession&) = delete;
+  WestonSession& operator=(const WestonSession&) = delete;
+
+  const std::filesystem::path& scratch() const { return scratch_; }
+  void hand_over(const std::filesystem::path& path) const;
+  // A program run as the test user on this compositor.
+  std::unique_ptr<Process> start(const std::vector<std::string>& argv,
+                                 const Process::Environment& extra = {}) const;
+  // The whole screen, as weston's screenshooter takes it.
+  Surface capture() const;
+
+ private:
+  Process::Environment client_environment() const;
+
+  std::filesystem::path scratch_;
+  std::filesystem::path runtime_;
+  std::unique_ptr<Process> weston_;
 };
 
 // Where a picture that failed a comparison goes: the test's own folder of failures.
