@@ -78,7 +78,8 @@ class WaylandSaver : public ::testing::Test {
 
   // Frame 0 as nagiroo-render draws it.
   Surface rendered_frame(int width, int height, int seed, int mode = 0,
-                         const std::optional<std::filesystem::path>& desktop = std::nullopt) {
+                         const std::optional<std::filesystem::path>& desktop = std::nullopt,
+                         int scale = 1) {
     const auto folder = renders_.path() / ("frames-" + std::to_string(++renders_made_));
     std::vector<std::string> argv{NAGIROO_RENDER_BINARY,
                                   "--size",
@@ -92,6 +93,7 @@ class WaylandSaver : public ::testing::Test {
                                   "--png-dir",
                                   folder.string()};
     if (desktop) argv.insert(argv.end(), {"--desktop", desktop->string()});
+    if (scale != 1) argv.insert(argv.end(), {"--scale", std::to_string(scale)});
     Process renderer(argv, {});
     EXPECT_EQ(renderer.wait_for_exit(60s), 0) << "nagiroo-render failed";
     return read_picture_file((folder / "frame_000000.png").string());
@@ -207,6 +209,33 @@ TEST_F(WaylandSaver, AnOutputAddedWhileItRunsIsCovered) {
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
+TEST_F(WaylandSaver, AnOutputThatChangesWhileItRunsStartsAgainAtItsNewSize) {
+  const std::string second = sway_.add_output();
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"HEADLESS-1", second});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver(second));
+  sway_.swaymsg({"output", second, "resolution", "640x480"});
+  EXPECT_TRUE(sway_.output_shows(second, rendered_frame(640, 480, kSeed + 1)));
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)));
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+// The output's scale is the bear's: at scale 2 every pixel of the bear is a 2 x 2 block, drawn
+// in the output's own pixels.
+TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
+  sway_.swaymsg({"output", "HEADLESS-1", "scale", "2"});
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"HEADLESS-1"});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(
+      sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed, 0, std::nullopt, 2)));
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
 TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
   const std::string second = sway_.add_output();
   write_settings(1, "20", 0);
@@ -215,6 +244,20 @@ TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
   ASSERT_TRUE(wait_for_saver(second));
   sway_.swaymsg({"output", second, "disable"});
   EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with its output";
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+// The next output becomes the primary, and the saver window moves there.
+TEST_F(WaylandSaver, WhenTheFirstOutputGoesTheSecondCarriesOn) {
+  const std::string second = sway_.add_output();
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1", second});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver(second));
+  sway_.swaymsg({"output", "HEADLESS-1", "disable"});
+  EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with the first output";
+  EXPECT_TRUE(wait_for_saver(second)) << "the second output shows the desktop";
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
