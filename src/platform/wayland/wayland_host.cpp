@@ -205,7 +205,10 @@ void WaylandHost::create_saver_window() {
     saver_timer_ticked(*program_);
     after_handler();
   });
-  loop_->set_after_dispatch([this] { serve_monitor_changes(); });
+  loop_->set_after_dispatch([this] {
+    serve_input();
+    serve_monitor_changes();
+  });
 }
 
 bool WaylandHost::close_requested() const {
@@ -353,16 +356,28 @@ void WaylandHost::output_removed(Output& output) {
   monitors_changed_ = true;
 }
 
+// Keys and clicks reach the program from the loop, after the dispatch: the program never runs
+// inside libwayland's dispatch, so nothing it throws crosses libwayland's C frames.
 void WaylandHost::key_pressed(std::uint32_t key) {
-  if (program_ == nullptr || finished()) return;
-  saver_key_pressed(*program_, static_cast<std::int16_t>(key & 0x7FFF), 0);
-  after_handler();
+  pending_input_.push_back(static_cast<std::int16_t>(key & 0x7FFF));
 }
 
 void WaylandHost::button_clicked(std::uint32_t /*button*/) {
-  if (program_ == nullptr || finished()) return;
-  saver_clicked(*program_);
-  after_handler();
+  pending_input_.push_back(std::nullopt);
+}
+
+void WaylandHost::serve_input() {
+  std::vector<std::optional<std::int16_t>> input;
+  input.swap(pending_input_);
+  for (const std::optional<std::int16_t>& key : input) {
+    if (program_ == nullptr || finished()) return;
+    if (key) {
+      saver_key_pressed(*program_, *key, 0);
+    } else {
+      saver_clicked(*program_);
+    }
+    after_handler();
+  }
 }
 
 void WaylandHost::pointer_moved(double dx, double dy) {

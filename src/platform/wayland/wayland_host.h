@@ -142,6 +142,7 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   OutputWindow* window_on(std::uint32_t global);
   OutputWindow* existing_window(std::uint32_t global) const;
   void drop_window(std::uint32_t global, const OutputWindow* window);
+  void serve_input();
   void serve_monitor_changes();
   bool finished() const;
   bool close_requested() const;
@@ -159,6 +160,7 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   std::map<std::uint32_t, std::unique_ptr<OutputWindow>> windows_;  // by output global
   bool saver_window_created_ = false;
   bool shown_ = false;
+  std::vector<std::optional<std::int16_t>> pending_input_;  // a key's code, or a click
   bool monitors_changed_ = false;  // an output came, went or changed since the program heard
   bool pointer_hidden_ = false;
   double pointer_x_ = 0;  // where the pointer would be: Wayland tells no client the real place
