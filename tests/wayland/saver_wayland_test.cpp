@@ -283,6 +283,15 @@ TEST_F(WaylandSaver, ThePreviewSaysWhyItCannotRunAndFails) {
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
+TEST_F(WaylandSaver, AnUnknownBackendIsRefusedWithAMessage) {
+  const auto log = sway_.scratch() / "backend.log";
+  auto saver = start_nagiroo_logged({"/s"}, log, {{"NAGIROO_BACKEND", "mir"}});
+  EXPECT_EQ(saver->wait_for_exit(), 1);
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("NAGIROO_BACKEND must be x11 or wayland, not 'mir'"), std::string::npos)
+      << said;
+}
+
 TEST_F(WaylandSaver, ASecondStartWhileTheSaverRunsEndsAtOnce) {
   write_settings(1, "20", 0);
   remember_desktops({"HEADLESS-1"});

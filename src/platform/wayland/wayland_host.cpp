@@ -130,11 +130,6 @@ void WaylandHost::drop_window(std::uint32_t global, const OutputWindow* window) 
   if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
 }
 
-bool WaylandHost::top_level_window_exists(std::string_view title) {
-  // Only the saver is looked for here: the dialog is an X11 window, and X11 finds it.
-  return title == kSaverCaption && lock_.held_elsewhere();
-}
-
 double WaylandHost::screen_width_twips() {
   const Output* output = saver_output();
   return output != nullptr ? output->pixel_width() * kTwipsPerPixel : 0;
@@ -187,10 +182,6 @@ Point32 WaylandHost::cursor_position() {
 void WaylandHost::create_saver_window() {
   if (saver_window_created_) return;
   if (saver_output() == nullptr) throw ConnectionLost("the Wayland compositor has no output");
-  if (!lock_.take()) {
-    end_program();
-    return;
-  }
   saver_window_created_ = true;
   window_on(0);
   display_->roundtrip();  // its first configure, and the scale the compositor prefers for it

@@ -34,9 +34,9 @@ inline constexpr double kTwipsPerPixel = 15;
 // The distance between the left edges of two outputs in the made-up row.
 inline constexpr std::int32_t kOutputSlot = 32768;
 
-// Holds "the saver runs on this compositor": a lock on a file in $XDG_RUNTIME_DIR named
-// after the Wayland display. Wayland lets no client see another's windows, so the saver's
-// single-instance guard asks this instead.
+// The one-copy claim on Wayland: a lock on a file in $XDG_RUNTIME_DIR named after the Wayland
+// display, which the kernel lets go when the process ends. Wayland lets no client see
+// another's windows or take a selection without a window, so a file lock stands in.
 class SaverLock {
  public:
   SaverLock();
@@ -46,7 +46,8 @@ class SaverLock {
 
   // Another process holds it.
   bool held_elsewhere();
-  // Takes it for the rest of the run; false when another process has it.
+  // Takes it for the rest of the run, testing and taking in one step; false when another
+  // process has it.
   bool take();
 
  private:
@@ -65,7 +66,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   // Serves events after Main returned, until the program ends. Returns the exit code.
   int run();
 
-  bool top_level_window_exists(std::string_view title) override;
+  bool claim_single_instance() override { return lock_.take(); }
+  bool other_instance_running() override { return lock_.held_elsewhere(); }
   std::string argument_text() override { return argument_text_; }
   double screen_width_twips() override;
   double screen_height_twips() override;

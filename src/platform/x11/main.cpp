@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       command, [](const char* name) { return std::getenv(name); });
   if (!choice.error.empty()) {
     std::fprintf(stderr, "nagiroo: %s\n", choice.error.c_str());
-    return 2;
+    return 1;
   }
   if (choice.system == nagiroo::wayland::DisplaySystem::wayland) {
     try {
