@@ -87,7 +87,11 @@ std::map<std::uint64_t, int> show_frame_ticks(int width, int height, std::uint64
   start_show(show);
   for (int tick = 1; tick <= to; ++tick) {
     if (tick > 1) next_frame(show);
-    if (tick >= from) ticks.emplace(pixel_hash(show.work), tick);
+    // A frame shown on several ticks (the bear out of sight) tells no tick: marked -1.
+    if (tick >= from) {
+      const auto [at, fresh] = ticks.emplace(pixel_hash(show.work), tick);
+      if (!fresh) at->second = -1;
+    }
   }
   return ticks;
 }

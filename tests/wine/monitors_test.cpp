@@ -1,6 +1,7 @@
 // nagiroo.scr /s under Wine on two monitors and at 192 dpi.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -78,7 +79,7 @@ TEST(WineMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeAndDesktopAndAKeyOnE
 
 TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogether) {
   const auto session = two_monitor_session();
-  session->store_setting("tiko speed", "5");
+  session->store_setting("tiko speed", "10");
   session->store_setting("mouse mode", "1");
   // Past the walk-ins, whose frames no seed changes.
   std::vector<std::map<std::uint64_t, int>> ticks_of;
@@ -93,18 +94,23 @@ TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogethe
   std::string seen;
   const bool together = eventually(
       [&] {
+        // One picture of both monitors, so both are seen at the same moment; it may fall
+        // between the two monitors' frames of one tick.
+        const Surface both = session->screenshot(0, 0, kTwoMonitors[1].x + kTwoMonitors[1].width,
+                                                 kTwoMonitors[0].height);
         int ticks[2] = {-1, -1};
         for (int i = 0; i < 2; ++i) {
           const MonitorArea& monitor = kTwoMonitors[i];
           const auto& table = ticks_of[static_cast<std::size_t>(i)];
-          const auto found = table.find(
-              pixel_hash(session->screenshot(monitor.x, monitor.y, monitor.width, monitor.height)));
+          Surface part(monitor.width, monitor.height);
+          blit(part, 0, 0, monitor.width, monitor.height, both, monitor.x, monitor.y, Rop::SRCCOPY);
+          const auto found = table.find(pixel_hash(part));
           if (found != table.end()) ticks[i] = found->second;
         }
         if (ticks[0] >= 0 || ticks[1] >= 0) {
           seen += " " + std::to_string(ticks[0]) + "/" + std::to_string(ticks[1]);
         }
-        return ticks[0] >= 0 && ticks[1] >= ticks[0] && ticks[1] <= ticks[0] + 3;
+        return ticks[0] >= 0 && ticks[1] >= 0 && std::abs(ticks[1] - ticks[0]) <= 1;
       },
       60s);
   EXPECT_TRUE(together) << "ticks seen on the two monitors:" << seen;

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -110,7 +111,11 @@ std::unordered_map<std::uint64_t, int> frame_fingerprints(int width, int height,
   start_show(show);
   for (int tick = 1; tick <= to; ++tick) {
     next_frame(show);
-    if (tick >= from) ticks.try_emplace(fingerprint(show.work), tick);
+    // A frame shown on several ticks (the bear out of sight) tells no tick: marked -1.
+    if (tick >= from) {
+      const auto [at, fresh] = ticks.try_emplace(fingerprint(show.work), tick);
+      if (!fresh) at->second = -1;
+    }
   }
   return ticks;
 }
@@ -169,7 +174,7 @@ TEST_F(TwoMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeSeedAndDesktop) {
 }
 
 TEST_F(TwoMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogether) {
-  write_settings(config_home(), options(1, "5", 0));
+  write_settings(config_home(), options(1, "10", 0));
   // Past the walk-ins, whose frames no seed changes.
   std::vector<std::unordered_map<std::uint64_t, int>> ticks_of;
   for (int i = 0; i < 2; ++i) {
@@ -183,18 +188,22 @@ TEST_F(TwoMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogeth
   std::string seen;
   const bool together = wait_until(
       [&] {
+        // One picture of both monitors, so both are seen at the same moment; the server may
+        // take it between the two monitors' frames of one tick.
+        const Surface both = screenshot(display(), 0, 0, kTwoMonitors[1].x + kTwoMonitors[1].width,
+                                        kTwoMonitors[0].height);
         int ticks[2] = {-1, -1};
         for (int i = 0; i < 2; ++i) {
           const MonitorRect& monitor = kTwoMonitors[i];
-          const auto found = ticks_of[static_cast<std::size_t>(i)].find(fingerprint(
-              screenshot(display(), monitor.x, monitor.y, monitor.width, monitor.height)));
-          if (found != ticks_of[static_cast<std::size_t>(i)].end()) ticks[i] = found->second;
+          const auto& known = ticks_of[static_cast<std::size_t>(i)];
+          const auto found = known.find(
+              fingerprint(crop(both, monitor.x, monitor.y, monitor.width, monitor.height)));
+          if (found != known.end()) ticks[i] = found->second;
         }
         if (ticks[0] >= 0 || ticks[1] >= 0) {
           seen += " " + std::to_string(ticks[0]) + "/" + std::to_string(ticks[1]);
         }
-        // The second is taken a moment after the first.
-        return ticks[0] >= 0 && ticks[1] >= ticks[0] && ticks[1] <= ticks[0] + 3;
+        return ticks[0] >= 0 && ticks[1] >= 0 && std::abs(ticks[1] - ticks[0]) <= 1;
       },
       40s);
   EXPECT_TRUE(together) << "ticks seen on the two monitors:" << seen;
