@@ -6,18 +6,30 @@
 namespace nagiroo {
 
 void Show::size_buffers() {
-  background.reset(record.scr_w * scale, record.scr_h * scale);
-  work.reset(record.scr_w * scale, record.scr_h * scale);
-  needs_full_frame = true;
+  size_work_buffer(*this, record.scr_w * scale, record.scr_h * scale);
+  size_background(*this, record.scr_w * scale, record.scr_h * scale);
+}
+
+void size_work_buffer(Show& show, int width, int height) {
+  show.work = Surface();  // the old buffer goes first: it may be the window's image
+  show.work = show.window.frame_surface(width, height);
+  show.needs_full_frame = true;
+}
+
+void size_background(Show& show, int width, int height) {
+  show.background = Surface();
+  show.background = shows_desktop(show.record.shadow_mode)
+                        ? show.screen.capture_surface(width, height)
+                        : Surface::solid(width, height);
+  show.needs_full_frame = true;
 }
 
 void Show::size_screen(int width, int height, int screen_scale) {
   scale = usable_scale(screen_scale, width, height);
   record.scr_w = narrow16(width / scale);
   record.scr_h = narrow16(height / scale);
-  background.reset(width, height);
-  work.reset(width, height);
-  needs_full_frame = true;
+  size_work_buffer(*this, width, height);
+  size_background(*this, width, height);
 }
 
 void Show::use_scale(int wanted) {
@@ -84,7 +96,7 @@ void scene_reset(Show& show) {
 void start_show(Show& show) {
   SceneRecord& m = show.record;
   m.phase = 0;
-  if (m.shadow_mode == 1 || m.shadow_mode == 2) show.screen.capture_screen(show.background);
+  if (shows_desktop(m.shadow_mode)) show.screen.capture_screen(show.background);
   show.needs_full_frame = true;
   next_frame(show);
 }

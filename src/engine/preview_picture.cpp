@@ -11,7 +11,7 @@ Surface compose_preview(std::int16_t shadow_mode, int width, int height, const S
   const Surface& image = sheets.pictures[kRiderImage];
   if (shadow_mode != 0 && shadow_mode != 1 && shadow_mode != 2) return picture;
 
-  if (shadow_mode == 1 || shadow_mode == 2) screen.capture_screen(picture);
+  if (shows_desktop(shadow_mode)) screen.capture_screen(picture);
   if (shadow_mode == 2) {
     // The trail: the silhouette smeared from the left edge up to the bear.
     constexpr std::array<int, 8> kTrailX{10, 0, -10, -20, -30, -40, -50, 20};

@@ -14,14 +14,22 @@ namespace nagiroo {
 class ScreenCapture {
  public:
   virtual ~ScreenCapture() = default;
+  // A black width x height surface for capture_screen to fill. A screen that can write
+  // straight into memory of its own (a shared-memory image, a DIB section) hands that out, so
+  // that a capture needs no copy beside the surface.
+  virtual Surface capture_surface(int width, int height) { return Surface(width, height); }
   virtual void capture_screen(Surface& into) = 0;
 };
 
-// Receives each finished frame: it copies `frame` into the window's persistent image and
-// repaints. `changed` is the part of the frame that may differ from the previous one.
+// Receives each finished frame and shows it: the window's persistent image takes `frame` and
+// the window is repainted. `changed` is the part of the frame that may differ from the
+// previous one.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
+  // A black width x height surface to compose frames in. A window that can show a surface's
+  // memory as it is hands out its own image, so that presenting copies nothing.
+  virtual Surface frame_surface(int width, int height) { return Surface(width, height); }
   virtual void present(const Surface& frame, const Rect& changed) = 0;
 };
 
@@ -44,8 +52,14 @@ enum class Pipeline {
 
 inline constexpr int kMaxScale = 8;
 
+// Whether a background mode shows the desktop, captured at the start (modes 1 and 2).
+inline bool shows_desktop(std::int16_t shadow_mode) {
+  return shadow_mode == 1 || shadow_mode == 2;
+}
+
 // Everything one run of the animation works on. The surfaces are sized by whoever sets the
-// show up (`size_buffers` or `size_screen`), after scr_w and scr_h are known.
+// show up (`size_buffers` or `size_screen`, or `size_work_buffer` and `size_background`),
+// after scr_w and scr_h are known.
 //
 // At scale K the scene runs on a grid K times coarser than the screen: scr_w and scr_h count
 // grid cells, every pixel a sprite draws or stamps covers a K x K block of the buffers, and
@@ -61,8 +75,10 @@ struct Show {
   RandomSource& random;
   ScreenCapture& screen;
   FrameSink& window;
-  Surface background;  // background: black or the desktop, plus the stamps of mode 2
-  Surface work;        // each frame is composed here
+  // Background: the desktop (plus the stamps of mode 2), or black, held as one colour: a black
+  // background needs no pixels, restoring from it is a fill.
+  Surface background;
+  Surface work;  // each frame is composed here; it may be the window's own image
   SpriteDraw last_draw;
   Pipeline pipeline = Pipeline::damage;
   // The part of work that differs from background: the sprite drawn last, clipped. Only
@@ -86,6 +102,12 @@ struct Show {
 // The largest scale at most `wanted` (and at least 1) that leaves a screen of width x height
 // a grid of at least one cell.
 int usable_scale(int wanted, int width, int height);
+
+// The work buffer, width x height and black, from the window the frames go to.
+void size_work_buffer(Show& show, int width, int height);
+// The background, width x height and black: from the screen in the modes that capture the
+// desktop, else a solid black surface that holds no pixels.
+void size_background(Show& show, int width, int height);
 
 // The screen rectangle a sprite draw covers, clipped to the drawing area.
 Rect sprite_rect(const SpriteDraw& draw, const Rect& area);

@@ -15,20 +15,128 @@ Rect intersect(const Rect& a, const Rect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+namespace {
+
+void check_size(int width, int height) {
+  if (width < 0 || height < 0) throw std::invalid_argument("negative surface size");
+}
+
+}  // namespace
+
 Surface::Surface(int width, int height, std::uint32_t fill) {
   reset(width, height, fill);
 }
 
-void Surface::reset(int width, int height, std::uint32_t fill) {
-  if (width < 0 || height < 0) throw std::invalid_argument("negative surface size");
+Surface::Surface(int width, int height, std::shared_ptr<PixelStore> store) {
+  check_size(width, height);
+  if (store == nullptr) throw std::invalid_argument("surface without a pixel store");
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                 fill & kColourBits);
+  store_ = std::move(store);
+  data_ = store_->pixels();
+}
+
+Surface Surface::solid(int width, int height, std::uint32_t colour) {
+  check_size(width, height);
+  Surface surface;
+  surface.width_ = width;
+  surface.height_ = height;
+  surface.solid_row_.assign(static_cast<std::size_t>(width), colour & kColourBits);
+  return surface;
+}
+
+Surface::Surface(const Surface& other) {
+  adopt(other);
+}
+
+Surface& Surface::operator=(const Surface& other) {
+  if (this != &other) adopt(other);
+  return *this;
+}
+
+Surface::Surface(Surface&& other) noexcept
+    : width_(other.width_),
+      height_(other.height_),
+      own_(std::move(other.own_)),
+      store_(std::move(other.store_)),
+      solid_row_(std::move(other.solid_row_)) {
+  data_ = store_ != nullptr ? store_->pixels() : other.data_ != nullptr ? own_.data() : nullptr;
+  other.width_ = other.height_ = 0;
+  other.data_ = nullptr;
+  other.own_.clear();
+  other.solid_row_.clear();
+}
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  own_ = std::move(other.own_);
+  store_ = std::move(other.store_);
+  solid_row_ = std::move(other.solid_row_);
+  data_ = store_ != nullptr ? store_->pixels() : other.data_ != nullptr ? own_.data() : nullptr;
+  other.width_ = other.height_ = 0;
+  other.data_ = nullptr;
+  other.own_.clear();
+  other.solid_row_.clear();
+  return *this;
+}
+
+void Surface::adopt(const Surface& other) {
+  width_ = other.width_;
+  height_ = other.height_;
+  store_.reset();
+  if (other.data_ == nullptr) {
+    own_.clear();
+    own_.shrink_to_fit();
+    data_ = nullptr;
+    solid_row_ = other.solid_row_;
+    return;
+  }
+  solid_row_.clear();
+  own_.assign(other.data_, other.data_ + other.pixel_count());
+  data_ = own_.data();
+}
+
+void Surface::reset(int width, int height, std::uint32_t fill) {
+  check_size(width, height);
+  width_ = width;
+  height_ = height;
+  store_.reset();
+  solid_row_.clear();
+  own_.assign(pixel_count(), fill & kColourBits);
+  data_ = own_.data();
 }
 
 void Surface::fill(std::uint32_t colour) {
-  std::fill(pixels_.begin(), pixels_.end(), colour & kColourBits);
+  if (data_ == nullptr) {
+    std::fill(solid_row_.begin(), solid_row_.end(), colour & kColourBits);
+    return;
+  }
+  std::fill(data_, data_ + pixel_count(), colour & kColourBits);
+}
+
+void Surface::take_own_pixels() const {
+  if (data_ != nullptr) return;
+  const std::uint32_t colour = solid_row_.empty() ? kBlack : solid_row_.front();
+  own_.assign(pixel_count(), colour);
+  data_ = own_.data();
+}
+
+std::span<const std::uint32_t> Surface::pixels() const {
+  take_own_pixels();
+  return {data_, pixel_count()};
+}
+
+bool operator==(const Surface& a, const Surface& b) {
+  if (a.width_ != b.width_ || a.height_ != b.height_) return false;
+  if (a.empty()) return true;
+  if (a.data_ == nullptr && b.data_ == nullptr) return a.solid_row_ == b.solid_row_;
+  const auto row_bytes = static_cast<std::size_t>(a.width_) * sizeof(std::uint32_t);
+  for (int y = 0; y < a.height_; ++y) {
+    if (std::memcmp(a.row(y), b.row(y), row_bytes) != 0) return false;
+  }
+  return true;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,41 +33,85 @@ enum class Rop : std::uint32_t {
   SRCINVERT = 0x00660046,  // D = S XOR D
 };
 
+// Memory a surface's pixels can live in instead of its own: the image a display reads (a
+// shared-memory segment, a DIB section) or writes a capture into. It holds width x height
+// pixels of 32 bits, row after row with no gap.
+class PixelStore {
+ public:
+  virtual ~PixelStore() = default;
+  virtual std::uint32_t* pixels() = 0;
+};
+
+// A width x height picture of 0x00RRGGBB pixels. Its pixels live in its own memory, in a
+// PixelStore it shares, or, for a surface made by `solid`, nowhere until something is drawn
+// into it: until then every pixel is the one colour and the surface costs one row.
 class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, std::uint32_t fill = kBlack);
+  // A surface over the pixels of `store`, as they are; it keeps the store alive.
+  Surface(int width, int height, std::shared_ptr<PixelStore> store);
+  static Surface solid(int width, int height, std::uint32_t colour = kBlack);
+
+  // A copy has pixels of its own (or stays solid).
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  ~Surface() = default;
 
   int width() const { return width_; }
   int height() const { return height_; }
   Rect bounds() const { return {0, 0, width_, height_}; }
   bool empty() const { return width_ == 0 || height_ == 0; }
+  // The store the pixels live in; null when they are the surface's own or not held yet.
+  PixelStore* store() const { return store_.get(); }
+  // False while a solid surface has not been drawn into.
+  bool holds_pixels() const { return data_ != nullptr || empty(); }
 
-  // Resizes to width x height and fills with `fill`; old content is dropped.
+  // Resizes to width x height in memory of its own and fills with `fill`; old content is
+  // dropped.
   void reset(int width, int height, std::uint32_t fill = kBlack);
   void fill(std::uint32_t colour);
 
-  std::uint32_t pixel(int x, int y) const { return pixels_[index(x, y)]; }
+  std::uint32_t pixel(int x, int y) const {
+    return data_ != nullptr ? data_[index(x, y)] : solid_row_[static_cast<std::size_t>(x)];
+  }
   void set_pixel(int x, int y, std::uint32_t colour) {
-    pixels_[index(x, y)] = colour & kColourBits;
+    writable()[index(x, y)] = colour & kColourBits;
   }
 
-  std::uint32_t* row(int y) { return pixels_.data() + index(0, y); }
-  const std::uint32_t* row(int y) const { return pixels_.data() + index(0, y); }
-  std::span<std::uint32_t> pixels() { return pixels_; }
-  std::span<const std::uint32_t> pixels() const { return pixels_; }
+  std::uint32_t* row(int y) { return writable() + index(0, y); }
+  const std::uint32_t* row(int y) const {
+    return data_ != nullptr ? data_ + index(0, y) : solid_row_.data();
+  }
+  std::span<std::uint32_t> pixels() { return {writable(), pixel_count()}; }
+  std::span<const std::uint32_t> pixels() const;
 
-  friend bool operator==(const Surface&, const Surface&) = default;
+  friend bool operator==(const Surface& a, const Surface& b);
 
  private:
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(x);
   }
+  std::size_t pixel_count() const { return index(0, height_); }
+  // The pixels, given memory of their own first if the surface is solid.
+  std::uint32_t* writable() {
+    if (data_ == nullptr) take_own_pixels();
+    return data_;
+  }
+  void take_own_pixels() const;
+  void adopt(const Surface& other);
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  // Where the pixels are: own_.data(), store_->pixels(), or null while solid. A solid surface
+  // takes its own memory on the first write, or when all its pixels are asked for at once.
+  mutable std::uint32_t* data_ = nullptr;
+  mutable std::vector<std::uint32_t> own_;
+  std::shared_ptr<PixelStore> store_;
+  std::vector<std::uint32_t> solid_row_;  // one row of the colour of a solid surface
 };
 
 // Combines the w x h rectangle of `src` at (sx, sy) into `dst` at (x, y) by `rop`, bit by bit

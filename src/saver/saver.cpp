@@ -166,8 +166,8 @@ std::int16_t timer_interval_for(std::int16_t speed) {
 void place_saver_control(Program& program, SaverControl control, std::int16_t width,
                          std::int16_t height, std::int16_t left, std::int16_t top) {
   program.host.place_control(control, width, height, left, top);
-  if (control == SaverControl::work_buffer) program.show.work.reset(width, height);
-  if (control == SaverControl::background_buffer) program.show.background.reset(width, height);
+  if (control == SaverControl::work_buffer) size_work_buffer(program.show, width, height);
+  if (control == SaverControl::background_buffer) size_background(program.show, width, height);
 }
 
 void open_saver(Program& program) {
