@@ -52,7 +52,8 @@ TEST_P(SaverFirstFrame, IsTheRenderersFrameZeroOverTheBackground) {
 
 INSTANTIATE_TEST_SUITE_P(BackgroundModes, SaverFirstFrame,
                          ::testing::Values(FirstFrameCase{0, true}, FirstFrameCase{1, true},
-                                           FirstFrameCase{2, true}, FirstFrameCase{1, false}),
+                                           FirstFrameCase{2, true}, FirstFrameCase{0, false},
+                                           FirstFrameCase{1, false}, FirstFrameCase{2, false}),
                          [](const ::testing::TestParamInfo<FirstFrameCase>& param_info) {
                            return "mode_" + std::to_string(param_info.param.mode) +
                                   (param_info.param.shared_memory ? "_shm" : "_putimage");

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/x11/x11_display.h"
 
@@ -51,90 +52,167 @@ bool shm_wanted() {
   return off == nullptr || off[0] == '\0';
 }
 
+// Rows read at a time when the screen cannot be written into the surface directly.
+constexpr int kCaptureBandBytes = 1 << 20;
+
 }  // namespace
 
-WindowImage::WindowImage(Display* display, Window window, int width, int height)
-    : display_(display), window_(window), width_(std::max(width, 1)), height_(std::max(height, 1)) {
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display_, window_, &attributes);
-  Visual* visual = attributes.visual != nullptr ? attributes.visual
-                                                : DefaultVisual(display_, DefaultScreen(display_));
-  const auto depth = static_cast<unsigned int>(
-      attributes.depth > 0 ? attributes.depth : DefaultDepth(display_, DefaultScreen(display_)));
-  gc_ = XCreateGC(display_, window_, 0, nullptr);
-  const auto w = static_cast<unsigned int>(width_);
-  const auto h = static_cast<unsigned int>(height_);
+// The memory of a ServerImage: a shared-memory segment or a block of this client. It goes
+// with the last of the image and the surfaces over it.
+class ImagePixels final : public PixelStore {
+ public:
+  ImagePixels(char* memory, bool shared) : memory_(memory), shared_(shared) {}
+  ~ImagePixels() override {
+    if (shared_) {
+      shmdt(memory_);
+    } else {
+      std::free(memory_);
+    }
+  }
+  ImagePixels(const ImagePixels&) = delete;
+  ImagePixels& operator=(const ImagePixels&) = delete;
+  std::uint32_t* pixels() override { return reinterpret_cast<std::uint32_t*>(memory_); }
 
+ private:
+  char* memory_;
+  bool shared_;
+};
+
+ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int depth, int width,
+                         int height, Memory memory)
+    : display_(display) {
+  const auto w = static_cast<unsigned int>(std::max(width, 1));
+  const auto h = static_cast<unsigned int>(std::max(height, 1));
+  auto* image_visual = const_cast<Visual*>(visual);
   if (shm_wanted() && XShmQueryExtension(display_)) {
-    image_ = XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &shm_, w, h);
+    image_ = XShmCreateImage(display_, image_visual, depth, ZPixmap, nullptr, &shm_, w, h);
     if (image_ != nullptr) {
       const auto bytes = static_cast<std::size_t>(image_->bytes_per_line) * h;
+      // A new segment is all zeros: black, and none of it resident before it is drawn into.
+      shm_.shmaddr = reinterpret_cast<char*>(-1);
       shm_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
       if (shm_.shmid >= 0) {
-        shm_.shmaddr = image_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
-        shm_.readOnly = False;
+        shm_.shmaddr = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+        shm_.readOnly = False;  // the server writes captures into it
         if (shm_.shmaddr != reinterpret_cast<char*>(-1)) {
           ErrorTrap trap(display_);
           // A server on another machine cannot reach our memory and refuses the attach.
-          shm_attached_ = XShmAttach(display_, &shm_) != 0 && !trap.failed();
+          attached_ = XShmAttach(display_, &shm_) != 0 && !trap.failed();
         }
         shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes once both sides detach
       }
-      if (!shm_attached_) {
-        if (shm_.shmaddr != nullptr && shm_.shmaddr != reinterpret_cast<char*>(-1)) {
-          shmdt(shm_.shmaddr);
-        }
-        image_->data = nullptr;
+      if (attached_) {
+        image_->data = shm_.shmaddr;
+        pixels_ = std::make_shared<ImagePixels>(shm_.shmaddr, true);
+      } else {
+        if (shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
         XDestroyImage(image_);
         image_ = nullptr;
       }
     }
   }
-  if (image_ == nullptr) {
-    image_ = XCreateImage(display_, visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+  if (image_ == nullptr && memory == Memory::shared_or_client) {
+    image_ = XCreateImage(display_, image_visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
+    if (image_ == nullptr) throw std::bad_alloc();
     const auto bytes = static_cast<std::size_t>(image_->bytes_per_line) * h;
     image_->data = static_cast<char*>(std::calloc(bytes, 1));
-  } else {
-    std::memset(image_->data, 0, static_cast<std::size_t>(image_->bytes_per_line) * h);
+    if (image_->data == nullptr) {
+      XDestroyImage(image_);
+      throw std::bad_alloc();
+    }
+    pixels_ = std::make_shared<ImagePixels>(image_->data, false);
   }
 }
 
-WindowImage::~WindowImage() {
-  if (shm_attached_) {
+ServerImage::~ServerImage() {
+  if (attached_) {
     XShmDetach(display_, &shm_);
     XSync(display_, False);
-    shmdt(shm_.shmaddr);
-    image_->data = nullptr;
   }
-  if (image_ != nullptr) XDestroyImage(image_);  // frees client-side data
+  if (image_ != nullptr) {
+    image_->data = nullptr;  // the pixels go with the last surface over them
+    XDestroyImage(image_);
+  }
+}
+
+bool ServerImage::surface_layout() const {
+  return image_ != nullptr && same_layout(image_) && image_->bytes_per_line == image_->width * 4;
+}
+
+Surface ServerImage::surface() const {
+  return Surface(image_->width, image_->height, pixels_);
+}
+
+bool ServerImage::holds(const Surface& surface) const {
+  return pixels_ != nullptr && surface.store() == pixels_.get();
+}
+
+namespace {
+
+struct WindowFormat {
+  const Visual* visual = nullptr;
+  unsigned int depth = 0;
+};
+
+WindowFormat window_format(Display* display, Window window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, window, &attributes);
+  const int screen = DefaultScreen(display);
+  return {attributes.visual != nullptr ? attributes.visual : DefaultVisual(display, screen),
+          static_cast<unsigned int>(attributes.depth > 0 ? attributes.depth
+                                                         : DefaultDepth(display, screen))};
+}
+
+}  // namespace
+
+WindowImage::WindowImage(Display* display, Window window, int width, int height)
+    : display_(display), window_(window), width_(std::max(width, 1)), height_(std::max(height, 1)) {
+  const WindowFormat format = window_format(display_, window_);
+  image_ = std::make_unique<ServerImage>(display_, format.visual, format.depth, width_, height_,
+                                         ServerImage::Memory::shared_or_client);
+  gc_ = XCreateGC(display_, window_, 0, nullptr);
+}
+
+WindowImage::~WindowImage() {
+  image_.reset();
   if (gc_ != nullptr) XFreeGC(display_, gc_);
+}
+
+Surface WindowImage::frame_surface(int width, int height) {
+  if (width == width_ && height == height_ && image_->surface_layout()) return image_->surface();
+  return Surface(width, height);
 }
 
 void WindowImage::present(const Surface& frame, const Rect& changed) {
   const Rect area = intersect(intersect(changed, frame.bounds()), Rect{0, 0, width_, height_});
   if (area.empty()) return;
-  if (same_layout(image_)) {
+  if (!image_->holds(frame)) copy_into_image(frame, area);
+  put(area);
+}
+
+void WindowImage::copy_into_image(const Surface& frame, const Rect& area) {
+  XImage* image = image_->image();
+  if (same_layout(image)) {
     for (int y = area.y; y < area.y + area.h; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(image_->data + static_cast<std::ptrdiff_t>(y) *
-                                                                      image_->bytes_per_line) +
+      auto* out = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::ptrdiff_t>(y) *
+                                                                     image->bytes_per_line) +
                   area.x;
       std::memcpy(out, frame.row(y) + area.x, static_cast<std::size_t>(area.w) * 4);
     }
-  } else {
-    const Channel red(image_->red_mask);
-    const Channel green(image_->green_mask);
-    const Channel blue(image_->blue_mask);
-    for (int y = area.y; y < area.y + area.h; ++y) {
-      const std::uint32_t* in = frame.row(y);
-      for (int x = area.x; x < area.x + area.w; ++x) {
-        const std::uint32_t p = in[x];
-        XPutPixel(
-            image_, x, y,
-            red.encode((p >> 16) & 0xFF) | green.encode((p >> 8) & 0xFF) | blue.encode(p & 0xFF));
-      }
+    return;
+  }
+  const Channel red(image->red_mask);
+  const Channel green(image->green_mask);
+  const Channel blue(image->blue_mask);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const std::uint32_t* in = frame.row(y);
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const std::uint32_t p = in[x];
+      XPutPixel(
+          image, x, y,
+          red.encode((p >> 16) & 0xFF) | green.encode((p >> 8) & 0xFF) | blue.encode(p & 0xFF));
     }
   }
-  put(area);
 }
 
 void WindowImage::repaint(const Rect& area) {
@@ -145,24 +223,25 @@ void WindowImage::repaint(const Rect& area) {
 void WindowImage::put(const Rect& area) {
   const auto w = static_cast<unsigned int>(area.w);
   const auto h = static_cast<unsigned int>(area.h);
-  if (shm_attached_) {
-    XShmPutImage(display_, window_, gc_, image_, area.x, area.y, area.x, area.y, w, h, False);
+  if (image_->shared()) {
+    XShmPutImage(display_, window_, gc_, image_->image(), area.x, area.y, area.x, area.y, w, h,
+                 False);
     // The server reads the shared memory later; wait so the next frame cannot overtake it.
     XSync(display_, False);
   } else {
-    XPutImage(display_, window_, gc_, image_, area.x, area.y, area.x, area.y, w, h);
+    XPutImage(display_, window_, gc_, image_->image(), area.x, area.y, area.x, area.y, w, h);
     XFlush(display_);
   }
 }
 
-void image_to_surface(XImage* image, Surface& into) {
+void image_to_surface(XImage* image, Surface& into, int top) {
   const int w = std::min(image->width, into.width());
-  const int h = std::min(image->height, into.height());
+  const int h = std::min(image->height, into.height() - top);
   if (same_layout(image)) {
     for (int y = 0; y < h; ++y) {
       const auto* in = reinterpret_cast<const std::uint32_t*>(
           image->data + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line);
-      std::uint32_t* out = into.row(y);
+      std::uint32_t* out = into.row(top + y);
       for (int x = 0; x < w; ++x) out[x] = in[x] & kColourBits;
     }
     return;
@@ -171,12 +250,28 @@ void image_to_surface(XImage* image, Surface& into) {
   const Channel green(image->green_mask);
   const Channel blue(image->blue_mask);
   for (int y = 0; y < h; ++y) {
-    std::uint32_t* out = into.row(y);
+    std::uint32_t* out = into.row(top + y);
     for (int x = 0; x < w; ++x) {
       const unsigned long p = XGetPixel(image, x, y);
       out[x] = red.decode(p) << 16 | green.decode(p) << 8 | blue.decode(p);
     }
   }
+}
+
+RootCapture::~RootCapture() = default;
+
+Surface RootCapture::capture_surface(int width, int height) {
+  target_.reset();
+  const int screen = DefaultScreen(display_);
+  auto image =
+      std::make_unique<ServerImage>(display_, DefaultVisual(display_, screen),
+                                    static_cast<unsigned int>(DefaultDepth(display_, screen)),
+                                    width, height, ServerImage::Memory::shared_only);
+  if (!image->shared() || !image->surface_layout() || width <= 0 || height <= 0) {
+    return Surface(width, height);
+  }
+  target_ = std::move(image);
+  return target_->surface();
 }
 
 void RootCapture::capture_screen(Surface& into) {
@@ -185,13 +280,41 @@ void RootCapture::capture_screen(Surface& into) {
   const int w = std::min(into.width(), DisplayWidth(display_, screen) - x_);
   const int h = std::min(into.height(), DisplayHeight(display_, screen) - y_);
   if (w <= 0 || h <= 0) return;
-  ErrorTrap trap(display_);
-  XImage* image =
-      XGetImage(display_, RootWindow(display_, screen), x_, y_, static_cast<unsigned int>(w),
-                static_cast<unsigned int>(h), AllPlanes, ZPixmap);
-  if (image == nullptr) return;  // the surface keeps what it held
-  image_to_surface(image, into);
-  XDestroyImage(image);
+  if (capture_in_place(into, w, h)) return;
+  const Window root = RootWindow(display_, screen);
+  const int band = std::max(1, kCaptureBandBytes / (w * 4));
+  for (int top = 0; top < h; top += band) {
+    const int rows = std::min(band, h - top);
+    ErrorTrap trap(display_);
+    XImage* part = XGetImage(display_, root, x_, y_ + top, static_cast<unsigned int>(w),
+                             static_cast<unsigned int>(rows), AllPlanes, ZPixmap);
+    if (part == nullptr) return;  // the rest of the surface keeps what it held
+    image_to_surface(part, into, top);
+    XDestroyImage(part);
+  }
+}
+
+bool RootCapture::capture_in_place(Surface& into, int width, int height) {
+  if (!target_ || !target_->holds(into) || width != into.width()) return false;
+  XImage* image = target_->image();
+  const int full_height = image->height;
+  image->height = height;  // rows below the screen keep their pixels
+  bool got = false;
+  {
+    ErrorTrap trap(display_);
+    got = XShmGetImage(display_, RootWindow(display_, DefaultScreen(display_)), image, x_, y_,
+                       AllPlanes) != 0 &&
+          !trap.failed();
+  }
+  image->height = full_height;
+  if (!got) return false;
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = into.row(y);
+    for (int x = 0; x < width; ++x) row[x] &= kColourBits;
+  }
+  // The server needs the segment no more; the surface keeps the pixels.
+  target_.reset();
+  return true;
 }
 
 }  // namespace nagiroo::x11

@@ -5,15 +5,52 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <memory>
+
 #include "engine/show.h"
 #include "engine/surface.h"
 
 namespace nagiroo::x11 {
 
+class ImagePixels;
+
+// An XImage whose pixels live in a shared-memory segment attached to the server (MIT-SHM), or,
+// where the server cannot reach this client's memory, in the client. Its pixels can be handed
+// out as a surface: they stay valid as long as that surface lives, also after the image went.
+class ServerImage {
+ public:
+  enum class Memory { shared_or_client, shared_only };
+  // $NAGIROO_NO_SHM set to a non-empty value keeps the pixels in the client. With
+  // `shared_only` an image that cannot be shared holds no pixels (image() is null).
+  ServerImage(Display* display, const Visual* visual, unsigned int depth, int width, int height,
+              Memory memory);
+  ~ServerImage();
+  ServerImage(const ServerImage&) = delete;
+  ServerImage& operator=(const ServerImage&) = delete;
+
+  XImage* image() const { return image_; }
+  // Whether the server reads and writes the pixels in shared memory.
+  bool shared() const { return attached_; }
+  // Whether its pixels are laid out as a surface's: 32 bits 0x00RRGGBB in this machine's byte
+  // order, rows without a gap.
+  bool surface_layout() const;
+  // A surface over the image's own pixels; only with surface_layout().
+  Surface surface() const;
+  // Whether `surface` is over this image's pixels.
+  bool holds(const Surface& surface) const;
+
+ private:
+  Display* display_;
+  XImage* image_ = nullptr;
+  XShmSegmentInfo shm_{};
+  bool attached_ = false;
+  std::shared_ptr<ImagePixels> pixels_;
+};
+
 // A window's persistent image: it holds the last frame in the window's pixel format and puts
-// it into the window on every update and on every Expose. The image lives in shared memory
-// (MIT-SHM) when the server offers it for this client, otherwise in the client, sent with
-// XPutImage. $NAGIROO_NO_SHM set to a non-empty value forces the second way.
+// it into the window on every update and on every Expose. When the window's format is the
+// engine's, the image is the surface the frames are composed in, so presenting a frame only
+// tells the server which part to show.
 class WindowImage final : public FrameSink {
  public:
   WindowImage(Display* display, Window window, int width, int height);
@@ -23,44 +60,55 @@ class WindowImage final : public FrameSink {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  bool uses_shared_memory() const { return shm_attached_; }
+  bool uses_shared_memory() const { return image_->shared(); }
 
-  // Copies `changed` of `frame` into the image and puts it into the window.
+  // The image itself when its layout is the engine's and the size fits; else a surface of its
+  // own, which present() then copies from.
+  Surface frame_surface(int width, int height) override;
+  // Copies `changed` of `frame` into the image, unless `frame` is the image, and puts it into
+  // the window.
   void present(const Surface& frame, const Rect& changed) override;
   // Puts the given part of the image into the window again (after an Expose).
   void repaint(const Rect& area);
 
  private:
+  void copy_into_image(const Surface& frame, const Rect& area);
   void put(const Rect& area);
 
   Display* display_;
   Window window_;
   int width_;
   int height_;
+  std::unique_ptr<ServerImage> image_;
   GC gc_ = nullptr;
-  XImage* image_ = nullptr;
-  XShmSegmentInfo shm_{};
-  bool shm_attached_ = false;
 };
 
 // Reads the screen through the root window from (x, y) on, as much as the surface and the
-// screen allow; what lies beyond the screen keeps its pixels.
+// screen allow; what lies beyond the screen keeps its pixels. A surface it hands out is a
+// shared-memory image the server writes the screen into directly; into any other surface it
+// reads the screen a band of rows at a time, so that no second copy of the screen is held.
 class RootCapture final : public ScreenCapture {
  public:
   explicit RootCapture(Display* display, int x = 0, int y = 0) : display_(display), x_(x), y_(y) {}
+  ~RootCapture() override;
   void set_origin(int x, int y) {
     x_ = x;
     y_ = y;
   }
+  Surface capture_surface(int width, int height) override;
   void capture_screen(Surface& into) override;
 
  private:
+  bool capture_in_place(Surface& into, int width, int height);
+
   Display* display_;
   int x_;
   int y_;
+  std::unique_ptr<ServerImage> target_;  // the image behind the surface handed out last
 };
 
-// Copies the w x h rectangle of `image` at (0, 0) into `into` at (0, 0), converting pixels.
-void image_to_surface(XImage* image, Surface& into);
+// Copies the rectangle of `image` at (0, 0), as large as both allow, into `into` at (0, top),
+// converting pixels.
+void image_to_surface(XImage* image, Surface& into, int top = 0);
 
 }  // namespace nagiroo::x11

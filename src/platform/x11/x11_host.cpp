@@ -36,12 +36,22 @@ bool is_click_button(unsigned int button) {
 
 }  // namespace
 
+WindowImage& SaverWindowImage::image_of_size(int width, int height) {
+  if (!image_ || image_->width() != width || image_->height() != height) {
+    image_.reset();
+    image_ = std::make_unique<WindowImage>(display_, window_, width, height);
+  }
+  return *image_;
+}
+
+Surface SaverWindowImage::frame_surface(int width, int height) {
+  if (window_ == None || width <= 0 || height <= 0) return Surface(width, height);
+  return image_of_size(width, height).frame_surface(width, height);
+}
+
 void SaverWindowImage::present(const Surface& frame, const Rect& changed) {
   if (window_ == None || frame.empty()) return;
-  if (!image_ || image_->width() != frame.width() || image_->height() != frame.height()) {
-    image_ = std::make_unique<WindowImage>(display_, window_, frame.width(), frame.height());
-  }
-  image_->present(frame, changed);
+  image_of_size(frame.width(), frame.height()).present(frame, changed);
 }
 
 void SaverWindowImage::repaint(const Rect& area) {

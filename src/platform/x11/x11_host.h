@@ -36,11 +36,15 @@ class SaverWindowImage final : public FrameSink {
  public:
   explicit SaverWindowImage(Display* display) : display_(display) {}
   void attach(Window window) { window_ = window; }
+  Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
   void repaint(const Rect& area);
   void drop() { image_.reset(); }
 
  private:
+  // The image, made again when the size changes.
+  WindowImage& image_of_size(int width, int height);
+
   Display* display_;
   Window window_ = None;
   std::unique_ptr<WindowImage> image_;
@@ -64,6 +68,10 @@ class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
   void repaint(const Rect& area) { image_.repaint(area); }
 
  private:
+  // The backdrop goes straight into a shared-memory image of the monitor's size.
+  Surface capture_surface(int width, int height) override {
+    return capture_.capture_surface(width, height);
+  }
   void capture_screen(Surface& into) override;
 
   X11Host& host_;
