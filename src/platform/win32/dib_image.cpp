@@ -4,28 +4,23 @@
 #include <cstring>
 
 namespace nagiroo::win32 {
+namespace {
 
-DibImage::~DibImage() {
-  release();
+// Rows copied from the screen at a time.
+constexpr int kCaptureBandBytes = 1 << 20;
+
+int band_rows(int width) {
+  return std::max(1, kCaptureBandBytes / (std::max(width, 1) * 4));
 }
 
-void DibImage::release() {
-  if (dc_ != nullptr) {
-    SelectObject(dc_, old_bitmap_);
-    DeleteDC(dc_);
-  }
-  if (bitmap_ != nullptr) DeleteObject(bitmap_);
-  dc_ = nullptr;
-  bitmap_ = nullptr;
-  old_bitmap_ = nullptr;
-  bits_ = nullptr;
-  width_ = 0;
-  height_ = 0;
+// `rows` rows of `width` pixels of the screen from (left, top) into `target` at (0, row).
+void copy_screen_rows(HDC screen, int left, int top, HDC target, int row, int width, int rows) {
+  BitBlt(target, 0, row, width, rows, screen, left, top, gdi_rop(Rop::SRCCOPY));
 }
 
-void DibImage::resize(int width, int height) {
-  if (width == width_ && height == height_ && dc_ != nullptr) return;
-  release();
+}  // namespace
+
+DibImage::DibImage(int width, int height) {
   if (width <= 0 || height <= 0) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -35,29 +30,27 @@ void DibImage::resize(int width, int height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
+  // A new section is all zeros: black.
   bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap_ == nullptr) return;
+  if (bitmap_ == nullptr || bits == nullptr) return;
   dc_ = CreateCompatibleDC(nullptr);
+  if (dc_ == nullptr) return;
   old_bitmap_ = SelectObject(dc_, bitmap_);
   bits_ = static_cast<std::uint32_t*>(bits);
   width_ = width;
   height_ = height;
-  std::memset(bits_, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
 }
 
-void DibImage::assign(const Surface& from) {
-  resize(from.width(), from.height());
-  if (bits_ == nullptr) return;
-  GdiFlush();
-  const auto pixels = from.pixels();
-  std::copy(pixels.begin(), pixels.end(), bits_);
+DibImage::~DibImage() {
+  if (dc_ != nullptr) {
+    SelectObject(dc_, old_bitmap_);
+    DeleteDC(dc_);
+  }
+  if (bitmap_ != nullptr) DeleteObject(bitmap_);
 }
 
 void DibImage::assign(const Surface& from, const Rect& area) {
-  if (from.width() != width_ || from.height() != height_ || bits_ == nullptr) {
-    assign(from);
-    return;
-  }
+  if (bits_ == nullptr || from.width() != width_ || from.height() != height_) return;
   const Rect part = intersect(area, from.bounds());
   if (part.empty()) return;
   GdiFlush();
@@ -69,35 +62,52 @@ void DibImage::assign(const Surface& from, const Rect& area) {
   }
 }
 
-void DibImage::copy_to(Surface& into) const {
-  if (bits_ == nullptr) return;
-  GdiFlush();
-  const int rows = std::min(height_, into.height());
-  const int columns = std::min(width_, into.width());
-  for (int y = 0; y < rows; ++y) {
-    const std::uint32_t* source =
-        bits_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-    std::uint32_t* target = into.row(y);
-    for (int x = 0; x < columns; ++x) target[x] = source[x] & kColourBits;
-  }
-}
-
 void DibImage::paint(HDC target, const RECT& area) const {
   if (dc_ == nullptr) return;
   BitBlt(target, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_,
          area.left, area.top, gdi_rop(Rop::SRCCOPY));
+  GdiFlush();
+}
+
+Surface surface_over(const std::shared_ptr<DibImage>& image) {
+  if (image == nullptr) return Surface();
+  if (!image->valid()) return Surface(image->width(), image->height());
+  return Surface(image->width(), image->height(), image);
 }
 
 void capture_screen_into(Surface& into, int left, int top) {
   if (into.empty()) return;
-  DibImage shot;
-  shot.resize(into.width(), into.height());
-  if (shot.dc() == nullptr) return;
+  const int width = into.width();
+  const int height = into.height();
+  const int band = band_rows(width);
   HWND desktop = GetDesktopWindow();
   HDC screen = GetDC(desktop);
-  BitBlt(shot.dc(), 0, 0, into.width(), into.height(), screen, left, top, gdi_rop(Rop::SRCCOPY));
+  if (auto* image = dynamic_cast<DibImage*>(into.store()); image != nullptr && image->valid()) {
+    for (int row = 0; row < height; row += band) {
+      copy_screen_rows(screen, left, top + row, image->dc(), row, width, std::min(band, height - row));
+    }
+    GdiFlush();
+    for (int y = 0; y < height; ++y) {
+      std::uint32_t* pixels = into.row(y);
+      for (int x = 0; x < width; ++x) pixels[x] &= kColourBits;
+    }
+  } else {
+    DibImage rows(width, std::min(band, height));
+    if (rows.valid()) {
+      for (int row = 0; row < height; row += band) {
+        const int count = std::min(band, height - row);
+        copy_screen_rows(screen, left, top + row, rows.dc(), 0, width, count);
+        GdiFlush();
+        for (int y = 0; y < count; ++y) {
+          const std::uint32_t* source =
+              rows.pixels() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+          std::uint32_t* target = into.row(row + y);
+          for (int x = 0; x < width; ++x) target[x] = source[x] & kColourBits;
+        }
+      }
+    }
+  }
   ReleaseDC(desktop, screen);
-  shot.copy_to(into);
 }
 
 }  // namespace nagiroo::win32

@@ -1,40 +1,37 @@
 // A 32-bit top-down DIB section with its own memory DC: the persistent image a window
-// repaints from, and the target of screen captures.
+// repaints from, and the target of screen captures. Its bits can be a surface's pixels.
 #pragma once
 
 #include "platform/win32/windows_api.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/surface.h"
 
 namespace nagiroo::win32 {
 
-class DibImage {
+class DibImage final : public PixelStore {
  public:
-  DibImage() = default;
+  // Black; holds nothing (valid() false) when the system refuses the section.
+  DibImage(int width, int height);
   DibImage(const DibImage&) = delete;
   DibImage& operator=(const DibImage&) = delete;
-  ~DibImage();
+  ~DibImage() override;
 
-  // Makes the image width x height, black. Does nothing when it has that size already.
-  void resize(int width, int height);
+  bool valid() const { return bits_ != nullptr; }
   int width() const { return width_; }
   int height() const { return height_; }
   HDC dc() const { return dc_; }
+  std::uint32_t* pixels() override { return bits_; }
 
-  // Copies `from` into the image at (0, 0); the image takes the surface's size first.
-  void assign(const Surface& from);
-  // Copies only `area` of `from`; all of it when the image has another size.
+  // Copies `area` of `from`, a surface of the image's size, into the image.
   void assign(const Surface& from, const Rect& area);
-  // Copies the image into `into` (same size), as 0x00RRGGBB.
-  void copy_to(Surface& into) const;
-  // Paints the image at (0, 0) of `target`, clipped to `area`.
+  // Paints the image at (0, 0) of `target`, clipped to `area`. When this returns GDI has read
+  // the bits, so they may be drawn into again.
   void paint(HDC target, const RECT& area) const;
 
  private:
-  void release();
-
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_bitmap_ = nullptr;
@@ -43,8 +40,14 @@ class DibImage {
   int height_ = 0;
 };
 
-// Copies the screen from (left, top) on into a surface, through the desktop window's DC; the
-// primary monitor's top-left corner is (0, 0), others may lie at negative coordinates.
+// A surface over the bits of `image`, which it keeps alive; a surface of its own when the image
+// holds nothing.
+Surface surface_over(const std::shared_ptr<DibImage>& image);
+
+// Copies the screen from (left, top) on into a surface, through the desktop window's DC, a
+// band of rows at a time; the primary monitor's top-left corner is (0, 0), others may lie at
+// negative coordinates. Into a surface over a DibImage the screen is copied directly; into any
+// other it goes through one band's DIB, so that no second copy of the screen is held.
 void capture_screen_into(Surface& into, int left = 0, int top = 0);
 
 }  // namespace nagiroo::win32

@@ -104,12 +104,32 @@ void Win32MonitorWindow::hide() {
   if (window_ != nullptr) ShowWindow(window_, SW_HIDE);
 }
 
+Surface Win32MonitorWindow::capture_surface(int width, int height) {
+  return surface_over(std::make_shared<DibImage>(width, height));
+}
+
 void Win32MonitorWindow::capture_screen(Surface& into) {
   capture_screen_into(into, area_.left, area_.top);
 }
 
+DibImage& Win32MonitorWindow::image_of_size(int width, int height) {
+  if (image_ == nullptr || image_->width() != width || image_->height() != height) {
+    image_.reset();
+    image_ = std::make_shared<DibImage>(width, height);
+  }
+  return *image_;
+}
+
+Surface Win32MonitorWindow::frame_surface(int width, int height) {
+  image_of_size(width, height);
+  return surface_over(image_);
+}
+
 void Win32MonitorWindow::present(const Surface& frame, const Rect& changed) {
-  image_.assign(frame, changed);
+  // Frames composed in the image itself need no copy.
+  if (frame.store() != image_.get()) {
+    image_of_size(frame.width(), frame.height()).assign(frame, changed);
+  }
   const RECT area{changed.x, changed.y, changed.x + changed.w, changed.y + changed.h};
   InvalidateRect(window_, &area, FALSE);
   UpdateWindow(window_);
@@ -130,7 +150,7 @@ LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LP
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      image_.paint(dc, paint.rcPaint);
+      if (image_ != nullptr) image_->paint(dc, paint.rcPaint);
       EndPaint(window, &paint);
       return 0;
     }

@@ -3,6 +3,7 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <memory>
 #include <vector>
 
 #include "platform/win32/dib_image.h"
@@ -34,8 +35,12 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   static void register_class(HINSTANCE instance);
 
  private:
+  Surface capture_surface(int width, int height) override;
   void capture_screen(Surface& into) override;
+  Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
+  // The window's image, made again when the size changes.
+  DibImage& image_of_size(int width, int height);
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -43,7 +48,7 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   ScreenRect area_;
   HCURSOR cursor_;
   HWND window_ = nullptr;
-  DibImage image_;
+  std::shared_ptr<DibImage> image_;  // the window's persistent image; frames are composed in it
   SaverInput input_;
 };
 

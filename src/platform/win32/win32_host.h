@@ -99,9 +99,13 @@ class Win32Host final : public Host,
 
  private:
   // ScreenCapture
+  Surface capture_surface(int width, int height) override;
   void capture_screen(Surface& into) override;
   // FrameSink
+  Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
+  // Form1's image, made again when the size changes.
+  DibImage& saver_image_of_size(int width, int height);
 
   static LRESULT CALLBACK saver_window_proc(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam);
@@ -127,7 +131,8 @@ class Win32Host final : public Host,
   HWND focus_holder_ = nullptr;
   HWND preview_parent_ = nullptr;
   bool destroying_saver_window_ = false;
-  DibImage saver_window_image_;  // the saver window's persistent image
+  // the saver window's persistent image; the frames are composed in it.
+  std::shared_ptr<DibImage> saver_window_image_;
   MousePointer pointer_ = MousePointer::arrow;
   HCURSOR invisible_cursor_ = nullptr;
   SaverInput input_;
