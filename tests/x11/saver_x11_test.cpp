@@ -195,6 +195,45 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SaverEnds,
                            return std::string(param_info.param.name);
                          });
 
+// The input-only window the pointer is kept in: a child of the root over the pointer's square.
+std::optional<Window> confinement_window(Display* display) {
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::optional<Window> found;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return found;
+  }
+  for (unsigned int i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+        attributes.c_class == InputOnly && attributes.x == 250 && attributes.y == 250 &&
+        attributes.width == 50 && attributes.height == 50) {
+      found = children[i];
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// Another client can end the pointer's confinement by unmapping the window it is kept in; from
+// then on no motion need reach the saver, and a move must still end it in mouse mode 0.
+TEST_F(X11Test, MoveEndsTheSaverAfterAnotherClientUnmappedThePointersSquare) {
+  write_settings(config_home(), options(0, "20", 0));
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver_window());
+  ASSERT_TRUE(wait_until([&] { return !input_is_free(); }));
+  const auto square = confinement_window(display());
+  ASSERT_TRUE(square.has_value()) << "no input-only window over the pointer's square";
+  XUnmapWindow(display(), *square);
+  XSync(display(), False);
+  EXPECT_FALSE(saver->wait_for_exit(500ms).has_value()) << "ended on the unmap alone";
+  xdotool(display_name(), {"mousemove", "10", "10"});
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_TRUE(input_is_free());
+}
+
 TEST_F(X11Test, ASecondStartWhileTheSaverRunsEndsAtOnce) {
   write_settings(config_home(), options(1, "20", 0));
   auto first = start_nagiroo({"/s"});

@@ -61,6 +61,8 @@ Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file) {
 bool PointerConfinement::confine(int x, int y, int width, int height, Cursor cursor) {
   release();
   area_rect_ = {x, y, width, height};
+  area_disturbed_ = false;
+  seen_.reset();
   cursor_ = cursor;
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
@@ -68,6 +70,8 @@ bool PointerConfinement::confine(int x, int y, int width, int height, Cursor cur
                         static_cast<unsigned int>(width), static_cast<unsigned int>(height), 0, 0,
                         InputOnly, CopyFromParent, CWOverrideRedirect, &attributes);
   XMapRaised(display_, area_);
+  // Unmapped, moved off the screen or destroyed, the area window ends the grab.
+  XSelectInput(display_, area_, StructureNotifyMask);
   XSync(display_, False);
   for (int attempt = 0; attempt < kGrabAttempts; ++attempt) {
     if (grab_pointer()) {
@@ -82,6 +86,38 @@ bool PointerConfinement::confine(int x, int y, int width, int height, Cursor cur
 bool PointerConfinement::grab_pointer() {
   return XGrabPointer(display_, DefaultRootWindow(display_), False, kPointerEvents, GrabModeAsync,
                       GrabModeAsync, area_, cursor_, CurrentTime) == GrabSuccess;
+}
+
+void PointerConfinement::observe(const XEvent& event) {
+  switch (event.type) {
+    case MotionNotify:
+      keep(event.xmotion.x_root, event.xmotion.y_root);
+      if (seen_) seen_ = PointerPosition{event.xmotion.x_root, event.xmotion.y_root};
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      if (seen_) seen_ = PointerPosition{event.xbutton.x_root, event.xbutton.y_root};
+      break;
+    case KeyPress:
+      if (seen_) seen_ = PointerPosition{event.xkey.x_root, event.xkey.y_root};
+      break;
+    case UnmapNotify:
+    case ConfigureNotify:
+    case DestroyNotify:
+      if (area_ != None && event.xany.window == area_) area_disturbed_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+PointerPosition PointerConfinement::position() {
+  if (follows_pointer() && seen_) return *seen_;
+  const PointerPosition at = pointer_position(display_);
+  // From here on the grab's events keep it; those already queued come from before this
+  // answer and end at the same place.
+  if (follows_pointer()) seen_ = at;
+  return at;
 }
 
 void PointerConfinement::keep(int x, int y) {
@@ -104,6 +140,7 @@ void PointerConfinement::set_cursor(Cursor cursor) {
 void PointerConfinement::release() {
   if (grabbed_) XUngrabPointer(display_, CurrentTime);
   grabbed_ = false;
+  seen_.reset();
   if (area_ != None) XDestroyWindow(display_, area_);
   area_ = None;
   XSync(display_, False);

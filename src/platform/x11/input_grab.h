@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace nagiroo::x11 {
@@ -13,6 +14,12 @@ namespace nagiroo::x11 {
 // bit is 1 are transparent. A file this code cannot read gives a pointer with no visible pixel
 // at all.
 Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file);
+
+// The pointer position on the screen.
+struct PointerPosition {
+  int x = 0;
+  int y = 0;
+};
 
 // The pointer confined to a rectangle of the screen, with a pointer grab on the root window
 // whose confine_to window is an input-only window covering exactly that rectangle. X has no
@@ -31,19 +38,28 @@ class PointerConfinement {
   void set_cursor(Cursor cursor);
   void release();
   bool active() const { return grabbed_; }
-  // Called with the pointer's position on each motion: brings it back when it got out. The X
-  // server drops the confinement of a grab when another client merely asks for a grab of its
-  // own, even though that request fails.
-  void keep(int x, int y);
+  // Called with every event of this client. On a motion it brings the pointer back when it got
+  // out: the X server drops the confinement of a grab when another client merely asks for a
+  // grab of its own, even though that request fails. Each pointer and key event tells where
+  // the pointer is.
+  void observe(const XEvent& event);
+  // Where the pointer is. While the grab holds, every move reaches this client as an event, so
+  // the position is known without asking the server; otherwise, or once something happened to
+  // the area window (which would end the grab), it is asked for.
+  PointerPosition position();
 
  private:
   bool grab_pointer();
+  void keep(int x, int y);
+  bool follows_pointer() const { return grabbed_ && !area_disturbed_; }
 
   Display* display_;
   Window area_ = None;
   std::array<int, 4> area_rect_{};
   Cursor cursor_ = None;
   bool grabbed_ = false;
+  bool area_disturbed_ = false;  // another client unmapped, moved or destroyed the area window
+  std::optional<PointerPosition> seen_;  // the position the latest event told
 };
 
 // Every key press goes to this client while it lives.
@@ -62,11 +78,6 @@ class KeyboardGrab {
   bool grabbed_ = false;
 };
 
-// The pointer position on the screen.
-struct PointerPosition {
-  int x = 0;
-  int y = 0;
-};
 PointerPosition pointer_position(Display* display);
 void warp_pointer(Display* display, int x, int y);
 

@@ -300,7 +300,7 @@ void X11Host::set_cursor_position(std::int32_t x, std::int32_t y) {
 Point32 X11Host::cursor_position() {
   // Inside a host window the pointer is the host's business: it never ends the show.
   if (hosted()) return {0, 0};
-  const PointerPosition at = pointer_position(display_);
+  const PointerPosition at = confinement_.position();
   return {at.x - origin_x_, at.y - origin_y_};
 }
 
@@ -467,6 +467,7 @@ SettingsDialogView& X11Host::create_settings_dialog(SettingsDialog& dialog) {
 
 void X11Host::handle_event(XEvent& event) {
   if (program_ == nullptr || finished()) return;
+  confinement_.observe(event);
   switch (event.type) {
     case Expose: {
       const Rect area{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height};
@@ -503,9 +504,6 @@ void X11Host::handle_event(XEvent& event) {
       break;
     case ClientMessage:
       if (own_window_ != nullptr && own_window_->is_close_request(event)) ended_ = true;
-      break;
-    case MotionNotify:
-      confinement_.keep(event.xmotion.x_root, event.xmotion.y_root);
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == saver_window_ ||
