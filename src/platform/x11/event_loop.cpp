@@ -76,8 +76,9 @@ int EventLoop::poll_timeout_ms() const {
 void EventLoop::run(const std::function<void(XEvent&)>& on_event) {
   running_ = true;
   const int x_fd = ConnectionNumber(display_);
+  bool readable = true;  // events may be waiting from before the loop
   while (running_) {
-    while (running_ && XPending(display_) > 0) {
+    while (readable && running_ && XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       on_event(event);
@@ -85,14 +86,21 @@ void EventLoop::run(const std::function<void(XEvent&)>& on_event) {
     if (!running_) break;
     run_due_timers();
     if (!running_) break;
-    if (XPending(display_) > 0) continue;
-    XFlush(display_);
+    // Sends what the handlers asked for, and takes in what arrived meanwhile: the library may
+    // have read events off the connection while it waited for a reply, and poll() would not
+    // see those.
+    if (XPending(display_) > 0) {
+      readable = true;
+      continue;
+    }
 
     pollfd fds[2] = {{x_fd, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
     const nfds_t count = signal_fd_ >= 0 ? 2 : 1;
     const int ready = poll(fds, count, poll_timeout_ms());
     if (ready < 0 && errno != EINTR) break;
     if ((fds[0].revents & (POLLERR | POLLHUP)) != 0) break;  // the server went away
+    // After a timeout nothing is waiting: the connection was drained before the wait.
+    readable = (fds[0].revents & POLLIN) != 0;
     if (count == 2 && (fds[1].revents & POLLIN) != 0) {
       signalfd_siginfo info{};
       while (read(signal_fd_, &info, sizeof info) == sizeof info) {

@@ -1,6 +1,7 @@
 #include "platform/x11/window_image.h"
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -55,6 +56,12 @@ bool shm_wanted() {
 // Rows read at a time when the screen cannot be written into the surface directly.
 constexpr int kCaptureBandBytes = 1 << 20;
 
+// From this size on a part of the image is put through shared memory. Smaller parts, such as
+// the sprite rectangles of a tick, go in the request itself: that costs both sides about as
+// much, and the client need not wait for the server to have read them before drawing the next
+// frame into the image, which saves a round trip per tick.
+constexpr long kSharedPutBytes = 1 << 20;
+
 }  // namespace
 
 // The memory of a ServerImage: a shared-memory segment or a block of this client. It goes
@@ -102,6 +109,10 @@ ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int de
         shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes once both sides detach
       }
       if (attached_) {
+#ifdef MADV_POPULATE_WRITE
+        // The whole image is written soon: all its pages at once cost less than a fault each.
+        madvise(shm_.shmaddr, bytes, MADV_POPULATE_WRITE);
+#endif
         image_->data = shm_.shmaddr;
         pixels_ = std::make_shared<ImagePixels>(shm_.shmaddr, true);
       } else {
@@ -223,14 +234,14 @@ void WindowImage::repaint(const Rect& area) {
 void WindowImage::put(const Rect& area) {
   const auto w = static_cast<unsigned int>(area.w);
   const auto h = static_cast<unsigned int>(area.h);
-  if (image_->shared()) {
+  if (image_->shared() && static_cast<long>(area.w) * area.h * 4 >= kSharedPutBytes) {
     XShmPutImage(display_, window_, gc_, image_->image(), area.x, area.y, area.x, area.y, w, h,
                  False);
     // The server reads the shared memory later; wait so the next frame cannot overtake it.
     XSync(display_, False);
   } else {
+    // The pixels travel in the request: nothing to wait for. The event loop sends it.
     XPutImage(display_, window_, gc_, image_->image(), area.x, area.y, area.x, area.y, w, h);
-    XFlush(display_);
   }
 }
 
