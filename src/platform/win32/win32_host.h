@@ -104,7 +104,7 @@ class Win32Host final : public Host,
   // FrameSink
   Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
-  // Form1's image, made again when the size changes.
+  // The saver window's image, made again when the size changes.
   DibImage& saver_image_of_size(int width, int height);
 
   static LRESULT CALLBACK saver_window_proc(HWND window, UINT message, WPARAM wparam,
