@@ -116,16 +116,8 @@ void HelperDesktopPicture::capture_screen(Surface& into) {
 
   const std::string problem = run_helper(pixmap);
   if (problem.empty()) {
-    ErrorTrap trap(display_);
-    XImage* image = XGetImage(display_, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
-    if (image != nullptr) {
-      // An image of a pixmap carries no visual: its channels are those of the window's.
-      image->red_mask = attributes.visual->red_mask;
-      image->green_mask = attributes.visual->green_mask;
-      image->blue_mask = attributes.visual->blue_mask;
-      image_to_surface(image, into);
-      XDestroyImage(image);
-    }
+    // An image of a pixmap carries no visual: its channels are those of the window's.
+    read_rows(display_, pixmap, 0, 0, into.width(), into.height(), into, attributes.visual);
   } else {
     std::fprintf(stderr, "nagiroo: %s; the background is black\n", problem.c_str());
   }

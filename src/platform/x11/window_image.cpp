@@ -285,6 +285,29 @@ Surface RootCapture::capture_surface(int width, int height) {
   return target_->surface();
 }
 
+bool read_rows(Display* display, Drawable drawable, int x, int y, int width, int height,
+               Surface& into, const Visual* channels) {
+  const int w = std::min(width, into.width());
+  const int h = std::min(height, into.height());
+  if (w <= 0 || h <= 0) return true;
+  const int band = std::max(1, kCaptureBandBytes / (w * 4));
+  for (int top = 0; top < h; top += band) {
+    const int rows = std::min(band, h - top);
+    ErrorTrap trap(display);
+    XImage* part = XGetImage(display, drawable, x, y + top, static_cast<unsigned int>(w),
+                             static_cast<unsigned int>(rows), AllPlanes, ZPixmap);
+    if (part == nullptr) return false;  // the rest of the surface keeps what it held
+    if (channels != nullptr) {
+      part->red_mask = channels->red_mask;
+      part->green_mask = channels->green_mask;
+      part->blue_mask = channels->blue_mask;
+    }
+    image_to_surface(part, into, top);
+    XDestroyImage(part);
+  }
+  return true;
+}
+
 void RootCapture::capture_screen(Surface& into) {
   const int screen = DefaultScreen(display_);
   if (x_ < 0 || y_ < 0) return;  // no such part of the root window
@@ -292,17 +315,7 @@ void RootCapture::capture_screen(Surface& into) {
   const int h = std::min(into.height(), DisplayHeight(display_, screen) - y_);
   if (w <= 0 || h <= 0) return;
   if (capture_in_place(into, w, h)) return;
-  const Window root = RootWindow(display_, screen);
-  const int band = std::max(1, kCaptureBandBytes / (w * 4));
-  for (int top = 0; top < h; top += band) {
-    const int rows = std::min(band, h - top);
-    ErrorTrap trap(display_);
-    XImage* part = XGetImage(display_, root, x_, y_ + top, static_cast<unsigned int>(w),
-                             static_cast<unsigned int>(rows), AllPlanes, ZPixmap);
-    if (part == nullptr) return;  // the rest of the surface keeps what it held
-    image_to_surface(part, into, top);
-    XDestroyImage(part);
-  }
+  read_rows(display_, RootWindow(display_, screen), x_, y_, w, h, into, nullptr);
 }
 
 bool RootCapture::capture_in_place(Surface& into, int width, int height) {

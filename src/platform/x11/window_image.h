@@ -111,4 +111,11 @@ class RootCapture final : public ScreenCapture {
 // converting pixels.
 void image_to_surface(XImage* image, Surface& into, int top = 0);
 
+// Reads the width x height rectangle of `drawable` at (x, y) (as far as `into` reaches) into
+// `into` at (0, 0), a band of rows at a time, so that no second copy of the whole is held.
+// `channels`, when given, says where the colours sit (an image of a pixmap carries no visual).
+// False when the server refused a band: the rows from there on keep what they held.
+bool read_rows(Display* display, Drawable drawable, int x, int y, int width, int height,
+               Surface& into, const Visual* channels);
+
 }  // namespace nagiroo::x11
