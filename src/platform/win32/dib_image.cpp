@@ -69,6 +69,14 @@ void DibImage::paint(HDC target, const RECT& area) const {
   GdiFlush();
 }
 
+void DibImage::paint_now(HWND window, const Rect& area) const {
+  if (window == nullptr || area.empty()) return;
+  if (HDC dc = GetDC(window); dc != nullptr) {
+    paint(dc, RECT{area.x, area.y, area.x + area.w, area.y + area.h});
+    ReleaseDC(window, dc);
+  }
+}
+
 Surface surface_over(const std::shared_ptr<DibImage>& image) {
   if (image == nullptr) return Surface();
   if (!image->valid()) return Surface(image->width(), image->height());
@@ -84,7 +92,8 @@ void capture_screen_into(Surface& into, int left, int top) {
   HDC screen = GetDC(desktop);
   if (auto* image = dynamic_cast<DibImage*>(into.store()); image != nullptr && image->valid()) {
     for (int row = 0; row < height; row += band) {
-      copy_screen_rows(screen, left, top + row, image->dc(), row, width, std::min(band, height - row));
+      copy_screen_rows(screen, left, top + row, image->dc(), row, width,
+                       std::min(band, height - row));
     }
     GdiFlush();
     for (int y = 0; y < height; ++y) {

@@ -30,6 +30,10 @@ class DibImage final : public PixelStore {
   // Paints the image at (0, 0) of `target`, clipped to `area`. When this returns GDI has read
   // the bits, so they may be drawn into again.
   void paint(HDC target, const RECT& area) const;
+  // Paints `area` of the image into `window` at once, through the window's DC: no update
+  // region to keep and no WM_PAINT to wait for and begin and end, each a call into the window
+  // system, for every frame. A hidden window shows nothing; showing it paints it whole.
+  void paint_now(HWND window, const Rect& area) const;
 
  private:
   HDC dc_ = nullptr;

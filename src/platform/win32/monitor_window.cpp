@@ -130,9 +130,7 @@ void Win32MonitorWindow::present(const Surface& frame, const Rect& changed) {
   if (frame.store() != image_.get()) {
     image_of_size(frame.width(), frame.height()).assign(frame, changed);
   }
-  const RECT area{changed.x, changed.y, changed.x + changed.w, changed.y + changed.h};
-  InvalidateRect(window_, &area, FALSE);
-  UpdateWindow(window_);
+  if (image_ != nullptr) image_->paint_now(window_, changed);
 }
 
 LRESULT CALLBACK Win32MonitorWindow::window_proc(HWND window, UINT message, WPARAM wparam,

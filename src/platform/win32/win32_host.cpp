@@ -406,15 +406,7 @@ void Win32Host::present(const Surface& frame, const Rect& changed) {
   if (frame.store() != saver_window_image_.get()) {
     saver_image_of_size(frame.width(), frame.height()).assign(frame, changed);
   }
-  if (saver_window_ == nullptr || saver_window_image_ == nullptr || changed.empty()) return;
-  // Painted at once through the window's DC: no update region to keep and no WM_PAINT to wait
-  // for and begin and end, each a call into the window system, for every tick. While the
-  // window is hidden nothing shows; showing it paints it whole.
-  const RECT area{changed.x, changed.y, changed.x + changed.w, changed.y + changed.h};
-  if (HDC dc = GetDC(saver_window_); dc != nullptr) {
-    saver_window_image_->paint(dc, area);
-    ReleaseDC(saver_window_, dc);
-  }
+  if (saver_window_image_ != nullptr) saver_window_image_->paint_now(saver_window_, changed);
 }
 
 void Win32Host::present_still_picture(const Surface& picture) {
