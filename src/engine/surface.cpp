@@ -34,6 +34,7 @@ Surface::Surface(int width, int height, std::shared_ptr<PixelStore> store) {
   height_ = height;
   store_ = std::move(store);
   data_ = store_->pixels();
+  if (data_ == nullptr && !empty()) throw std::invalid_argument("pixel store without pixels");
 }
 
 Surface Surface::solid(int width, int height, std::uint32_t colour) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/random_source.h"
@@ -102,6 +103,12 @@ TEST(StoreSurface, DrawsIntoTheStoreAndCopiesIntoMemoryOfTheirOwn) {
   EXPECT_EQ(moved.store(), store.get()) << "a move keeps the store";
   store.reset();
   EXPECT_EQ(moved.pixel(19, 9), 0x102030u) << "the surface keeps its store alive";
+
+  struct NoPixels final : PixelStore {
+    std::uint32_t* pixels() override { return nullptr; }
+  };
+  EXPECT_THROW(Surface(4, 4, std::make_shared<NoPixels>()), std::invalid_argument);
+  EXPECT_THROW(Surface(4, 4, nullptr), std::invalid_argument);
 }
 
 // A window handing out its own image as the work buffer; it remembers what it was shown.
