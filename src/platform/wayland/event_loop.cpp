@@ -1,8 +1,6 @@
 #include "platform/wayland/event_loop.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "platform/posix/termination_signals.h"
 #include "platform/wayland/wayland_display.h"
 
 namespace nagiroo::wayland {
@@ -40,13 +39,7 @@ void EventLoop::set_interval(int interval_ms) {
 }
 
 void EventLoop::catch_termination(std::function<void(int)> on_signal) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  if (signal_fd_ < 0) signal_fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  signal_fd_ = posix::catch_termination_signals(signal_fd_);
   on_signal_ = std::move(on_signal);
 }
 
@@ -66,10 +59,7 @@ void EventLoop::run() {
       throw std::system_error(errno, std::generic_category(), "poll");
     }
     if (count == 3 && (fds[2].revents & POLLIN) != 0) {
-      signalfd_siginfo info{};
-      while (read(signal_fd_, &info, sizeof info) == sizeof info) {
-        if (on_signal_) on_signal_(static_cast<int>(info.ssi_signo));
-      }
+      posix::read_termination_signals(signal_fd_, on_signal_);
       if (!running_) break;
     }
     // A hang-up still has its last messages to read; reading then tells that it is gone.

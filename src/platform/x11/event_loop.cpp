@@ -1,13 +1,13 @@
 #include "platform/x11/event_loop.h"
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+
+#include "platform/posix/termination_signals.h"
 
 namespace nagiroo::x11 {
 
@@ -36,13 +36,7 @@ void EventLoop::remove_timer(TimerId id) {
 }
 
 void EventLoop::catch_termination(std::function<void(int)> on_signal) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGTERM);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGHUP);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
-  if (signal_fd_ < 0) signal_fd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  signal_fd_ = posix::catch_termination_signals(signal_fd_);
   on_signal_ = std::move(on_signal);
 }
 
@@ -102,10 +96,7 @@ void EventLoop::run(const std::function<void(XEvent&)>& on_event) {
     // After a timeout nothing is waiting: the connection was drained before the wait.
     readable = (fds[0].revents & POLLIN) != 0;
     if (count == 2 && (fds[1].revents & POLLIN) != 0) {
-      signalfd_siginfo info{};
-      while (read(signal_fd_, &info, sizeof info) == sizeof info) {
-        if (on_signal_) on_signal_(static_cast<int>(info.ssi_signo));
-      }
+      posix::read_termination_signals(signal_fd_, on_signal_);
     }
   }
   running_ = false;
