@@ -177,7 +177,7 @@ std::string usage_text() {
          "  --help           show this text\n"
          "\n"
          "  /s               full screen until a key, a click or a mouse move\n"
-         "  /p ID            the still preview inside the X window ID (decimal)\n"
+         "  /p ID            the still preview inside the X window ID (decimal or 0x...)\n"
          "  /c               the settings dialog (also with no switch at all)\n"
          "  /a               nothing: X11 has no screen-saver password of its own\n";
 }
