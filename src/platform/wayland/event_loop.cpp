@@ -29,13 +29,13 @@ void EventLoop::set_timer(int interval_ms, std::function<void()> tick) {
 }
 
 void EventLoop::set_interval(int interval_ms) {
-  itimerspec spec{};
+  itimerspec period{};
   if (interval_ms > 0) {
-    spec.it_interval.tv_sec = interval_ms / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(interval_ms % 1000) * 1000000L;
-    spec.it_value = spec.it_interval;
+    period.it_interval.tv_sec = interval_ms / 1000;
+    period.it_interval.tv_nsec = static_cast<long>(interval_ms % 1000) * 1000000L;
+    period.it_value = period.it_interval;
   }
-  timerfd_settime(timer_fd_, 0, &spec, nullptr);
+  timerfd_settime(timer_fd_, 0, &period, nullptr);
 }
 
 void EventLoop::catch_termination(std::function<void(int)> on_signal) {

@@ -83,6 +83,24 @@ Surface surface_over(const std::shared_ptr<DibImage>& image) {
   return Surface(image->width(), image->height(), image);
 }
 
+DibImage& WindowImage::of_size(int width, int height) {
+  if (image_ == nullptr || image_->width() != width || image_->height() != height) {
+    image_.reset();
+    image_ = std::make_shared<DibImage>(width, height);
+  }
+  return *image_;
+}
+
+Surface WindowImage::frame_surface(int width, int height) {
+  of_size(width, height);
+  return surface_over(image_);
+}
+
+void WindowImage::present(HWND window, const Surface& frame, const Rect& changed) {
+  if (frame.store() != image_.get()) of_size(frame.width(), frame.height()).assign(frame, changed);
+  if (image_ != nullptr) image_->paint_now(window, changed);
+}
+
 void capture_screen_into(Surface& into, int left, int top) {
   if (into.empty()) return;
   const int width = into.width();

@@ -48,6 +48,23 @@ class DibImage final : public PixelStore {
 // holds nothing.
 Surface surface_over(const std::shared_ptr<DibImage>& image);
 
+// A window's persistent image, made anew when the size changes. Frames are composed in it, so
+// presenting one of those only paints.
+class WindowImage {
+ public:
+  // The image, at `width` x `height`.
+  DibImage& of_size(int width, int height);
+  // A surface over the image at that size, to compose frames in.
+  Surface frame_surface(int width, int height);
+  // Puts `changed` of `frame` on `window`: copied into the image first unless composed in it.
+  void present(HWND window, const Surface& frame, const Rect& changed);
+  // Nothing before the first frame.
+  const DibImage* get() const { return image_.get(); }
+
+ private:
+  std::shared_ptr<DibImage> image_;
+};
+
 // Copies the screen from (left, top) on into a surface, through the desktop window's DC, a
 // band of rows at a time; the primary monitor's top-left corner is (0, 0), others may lie at
 // negative coordinates. Into a surface over a DibImage the screen is copied directly; into any

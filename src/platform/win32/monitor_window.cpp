@@ -112,25 +112,12 @@ void Win32MonitorWindow::capture_screen(Surface& into) {
   capture_screen_into(into, area_.left, area_.top);
 }
 
-DibImage& Win32MonitorWindow::image_of_size(int width, int height) {
-  if (image_ == nullptr || image_->width() != width || image_->height() != height) {
-    image_.reset();
-    image_ = std::make_shared<DibImage>(width, height);
-  }
-  return *image_;
-}
-
 Surface Win32MonitorWindow::frame_surface(int width, int height) {
-  image_of_size(width, height);
-  return surface_over(image_);
+  return image_.frame_surface(width, height);
 }
 
 void Win32MonitorWindow::present(const Surface& frame, const Rect& changed) {
-  // Frames composed in the image itself need no copy.
-  if (frame.store() != image_.get()) {
-    image_of_size(frame.width(), frame.height()).assign(frame, changed);
-  }
-  if (image_ != nullptr) image_->paint_now(window_, changed);
+  image_.present(window_, frame, changed);
 }
 
 LRESULT CALLBACK Win32MonitorWindow::window_proc(HWND window, UINT message, WPARAM wparam,
@@ -148,7 +135,7 @@ LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LP
     case WM_PAINT: {
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
-      if (image_ != nullptr) image_->paint(dc, paint.rcPaint);
+      if (image_.get() != nullptr) image_.get()->paint(dc, paint.rcPaint);
       EndPaint(window, &paint);
       return 0;
     }

@@ -40,7 +40,6 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
   // The window's image, made again when the size changes.
-  DibImage& image_of_size(int width, int height);
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
@@ -48,7 +47,7 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   ScreenRect area_;
   HCURSOR cursor_;
   HWND window_ = nullptr;
-  std::shared_ptr<DibImage> image_;  // the window's persistent image; frames are composed in it
+  WindowImage image_;
   SaverInput input_;
 };
 

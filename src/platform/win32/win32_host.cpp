@@ -387,30 +387,16 @@ void Win32Host::capture_screen(Surface& into) {
   capture_screen_into(into);
 }
 
-DibImage& Win32Host::saver_image_of_size(int width, int height) {
-  if (saver_window_image_ == nullptr || saver_window_image_->width() != width ||
-      saver_window_image_->height() != height) {
-    saver_window_image_.reset();
-    saver_window_image_ = std::make_shared<DibImage>(width, height);
-  }
-  return *saver_window_image_;
-}
-
 Surface Win32Host::frame_surface(int width, int height) {
-  saver_image_of_size(width, height);
-  return surface_over(saver_window_image_);
+  return saver_window_image_.frame_surface(width, height);
 }
 
 void Win32Host::present(const Surface& frame, const Rect& changed) {
-  // Frames composed in the image itself need no copy.
-  if (frame.store() != saver_window_image_.get()) {
-    saver_image_of_size(frame.width(), frame.height()).assign(frame, changed);
-  }
-  if (saver_window_image_ != nullptr) saver_window_image_->paint_now(saver_window_, changed);
+  saver_window_image_.present(saver_window_, frame, changed);
 }
 
 void Win32Host::present_still_picture(const Surface& picture) {
-  saver_image_of_size(picture.width(), picture.height()).assign(picture, picture.bounds());
+  saver_window_image_.of_size(picture.width(), picture.height()).assign(picture, picture.bounds());
   repaint_saver_window(nullptr);
 }
 
@@ -451,14 +437,15 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
       GetClientRect(window, &client);
       // The light grey back colour where the image does not reach.
       HBRUSH grey = CreateSolidBrush(RGB(192, 192, 192));
-      const int image_width = saver_window_image_ != nullptr ? saver_window_image_->width() : 0;
-      const int image_height = saver_window_image_ != nullptr ? saver_window_image_->height() : 0;
+      const DibImage* image = saver_window_image_.get();
+      const int image_width = image != nullptr ? image->width() : 0;
+      const int image_height = image != nullptr ? image->height() : 0;
       const RECT right{image_width, 0, client.right, client.bottom};
       const RECT below{0, image_height, image_width, client.bottom};
       FillRect(dc, &right, grey);
       FillRect(dc, &below, grey);
       DeleteObject(grey);
-      if (saver_window_image_ != nullptr) saver_window_image_->paint(dc, paint.rcPaint);
+      if (image != nullptr) image->paint(dc, paint.rcPaint);
       EndPaint(window, &paint);
       return 0;
     }

@@ -105,7 +105,6 @@ class Win32Host final : public Host,
   Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
   // The saver window's image, made again when the size changes.
-  DibImage& saver_image_of_size(int width, int height);
 
   static LRESULT CALLBACK saver_window_proc(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam);
@@ -132,7 +131,7 @@ class Win32Host final : public Host,
   HWND preview_parent_ = nullptr;
   bool destroying_saver_window_ = false;
   // the saver window's persistent image; the frames are composed in it.
-  std::shared_ptr<DibImage> saver_window_image_;
+  WindowImage saver_window_image_;
   MousePointer pointer_ = MousePointer::arrow;
   HCURSOR invisible_cursor_ = nullptr;
   SaverInput input_;
