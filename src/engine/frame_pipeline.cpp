@@ -111,7 +111,13 @@ void render_frame(Show& show) {
   // does: the background only ever changes under that sprite (the stamps of mode 2).
   const bool full = show.pipeline == Pipeline::full || show.needs_full_frame;
   const Rect previous = show.dirty;
-  if (full) {
+  // A work buffer still as the window handed it out, of the background's one colour: only what
+  // the scene draws now differs from what the window shows.
+  const bool untouched = full && !show.work.holds_pixels() && !show.background.holds_pixels() &&
+                         !show.work.empty() && show.work.pixel(0, 0) == show.background.pixel(0, 0);
+  if (untouched) {
+    // nothing to restore
+  } else if (full) {
     // All of it: at a scale above 1 the grid may leave a strip of background at the edges.
     const int width = show.scale == 1 ? show.record.scr_w : show.work.width();
     const int height = show.scale == 1 ? show.record.scr_h : show.work.height();
@@ -146,7 +152,9 @@ void render_frame(Show& show) {
   }
   show.dirty = sprite_screen_rect(show, show.last_draw);
   show.needs_full_frame = false;
-  show.window.present(show.work, full ? show.work.bounds() : bounding_union(previous, show.dirty));
+  show.window.present(show.work, untouched ? show.dirty
+                                 : full    ? show.work.bounds()
+                                           : bounding_union(previous, show.dirty));
 }
 
 namespace {

@@ -23,12 +23,15 @@ class ScreenCapture {
 
 // Receives each finished frame and shows it: the window's persistent image takes `frame` and
 // the window is repainted. `changed` is the part of the frame that may differ from the
-// previous one.
+// previous one; for the first frame composed in a surface handed out without pixels (a black
+// one nothing has touched), the part that differs from that surface as it was handed out.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
   // A black width x height surface to compose frames in. A window that can show a surface's
-  // memory as it is hands out its own image, so that presenting copies nothing.
+  // memory as it is hands out its own image, so that presenting copies nothing; one that
+  // shows black already can hand it out without pixels, so that what the frames never draw
+  // in is never touched.
   virtual Surface frame_surface(int width, int height) { return Surface(width, height); }
   virtual void present(const Surface& frame, const Rect& changed) = 0;
 };

@@ -27,7 +27,7 @@ Surface::Surface(int width, int height, std::uint32_t fill) {
   reset(width, height, fill);
 }
 
-Surface::Surface(int width, int height, std::shared_ptr<PixelStore> store) {
+Surface::Surface(int width, int height, std::shared_ptr<PixelStore> store, StoreStart start) {
   check_size(width, height);
   if (store == nullptr) throw std::invalid_argument("surface without a pixel store");
   width_ = width;
@@ -35,6 +35,10 @@ Surface::Surface(int width, int height, std::shared_ptr<PixelStore> store) {
   store_ = std::move(store);
   data_ = store_->pixels();
   if (data_ == nullptr && !empty()) throw std::invalid_argument("pixel store without pixels");
+  if (start == StoreStart::black) {
+    data_ = nullptr;
+    solid_row_.assign(static_cast<std::size_t>(width), kBlack);
+  }
 }
 
 Surface Surface::solid(int width, int height, std::uint32_t colour) {
@@ -61,7 +65,7 @@ Surface::Surface(Surface&& other) noexcept
       own_(std::move(other.own_)),
       store_(std::move(other.store_)),
       solid_row_(std::move(other.solid_row_)) {
-  data_ = store_ != nullptr ? store_->pixels() : other.data_ != nullptr ? own_.data() : nullptr;
+  data_ = other.data_ == nullptr ? nullptr : store_ != nullptr ? store_->pixels() : own_.data();
   other.width_ = other.height_ = 0;
   other.data_ = nullptr;
   other.own_.clear();
@@ -75,7 +79,7 @@ Surface& Surface::operator=(Surface&& other) noexcept {
   own_ = std::move(other.own_);
   store_ = std::move(other.store_);
   solid_row_ = std::move(other.solid_row_);
-  data_ = store_ != nullptr ? store_->pixels() : other.data_ != nullptr ? own_.data() : nullptr;
+  data_ = other.data_ == nullptr ? nullptr : store_ != nullptr ? store_->pixels() : own_.data();
   other.width_ = other.height_ = 0;
   other.data_ = nullptr;
   other.own_.clear();
@@ -117,9 +121,25 @@ void Surface::fill(std::uint32_t colour) {
   std::fill(data_, data_ + pixel_count(), colour & kColourBits);
 }
 
+void Surface::will_overwrite_all() {
+  if (data_ != nullptr || empty()) return;
+  if (store_ == nullptr) {
+    take_own_pixels();
+    return;
+  }
+  store_->will_be_overwritten();
+  data_ = store_->pixels();
+}
+
 void Surface::take_own_pixels() const {
   if (data_ != nullptr) return;
   const std::uint32_t colour = solid_row_.empty() ? kBlack : solid_row_.front();
+  if (store_ != nullptr) {
+    // The store's untouched pixels are black already.
+    data_ = store_->pixels();
+    if (colour != kBlack) std::fill(data_, data_ + pixel_count(), colour);
+    return;
+  }
   own_.assign(pixel_count(), colour);
   data_ = own_.data();
 }
@@ -165,6 +185,9 @@ bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, 
 
   switch (rop) {
     case Rop::SRCCOPY:
+      // One colour onto the same colour changes nothing, and leaves untouched memory untouched.
+      if (!dst.holds_pixels() && !src.holds_pixels() && dst.pixel(0, 0) == src.pixel(0, 0)) break;
+      if (d == dst.bounds()) dst.will_overwrite_all();
       for (int j = 0; j < d.h; ++j) {
         std::memmove(dst.row(d.y + j) + d.x, src.row(src_y + j) + src_x,
                      static_cast<std::size_t>(d.w) * sizeof(std::uint32_t));

@@ -40,6 +40,9 @@ class PixelStore {
  public:
   virtual ~PixelStore() = default;
   virtual std::uint32_t* pixels() = 0;
+  // Every pixel is about to be written: memory not resident yet can be made resident in one go,
+  // which costs less than a page fault at a time.
+  virtual void will_be_overwritten() {}
 };
 
 // A width x height picture of 0x00RRGGBB pixels. Its pixels live in its own memory, in a
@@ -47,10 +50,19 @@ class PixelStore {
 // into it: until then every pixel is the one colour and the surface costs one row.
 class Surface {
  public:
+  // What a store holds when a surface is laid over it.
+  enum class StoreStart {
+    as_is,  // pixels to keep
+    black,  // zeros nothing has touched yet (fresh memory): the surface reads as solid black
+            // and uses the store's memory from its first write on, so untouched pages stay
+            // untouched
+  };
+
   Surface() = default;
   Surface(int width, int height, std::uint32_t fill = kBlack);
-  // A surface over the pixels of `store`, as they are; it keeps the store alive.
-  Surface(int width, int height, std::shared_ptr<PixelStore> store);
+  // A surface over the pixels of `store`; it keeps the store alive.
+  Surface(int width, int height, std::shared_ptr<PixelStore> store,
+          StoreStart start = StoreStart::as_is);
   static Surface solid(int width, int height, std::uint32_t colour = kBlack);
 
   // A copy has pixels of its own (or stays solid).
@@ -73,6 +85,9 @@ class Surface {
   // dropped.
   void reset(int width, int height, std::uint32_t fill = kBlack);
   void fill(std::uint32_t colour);
+  // Every pixel is about to be written: a surface without pixels yet takes its memory without
+  // filling it first.
+  void will_overwrite_all();
 
   std::uint32_t pixel(int x, int y) const {
     return data_ != nullptr ? data_[index(x, y)] : solid_row_[static_cast<std::size_t>(x)];

@@ -111,6 +111,64 @@ TEST(StoreSurface, DrawsIntoTheStoreAndCopiesIntoMemoryOfTheirOwn) {
   EXPECT_THROW(Surface(4, 4, nullptr), std::invalid_argument);
 }
 
+// Fresh zeroed memory, as a new shared-memory image; it counts the calls that make all of it
+// resident.
+class FreshStore final : public PixelStore {
+ public:
+  FreshStore(int width, int height)
+      : memory(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
+  std::uint32_t* pixels() override { return memory.data(); }
+  void will_be_overwritten() override { ++overwrites; }
+  std::vector<std::uint32_t> memory;
+  int overwrites = 0;
+};
+
+TEST(StoreSurface, AnUntouchedBlackStoreIsUsedOnlyFromTheFirstWriteOn) {
+  using Start = Surface::StoreStart;
+  {
+    auto store = std::make_shared<FreshStore>(30, 20);
+    Surface over(30, 20, store, Start::black);
+    EXPECT_FALSE(over.holds_pixels());
+    EXPECT_EQ(over, Surface(30, 20));
+    EXPECT_EQ(over.store(), store.get());
+    blit(over, 0, 0, 30, 20, Surface::solid(30, 20), 0, 0, Rop::SRCCOPY);
+    EXPECT_FALSE(over.holds_pixels()) << "black onto black changes nothing";
+    Surface moved = std::move(over);
+    EXPECT_FALSE(moved.holds_pixels()) << "a move keeps it untouched";
+    EXPECT_EQ(moved.store(), store.get());
+    Surface plain(30, 20);
+    const Surface picture = busy_picture(10, 8);
+    blit(moved, 25, -3, 10, 8, picture, 0, 0, Rop::SRCINVERT);
+    blit(plain, 25, -3, 10, 8, picture, 0, 0, Rop::SRCINVERT);
+    EXPECT_TRUE(moved.holds_pixels());
+    EXPECT_EQ(moved, plain);
+    EXPECT_EQ(store->memory[29], plain.pixel(29, 0)) << "drawn in the store itself";
+    EXPECT_EQ(store->overwrites, 0) << "a small draw leaves the rest of the pages alone";
+  }
+  {
+    // Overwritten whole: the store is told first, then gets the picture.
+    auto store = std::make_shared<FreshStore>(12, 9);
+    Surface over(12, 9, store, Start::black);
+    const Surface picture = busy_picture(12, 9);
+    blit(over, 0, 0, 12, 9, picture, 0, 0, Rop::SRCCOPY);
+    EXPECT_EQ(store->overwrites, 1);
+    EXPECT_EQ(over, picture);
+    EXPECT_EQ(store->memory[12 * 9 - 1], picture.pixel(11, 8));
+  }
+  {
+    // Filled with another colour before the first write: the colour reaches the store.
+    auto store = std::make_shared<FreshStore>(6, 4);
+    Surface over(6, 4, store, Start::black);
+    over.fill(0x0000FF);
+    EXPECT_FALSE(over.holds_pixels());
+    over.set_pixel(0, 0, kWhite);
+    Surface expected(6, 4, 0x0000FF);
+    expected.set_pixel(0, 0, kWhite);
+    EXPECT_EQ(over, expected);
+    EXPECT_EQ(store->memory[23], 0x0000FFu);
+  }
+}
+
 // A window handing out its own image as the work buffer; it remembers what it was shown.
 class ImageWindow final : public FrameSink {
  public:
@@ -199,6 +257,57 @@ TEST(ShowBuffers, TheScreenIsHeldOnlyAsOftenAsTheModeNeeds) {
     EXPECT_EQ(held.show.background.holds_pixels(), c.desktop) << "black stays without pixels";
     EXPECT_TRUE(held.window.presented_own_image);
     EXPECT_EQ(held.window.frames, 3001);
+  }
+}
+
+TEST(ShowBuffers, AWindowShowingBlackIsSentOnlyWhatTheFramesDrawOverIt) {
+  // The window hands out fresh black memory and shows black until something is put: it is
+  // sent only the changed parts, and those must make up every frame.
+  struct BlackWindow final : FrameSink {
+    Surface frame_surface(int width, int height) override {
+      image = std::make_shared<FreshStore>(width, height);
+      shown = Surface(width, height);
+      return Surface(width, height, image, Surface::StoreStart::black);
+    }
+    void present(const Surface& frame, const Rect& changed) override {
+      if (frames++ == 0) first_change = changed;
+      blit(shown, changed.x, changed.y, changed.w, changed.h, frame, changed.x, changed.y,
+           Rop::SRCCOPY);
+    }
+    std::shared_ptr<FreshStore> image;
+    Surface shown;
+    Rect first_change;
+    int frames = 0;
+  };
+  for (const int mode_number : {0, 1, 2}) {
+    const auto mode = static_cast<std::int16_t>(mode_number);
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    SceneRecord m;
+    m.scr_w = 320;
+    m.scr_h = 200;
+    m.shadow_mode = mode;
+    SeededRandom random(77);
+    StoreScreen screen;
+    BlackWindow window;
+    Show show{m, test::shared_test_sheets(), random, screen, window};
+    show.size_buffers();
+    HeldShow reference(mode, Pipeline::full, true);
+    start_show(show);
+    start_show(reference.show);
+    const Rect whole{0, 0, 320, 200};
+    if (mode == 0) {
+      EXPECT_NE(window.first_change, whole) << "only where the bear is";
+      EXPECT_EQ(window.image->overwrites, 0);
+    } else {
+      EXPECT_EQ(window.first_change, whole) << "the desktop over the black";
+      EXPECT_EQ(window.image->overwrites, 1);
+    }
+    for (int tick = 0; tick < 3000; ++tick) {
+      ASSERT_EQ(show.work, reference.show.work) << "tick " << tick;
+      ASSERT_EQ(window.shown, show.work) << "tick " << tick;
+      next_frame(show);
+      next_frame(reference.show);
+    }
   }
 }
 

@@ -68,7 +68,8 @@ constexpr long kSharedPutBytes = 1 << 20;
 // with the last of the image and the surfaces over it.
 class ImagePixels final : public PixelStore {
  public:
-  ImagePixels(char* memory, bool shared) : memory_(memory), shared_(shared) {}
+  ImagePixels(char* memory, std::size_t bytes, bool shared)
+      : memory_(memory), bytes_(bytes), shared_(shared) {}
   ~ImagePixels() override {
     if (shared_) {
       shmdt(memory_);
@@ -79,14 +80,22 @@ class ImagePixels final : public PixelStore {
   ImagePixels(const ImagePixels&) = delete;
   ImagePixels& operator=(const ImagePixels&) = delete;
   std::uint32_t* pixels() override { return reinterpret_cast<std::uint32_t*>(memory_); }
+  void will_be_overwritten() override { make_resident(); }
+  // All pages at once cost less than a fault each.
+  void make_resident() {
+#ifdef MADV_POPULATE_WRITE
+    if (shared_) madvise(memory_, bytes_, MADV_POPULATE_WRITE);
+#endif
+  }
 
  private:
   char* memory_;
+  std::size_t bytes_;
   bool shared_;
 };
 
 ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int depth, int width,
-                         int height, Memory memory)
+                         int height, Memory memory, Pages pages)
     : display_(display) {
   const auto w = static_cast<unsigned int>(std::max(width, 1));
   const auto h = static_cast<unsigned int>(std::max(height, 1));
@@ -109,12 +118,9 @@ ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int de
         shmctl(shm_.shmid, IPC_RMID, nullptr);  // goes once both sides detach
       }
       if (attached_) {
-#ifdef MADV_POPULATE_WRITE
-        // The whole image is written soon: all its pages at once cost less than a fault each.
-        madvise(shm_.shmaddr, bytes, MADV_POPULATE_WRITE);
-#endif
         image_->data = shm_.shmaddr;
-        pixels_ = std::make_shared<ImagePixels>(shm_.shmaddr, true);
+        pixels_ = std::make_shared<ImagePixels>(shm_.shmaddr, bytes, true);
+        if (pages == Pages::resident_now) pixels_->make_resident();
       } else {
         if (shm_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(shm_.shmaddr);
         XDestroyImage(image_);
@@ -131,7 +137,7 @@ ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int de
       XDestroyImage(image_);
       throw std::bad_alloc();
     }
-    pixels_ = std::make_shared<ImagePixels>(image_->data, false);
+    pixels_ = std::make_shared<ImagePixels>(image_->data, bytes, false);
   }
 }
 
@@ -150,8 +156,8 @@ bool ServerImage::surface_layout() const {
   return image_ != nullptr && same_layout(image_) && image_->bytes_per_line == image_->width * 4;
 }
 
-Surface ServerImage::surface() const {
-  return Surface(image_->width, image_->height, pixels_);
+Surface ServerImage::surface(Surface::StoreStart start) const {
+  return Surface(image_->width, image_->height, pixels_, start);
 }
 
 bool ServerImage::holds(const Surface& surface) const {
@@ -179,8 +185,10 @@ WindowFormat window_format(Display* display, Window window) {
 WindowImage::WindowImage(Display* display, Window window, int width, int height)
     : display_(display), window_(window), width_(std::max(width, 1)), height_(std::max(height, 1)) {
   const WindowFormat format = window_format(display_, window_);
+  // Frames touch little of a black image: its pages become resident as they are drawn in.
   image_ = std::make_unique<ServerImage>(display_, format.visual, format.depth, width_, height_,
-                                         ServerImage::Memory::shared_or_client);
+                                         ServerImage::Memory::shared_or_client,
+                                         ServerImage::Pages::on_first_write);
   gc_ = XCreateGC(display_, window_, 0, nullptr);
 }
 
@@ -190,18 +198,33 @@ WindowImage::~WindowImage() {
 }
 
 Surface WindowImage::frame_surface(int width, int height) {
-  if (width == width_ && height == height_ && image_->surface_layout()) return image_->surface();
-  return Surface(width, height);
+  if (width != width_ || height != height_ || !image_->surface_layout()) {
+    return Surface(width, height);
+  }
+  // Every write into a surface handed out is presented before the next is asked for.
+  return image_->surface(untouched_ ? Surface::StoreStart::black : Surface::StoreStart::as_is);
 }
 
 void WindowImage::present(const Surface& frame, const Rect& changed) {
-  const Rect area = intersect(intersect(changed, frame.bounds()), Rect{0, 0, width_, height_});
+  Rect area = intersect(intersect(changed, frame.bounds()), Rect{0, 0, width_, height_});
   if (area.empty()) return;
-  if (!image_->holds(frame)) copy_into_image(frame, area);
+  if (!image_->holds(frame)) {
+    copy_into_image(frame, area);
+  } else if (frame.holds_pixels()) {
+    untouched_ = false;
+  } else if (frame.pixel(0, 0) == kBlack) {
+    // Nothing has been drawn into the image yet: black already where nothing was put.
+    area = intersect(area, painted_);
+    if (area.empty()) return;
+  } else {
+    (void)frame.pixels();  // the one colour into the image's memory
+    untouched_ = false;
+  }
   put(area);
 }
 
 void WindowImage::copy_into_image(const Surface& frame, const Rect& area) {
+  untouched_ = false;
   XImage* image = image_->image();
   if (same_layout(image)) {
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -226,15 +249,27 @@ void WindowImage::copy_into_image(const Surface& frame, const Rect& area) {
   }
 }
 
-void WindowImage::repaint(const Rect& area) {
-  const Rect clipped = intersect(area, Rect{0, 0, width_, height_});
-  if (!clipped.empty()) put(clipped);
+void WindowImage::repaint(const Rect& area, unsigned long event_serial) {
+  // What was never put is black in the window as in the image.
+  const Rect clipped = intersect(intersect(area, Rect{0, 0, width_, height_}), painted_);
+  if (clipped.empty()) return;
+  // Requests are carried out in order: an exposure made before the last whole put of this area
+  // was painted over by it.
+  if (event_serial != kNoEvent && event_serial < last_large_put_serial_ &&
+      intersect(clipped, last_large_put_) == clipped) {
+    return;
+  }
+  put(clipped);
 }
 
 void WindowImage::put(const Rect& area) {
+  painted_ = bounding_union(painted_, area);
+  if (!mapped_) return;
   const auto w = static_cast<unsigned int>(area.w);
   const auto h = static_cast<unsigned int>(area.h);
   if (image_->shared() && static_cast<long>(area.w) * area.h * 4 >= kSharedPutBytes) {
+    last_large_put_ = area;
+    last_large_put_serial_ = NextRequest(display_);
     XShmPutImage(display_, window_, gc_, image_->image(), area.x, area.y, area.x, area.y, w, h,
                  False);
     // The server reads the shared memory later; wait so the next frame cannot overtake it.

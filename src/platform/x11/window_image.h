@@ -20,10 +20,14 @@ class ImagePixels;
 class ServerImage {
  public:
   enum class Memory { shared_or_client, shared_only };
+  // When its pages become resident: at once (the server is about to write all of them), or as
+  // they are first written, or all at once when a surface over them is about to be overwritten.
+  enum class Pages { resident_now, on_first_write };
   // $NAGIROO_NO_SHM set to a non-empty value keeps the pixels in the client. With
-  // `shared_only` an image that cannot be shared holds no pixels (image() is null).
+  // `shared_only` an image that cannot be shared holds no pixels (image() is null). A new
+  // image is all zeros.
   ServerImage(Display* display, const Visual* visual, unsigned int depth, int width, int height,
-              Memory memory);
+              Memory memory, Pages pages = Pages::resident_now);
   ~ServerImage();
   ServerImage(const ServerImage&) = delete;
   ServerImage& operator=(const ServerImage&) = delete;
@@ -34,8 +38,9 @@ class ServerImage {
   // Whether its pixels are laid out as a surface's: 32 bits 0x00RRGGBB in this machine's byte
   // order, rows without a gap.
   bool surface_layout() const;
-  // A surface over the image's own pixels; only with surface_layout().
-  Surface surface() const;
+  // A surface over the image's own pixels; only with surface_layout(). `black` when nothing
+  // has written into the image yet.
+  Surface surface(Surface::StoreStart start = Surface::StoreStart::as_is) const;
   // Whether `surface` is over this image's pixels.
   bool holds(const Surface& surface) const;
 
@@ -50,7 +55,8 @@ class ServerImage {
 // A window's persistent image: it holds the last frame in the window's pixel format and puts
 // it into the window on every update and on every Expose. When the window's format is the
 // engine's, the image is the surface the frames are composed in, so presenting a frame only
-// tells the server which part to show.
+// tells the server which part to show. The window's background is black: what was never put
+// into it shows black already, so black the image was never drawn in is not sent.
 class WindowImage final : public FrameSink {
  public:
   WindowImage(Display* display, Window window, int width, int height);
@@ -68,12 +74,29 @@ class WindowImage final : public FrameSink {
   // Copies `changed` of `frame` into the image, unless `frame` is the image, and puts it into
   // the window.
   void present(const Surface& frame, const Rect& changed) override;
-  // Puts the given part of the image into the window again (after an Expose).
-  void repaint(const Rect& area);
+  // Whether the window is mapped. Puts into an unmapped window show nothing, so they wait:
+  // mapping exposes the window, and the repaint that follows puts what they would have.
+  void set_mapped(bool mapped) { mapped_ = mapped; }
+
+  // Puts the given part of the image into the window again. After an Expose `event_serial` is
+  // the event's serial: an exposure the server made before it drew the last whole put over
+  // the same area needs nothing more.
+  void repaint(const Rect& area, unsigned long event_serial = kNoEvent);
+  static constexpr unsigned long kNoEvent = ~0UL;
 
  private:
   void copy_into_image(const Surface& frame, const Rect& area);
   void put(const Rect& area);
+
+  // The bounds of everything put into the window so far; outside it the window and the image
+  // are both black.
+  Rect painted_{};
+  // The last put that went through shared memory, and the serial of its request.
+  Rect last_large_put_{};
+  unsigned long last_large_put_serial_ = 0;
+  // Nothing has been drawn or copied into the image: it is all zeros.
+  bool untouched_ = true;
+  bool mapped_ = false;
 
   Display* display_;
   Window window_;

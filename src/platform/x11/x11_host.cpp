@@ -40,8 +40,14 @@ WindowImage& SaverWindowImage::image_of_size(int width, int height) {
   if (!image_ || image_->width() != width || image_->height() != height) {
     image_.reset();
     image_ = std::make_unique<WindowImage>(display_, window_, width, height);
+    image_->set_mapped(mapped_);
   }
   return *image_;
+}
+
+void SaverWindowImage::set_mapped(bool mapped) {
+  mapped_ = mapped;
+  if (image_) image_->set_mapped(mapped);
 }
 
 Surface SaverWindowImage::frame_surface(int width, int height) {
@@ -54,8 +60,8 @@ void SaverWindowImage::present(const Surface& frame, const Rect& changed) {
   image_of_size(frame.width(), frame.height()).present(frame, changed);
 }
 
-void SaverWindowImage::repaint(const Rect& area) {
-  if (image_) image_->repaint(area);
+void SaverWindowImage::repaint(const Rect& area, unsigned long event_serial) {
+  if (image_) image_->repaint(area, event_serial);
 }
 
 X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const MonitorArea& area,
@@ -89,6 +95,7 @@ X11MonitorWindow::~X11MonitorWindow() {
 void X11MonitorWindow::show_on_top() {
   XMapRaised(display_, window_);
   XSync(display_, False);
+  image_.set_mapped(true);
   image_.repaint(Rect{0, 0, area_.width, area_.height});
 }
 
@@ -396,10 +403,12 @@ void X11Host::show_saver_window() {
   if (saver_window_ == None || saver_window_gone_) return;
   XMapRaised(display_, saver_window_);
   XSync(display_, False);
+  image_.set_mapped(true);
 }
 
 void X11Host::hide_saver_window() {
   if (saver_window_ == None || saver_window_gone_) return;
+  image_.set_mapped(false);
   XUnmapWindow(display_, saver_window_);
   // The capture that may follow must see the screen without this window.
   XSync(display_, False);
@@ -453,6 +462,7 @@ void X11Host::show_saver_window_on_top() {
   XMapRaised(display_, saver_window_);
   XRaiseWindow(display_, saver_window_);
   XSync(display_, False);
+  image_.set_mapped(true);
   image_.repaint(Rect{0, 0, saver_window_width_, saver_window_height_});
 }
 
@@ -471,9 +481,10 @@ void X11Host::handle_event(XEvent& event) {
   switch (event.type) {
     case Expose: {
       const Rect area{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height};
-      if (event.xexpose.window == saver_window_) image_.repaint(area);
+      const unsigned long serial = event.xexpose.serial;
+      if (event.xexpose.window == saver_window_) image_.repaint(area, serial);
       for (X11MonitorWindow* window : monitor_windows_) {
-        if (event.xexpose.window == window->window()) window->repaint(area);
+        if (event.xexpose.window == window->window()) window->repaint(area, serial);
       }
       break;
     }

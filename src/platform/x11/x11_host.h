@@ -38,7 +38,10 @@ class SaverWindowImage final : public FrameSink {
   void attach(Window window) { window_ = window; }
   Surface frame_surface(int width, int height) override;
   void present(const Surface& frame, const Rect& changed) override;
-  void repaint(const Rect& area);
+  // After an Expose, `event_serial` is the event's serial (see WindowImage::repaint).
+  void repaint(const Rect& area, unsigned long event_serial = WindowImage::kNoEvent);
+  // Whether the window is mapped (see WindowImage::set_mapped).
+  void set_mapped(bool mapped);
   void drop() { image_.reset(); }
 
  private:
@@ -47,6 +50,7 @@ class SaverWindowImage final : public FrameSink {
 
   Display* display_;
   Window window_ = None;
+  bool mapped_ = false;
   std::unique_ptr<WindowImage> image_;
 };
 
@@ -65,7 +69,7 @@ class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
   ScreenCapture& screen() override { return *this; }
   FrameSink& image() override { return image_; }
   Window window() const { return window_; }
-  void repaint(const Rect& area) { image_.repaint(area); }
+  void repaint(const Rect& area, unsigned long event_serial) { image_.repaint(area, event_serial); }
 
  private:
   // The backdrop goes straight into a shared-memory image of the monitor's size.
