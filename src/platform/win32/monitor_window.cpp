@@ -69,6 +69,7 @@ std::vector<Monitor> display_monitors() {
 void Win32MonitorWindow::register_class(HINSTANCE instance) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
+  window_class.style = CS_OWNDC;  // painted through GetDC every frame, as the saver window
   window_class.lpfnWndProc = window_proc;
   window_class.hInstance = instance;
   window_class.hCursor = nullptr;  // set in WM_SETCURSOR

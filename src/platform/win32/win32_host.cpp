@@ -59,6 +59,9 @@ Win32Host::~Win32Host() {
 void Win32Host::register_classes() {
   WNDCLASSEXW saver{};
   saver.cbSize = sizeof saver;
+  // A DC of its own: every frame is painted through GetDC, and a DC from the shared cache is
+  // set up anew each time (under Wine with calls into the X server).
+  saver.style = CS_OWNDC;
   saver.lpfnWndProc = saver_window_proc;
   saver.hInstance = instance_;
   saver.hCursor = nullptr;  // chosen in WM_SETCURSOR by the mouse pointer setting
@@ -242,18 +245,27 @@ void Win32Host::end_program() {
 void Win32Host::confine_cursor(const ScreenRect& rect) {
   confinement_ = {rect.left, rect.top, rect.right, rect.bottom};
   confined_ = true;
+  confinement_in_doubt_ = true;
   ClipCursor(&confinement_);
 }
 
 void Win32Host::release_cursor() {
   confined_ = false;
+  confinement_in_doubt_ = false;
   ClipCursor(nullptr);
 }
 
 // The confinement lasts until it is released. Some systems (Wine among them) drop it when
-// the foreground window changes, as when the saver window comes up; it is put back then.
+// the foreground window changes, as when the saver window comes up; it is put back then. A
+// look costs a call into the window system, so each tick looks only while the activation is
+// elsewhere or something may have undone it since the last look.
 void Win32Host::keep_confinement() {
+  if (confined_ && (confinement_in_doubt_ || !active_)) check_confinement();
+}
+
+void Win32Host::check_confinement() {
   if (!confined_) return;
+  confinement_in_doubt_ = false;
   RECT now{};
   GetClipCursor(&now);
   if (!EqualRect(&now, &confinement_)) ClipCursor(&confinement_);
@@ -270,6 +282,13 @@ Point32 Win32Host::caret_position() {
 }
 
 Point32 Win32Host::cursor_position() {
+  // A tick's first look takes the position its timer message carries; any later one (after
+  // a password check, say) asks the system.
+  if (tick_pointer_) {
+    const Point32 at = *tick_pointer_;
+    tick_pointer_.reset();
+    return at;
+  }
   POINT point{};
   GetCursorPos(&point);
   return {point.x, point.y};
@@ -407,7 +426,10 @@ void Win32Host::repaint_saver_window(const RECT* area) {
 }
 
 bool Win32Host::verify_password() {
-  return verify_screen_save_password(saver_window_);
+  const bool consent = verify_screen_save_password(saver_window_);
+  // The check's own windows may have taken the foreground, and the confinement with it.
+  confinement_in_doubt_ = true;
+  return consent;
 }
 
 SettingsDialogView& Win32Host::create_settings_dialog(SettingsDialog& dialog) {
@@ -460,15 +482,27 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
     case WM_TIMER:
       if (wparam == kTickTimer) {
         keep_confinement();
+        // Where the pointer was when this message was taken: what GetCursorPos would say now,
+        // without the call (under Wine that asks the X server too).
+        const DWORD at = GetMessagePos();
+        tick_pointer_ = Point32{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
         deliver([](Program& p) { saver_timer_ticked(p); });
+        tick_pointer_.reset();
       } else if (wparam == kHostWatchTimer) {
         if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) saver_window_went_away();
       } else if (wparam == kMonitorWatchTimer) {
+        // Another program may have changed the confinement without a message to this one.
+        check_confinement();
         deliver([](Program& p) { monitors_changed(p); });
       }
       return 0;
+    case WM_ACTIVATEAPP:
+      active_ = wparam != FALSE;
+      confinement_in_doubt_ = true;
+      break;
     case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
+      confinement_in_doubt_ = true;  // the system fits the confinement into the new screen
       deliver([](Program& p) { monitors_changed(p); });
       return 0;
     case WM_SETFOCUS:

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/win32/dib_image.h"
@@ -121,6 +122,7 @@ class Win32Host final : public Host,
   void finish(int exit_code);
   void saver_window_went_away();
   void keep_confinement();
+  void check_confinement();
 
   HINSTANCE instance_;
   HANDLE instance_claim_ = nullptr;  // the named mutex of the one-copy guard, while held
@@ -137,6 +139,13 @@ class Win32Host final : public Host,
   SaverInput input_;
   bool confined_ = false;  // a confinement is in force until release_cursor()
   RECT confinement_{};
+  // Something may have undone the confinement since it was last looked at.
+  bool confinement_in_doubt_ = false;
+  // This thread's windows hold the activation (WM_ACTIVATEAPP): the foreground cannot change,
+  // and with it the confinement be dropped, without a message saying so.
+  bool active_ = false;
+  // The pointer where the tick's own message saw it, for the watch of that tick.
+  std::optional<Point32> tick_pointer_;
   std::unique_ptr<Win32SettingsDialog> dialog_;
   std::vector<Win32MonitorWindow*> monitor_windows_;
   bool ending_ = false;
