@@ -154,6 +154,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Dismissal{"CloseMessage", "0", {{"close"}}, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The system drops the confinement when another program takes the foreground, and another
+// program may set the cursor free outright: either way the saver confines it again, and still
+// leaves it free when it ends.
+TEST_F(SaverTest, ConfinementUndoneFromOutsideComesBack) {
+  session->store_setting("mouse mode", "1");
+  Process saver = start_saver();
+  ASSERT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s))
+      << session->cursor_clip();
+
+  // Set free while the saver holds the foreground, then while another program does.
+  const auto set_free_and_wait = [&](const std::string& when) {
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(session->run("win_probe.exe", {"unclip"}), 0);
+      EXPECT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s))
+          << "set free " << when << " (" << round << "): " << session->cursor_clip();
+    }
+  };
+  set_free_and_wait("in the foreground");
+
+  const std::string other_title = "Some other program";
+  Process other = session->start("win_probe.exe", {"hold-window", other_title});
+  ASSERT_TRUE(session->wait_for_window(other_title)) << other.output();
+  EXPECT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s))
+      << "after another program's window came up: " << session->cursor_clip();
+  set_free_and_wait("behind another program");
+
+  session->run("win_probe.exe", {"close", "other:" + other_title});
+  EXPECT_TRUE(other.wait_for_exit(10s)) << other.output();
+  EXPECT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s))
+      << "after the other program's window went: " << session->cursor_clip();
+  EXPECT_TRUE(saver.running());
+  session->run("win_probe.exe", {"close", kSaverTitle});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+  EXPECT_EQ(session->cursor_clip(), kReleased);
+}
+
 TEST_F(SaverTest, SecondStartEndsAtOnceWhileTheSaverRuns) {
   Process saver = start_saver();
   for (const char* second : {"/s", "/c", "/p 0"}) {

@@ -1,5 +1,6 @@
 // Asks Windows what the tests cannot see from X.
 //   win_probe clip               the cursor confinement: "clip L T R B" and the screen size
+//   win_probe unclip             sets the cursor free, as another program may
 //   win_probe controls <title>   every child window of the top-level window <title>, one line
 //                                each: class, position and size in its parent's client area,
 //                                state, font, caption (UTF-8); then the window's own style
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     return 0;
   }
+  if (command == "unclip") return ClipCursor(nullptr) ? 0 : 4;
   if (command == "launch" && argc >= 4) {
     // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
     const std::wstring program = wide(argv[2]);
