@@ -29,28 +29,53 @@ constexpr std::size_t kMaxStaleRects = 8;
 
 }  // namespace
 
-ShmBuffer::ShmBuffer(WaylandDisplay& display, int width, int height)
-    : width_(width), height_(height) {
+// The mapping of a buffer's memory; it lives as long as the buffer or a surface over it.
+class ShmPixels final : public PixelStore {
+ public:
+  ShmPixels(void* memory, std::size_t bytes) : memory_(memory), bytes_(bytes) {}
+  ~ShmPixels() override { munmap(memory_, bytes_); }
+  ShmPixels(const ShmPixels&) = delete;
+  ShmPixels& operator=(const ShmPixels&) = delete;
+  std::uint32_t* pixels() override { return static_cast<std::uint32_t*>(memory_); }
+
+ private:
+  void* memory_;
+  std::size_t bytes_;
+};
+
+ShmBuffer::ShmBuffer(WaylandDisplay& display, int width, int height, OutputWindow* owner)
+    : width_(width), height_(height), owner_(owner) {
   static const wl_buffer_listener listener = {
-      .release = [](void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy_ = false; },
+      .release =
+          [](void* data, wl_buffer*) {
+            auto& buffer = *static_cast<ShmBuffer*>(data);
+            buffer.busy_ = false;
+            if (buffer.owner_ != nullptr) buffer.owner_->buffer_released(buffer);
+          },
   };
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
-  bytes_ = stride * static_cast<std::size_t>(height);
+  const std::size_t bytes = stride * static_cast<std::size_t>(height);
   const int fd = memfd_create("nagiroo-frame", MFD_CLOEXEC);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
-  if (ftruncate(fd, static_cast<off_t>(bytes_)) < 0) {
+  if (ftruncate(fd, static_cast<off_t>(bytes)) < 0) {
     const int error = errno;
     close(fd);
     throw std::system_error(error, std::generic_category(), "ftruncate of a frame buffer");
   }
-  void* memory = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     const int error = errno;
     close(fd);
     throw std::system_error(error, std::generic_category(), "mmap of a frame buffer");
   }
-  pixels_ = static_cast<std::uint32_t*>(memory);
-  wl_shm_pool* pool = wl_shm_create_pool(display.shm(), fd, static_cast<std::int32_t>(bytes_));
+  try {
+    pixels_ = std::make_shared<ShmPixels>(memory, bytes);
+  } catch (...) {
+    munmap(memory, bytes);
+    close(fd);
+    throw;
+  }
+  wl_shm_pool* pool = wl_shm_create_pool(display.shm(), fd, static_cast<std::int32_t>(bytes));
   // XRGB8888 is 0x00RRGGBB in native order: a Surface's own pixels.
   buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride),
                                       WL_SHM_FORMAT_XRGB8888);
@@ -62,7 +87,14 @@ ShmBuffer::ShmBuffer(WaylandDisplay& display, int width, int height)
 
 ShmBuffer::~ShmBuffer() {
   if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
-  if (pixels_ != nullptr) munmap(pixels_, bytes_);
+}
+
+Surface ShmBuffer::surface() const {
+  return Surface(width_, height_, pixels_);
+}
+
+bool ShmBuffer::holds(const Surface& frame) const {
+  return frame.store() == pixels_.get();
 }
 
 void ShmBuffer::add_stale(const Rect& area) {
@@ -77,17 +109,21 @@ void ShmBuffer::add_stale(const Rect& area) {
   stale_.push_back(clipped);
 }
 
-void ShmBuffer::catch_up(const Surface& frame) {
+Rect ShmBuffer::catch_up(const Surface& frame) {
+  Rect copied{};
   for (const Rect& stale : stale_) {
     const Rect area = intersect(stale, frame.bounds());
     if (area.empty()) continue;
+    copied = bounding_union(copied, area);
+    std::uint32_t* pixels = pixels_->pixels();
     for (int y = area.y; y < area.y + area.h; ++y) {
-      std::memcpy(pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+      std::memcpy(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                       static_cast<std::size_t>(area.x),
                   frame.row(y) + area.x, static_cast<std::size_t>(area.w) * 4);
     }
   }
   stale_.clear();
+  return copied;
 }
 
 const xdg_surface_listener OutputWindow::kXdgSurfaceListener = {
@@ -180,23 +216,97 @@ ShmBuffer* OutputWindow::free_buffer(int width, int height) {
     if (!buffer->busy() && buffer.get() != latest_) return buffer.get();
   }
   if (static_cast<int>(buffers_.size()) >= kMaxBuffers) return nullptr;
-  buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height));
+  buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height, this));
   return buffers_.back().get();
+}
+
+void OutputWindow::drop_buffers() {
+  buffers_.clear();
+  work_ = nullptr;
+  spare_ = nullptr;
+  latest_ = nullptr;
+  attached_ = nullptr;
+  copy_wanted_ = false;
+  needs_whole_damage_ = true;
+}
+
+Surface OutputWindow::frame_surface(int width, int height) {
+  if (width <= 0 || height <= 0) return Surface(width, height);
+  if (work_ == nullptr || work_->width() != width || work_->height() != height) {
+    // A new size: new buffers, shown whole.
+    drop_buffers();
+    buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height, this));
+    work_ = buffers_.back().get();
+  }
+  return work_->surface();
+}
+
+void OutputWindow::free_work_buffer() {
+  if (work_ == nullptr || !work_->busy()) return;
+  compositor_keeps_buffers_ = true;
+  show_copy_of_work();
+}
+
+void OutputWindow::show_copy_of_work() {
+  if (work_ == nullptr || attached_ != work_) return;
+  if (spare_ == nullptr) {
+    buffers_.push_back(std::make_unique<ShmBuffer>(display_, work_->width(), work_->height(), this));
+    spare_ = buffers_.back().get();
+  }
+  copy_wanted_ = true;
+  if (!spare_->busy()) buffer_released(*spare_);
+}
+
+void OutputWindow::buffer_released(ShmBuffer& buffer) {
+  if (&buffer != spare_ || !copy_wanted_) return;
+  copy_wanted_ = false;
+  // A later frame may have gone out meanwhile; the copy follows only the one on screen.
+  if (work_ == nullptr || attached_ != work_ || !work_->busy()) return;
+  const Rect copied = spare_->catch_up(work_->surface());
+  wl_surface_attach(surface_, spare_->buffer(), 0, 0);
+  // The same picture as before, but a compositor that sees no damage may keep reading the old
+  // buffer (wlroots does) and never give it back: the part just copied is damaged.
+  const Rect damage = copied.empty() ? Rect{0, 0, 1, 1} : copied;
+  if (display_.compositor_version() >= 4) {
+    wl_surface_damage_buffer(surface_, damage.x, damage.y, damage.w, damage.h);
+  } else {
+    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  }
+  wl_surface_commit(surface_);
+  spare_->set_busy();
+  attached_ = spare_;
 }
 
 void OutputWindow::present(const Surface& frame, const Rect& changed) {
   if (frame.empty()) return;
-  if (!buffers_.empty() && (buffers_.front()->width() != frame.width() ||
-                            buffers_.front()->height() != frame.height())) {
-    // A new size: new buffers, shown whole.
-    buffers_.clear();
-    latest_ = nullptr;
-    needs_whole_damage_ = true;
+  const bool in_work = work_ != nullptr && work_->holds(frame);
+  if (!in_work && work_ != nullptr) {
+    // Frames come from elsewhere now: the work buffer becomes one to copy them into.
+    work_->add_stale(frame.bounds());
+    work_ = nullptr;
+  }
+  if (!in_work && !buffers_.empty() &&
+      (buffers_.front()->width() != frame.width() ||
+       buffers_.front()->height() != frame.height())) {
+    drop_buffers();  // a new size: new buffers, shown whole
   }
   const Rect area = intersect(changed, frame.bounds());
   if (area.empty() && latest_ != nullptr) return;
-  for (const auto& buffer : buffers_) buffer->add_stale(area);
   pending_damage_ = bounding_union(pending_damage_, area);
+  if (in_work) {
+    // The frame is the buffer itself: only the others fall behind.
+    for (const auto& buffer : buffers_) {
+      if (buffer.get() != work_) buffer->add_stale(area);
+    }
+    latest_ = work_;
+    latest_committed_ = false;
+    if (shown_ && configured_) {
+      commit();
+      if (compositor_keeps_buffers_) show_copy_of_work();
+    }
+    return;
+  }
+  for (const auto& buffer : buffers_) buffer->add_stale(area);
   ShmBuffer* target = latest_ != nullptr && !latest_committed_
                           ? latest_
                           : free_buffer(frame.width(), frame.height());
@@ -231,6 +341,7 @@ void OutputWindow::commit() {
   wl_surface_commit(surface_);
   mapped_ = true;
   latest_->set_busy();
+  attached_ = latest_;
   latest_committed_ = true;
   pending_damage_ = Rect{};
   needs_whole_damage_ = false;

@@ -23,10 +23,14 @@ namespace nagiroo::wayland {
 class WaylandDisplay;
 struct Output;
 
+class OutputWindow;
+class ShmPixels;
+
 // A buffer in shared memory the compositor reads from. 0x00RRGGBB pixels, like a Surface.
 class ShmBuffer {
  public:
-  ShmBuffer(WaylandDisplay& display, int width, int height);
+  // `owner` hears when the compositor gives it back.
+  ShmBuffer(WaylandDisplay& display, int width, int height, OutputWindow* owner);
   ~ShmBuffer();
   ShmBuffer(const ShmBuffer&) = delete;
   ShmBuffer& operator=(const ShmBuffer&) = delete;
@@ -37,18 +41,23 @@ class ShmBuffer {
   // Between an attach and the compositor's release, the compositor may read it: hands off.
   bool busy() const { return busy_; }
   void set_busy() { busy_ = true; }
+  // A surface over the buffer's own pixels; they stay mapped as long as it lives.
+  Surface surface() const;
+  // Whether `frame` is over this buffer's pixels.
+  bool holds(const Surface& frame) const;
 
   // Where this buffer differs from the latest frame.
   void add_stale(const Rect& area);
-  // Copies the stale parts of `frame` in; the buffer then holds `frame`.
-  void catch_up(const Surface& frame);
+  // Copies the stale parts of `frame` in; the buffer then holds `frame`. Returns the
+  // rectangle around what it copied.
+  Rect catch_up(const Surface& frame);
 
  private:
-  std::uint32_t* pixels_ = nullptr;
-  std::size_t bytes_ = 0;
+  std::shared_ptr<ShmPixels> pixels_;
   int width_ = 0;
   int height_ = 0;
   wl_buffer* buffer_ = nullptr;
+  OutputWindow* owner_ = nullptr;
   bool busy_ = false;
   std::vector<Rect> stale_;
 };
@@ -73,8 +82,19 @@ class OutputWindow {
   // A frame of it has gone to the compositor: it is on the screen.
   bool mapped() const { return mapped_; }
 
-  // The frame's `changed` part differs from the frame before. It goes out in a buffer the
-  // compositor does not hold; when it holds all of them, the change waits for the next frame.
+  // A black surface to compose frames in: a buffer of the window's own, which present() then
+  // shows as it is.
+  Surface frame_surface(int width, int height);
+  // Whether a frame may be composed in the surface frame_surface handed out: the compositor
+  // does not hold that buffer.
+  bool ready_to_draw() const { return work_ == nullptr || !work_->busy(); }
+  // Makes the compositor give that buffer back where it holds it until another is committed:
+  // the screen goes over to a copy of the same frame.
+  void free_work_buffer();
+
+  // The frame's `changed` part differs from the frame before. A frame in the surface from
+  // frame_surface goes out as it is; any other is copied into a buffer the compositor does not
+  // hold, and when it holds all of them, the change waits for the next frame.
   void present(const Surface& frame, const Rect& changed);
   // From now on frames go on screen, this one first if one is waiting.
   void show();
@@ -88,10 +108,14 @@ class OutputWindow {
   static constexpr int kMaxBuffers = 3;
 
  private:
+  friend class ShmBuffer;
   void configure();
   void update_viewport();
   void commit();
   ShmBuffer* free_buffer(int width, int height);
+  void drop_buffers();
+  void buffer_released(ShmBuffer& buffer);
+  void show_copy_of_work();
 
   static const ::xdg_surface_listener kXdgSurfaceListener;
   static const ::xdg_toplevel_listener kToplevelListener;
@@ -105,7 +129,14 @@ class OutputWindow {
   wp_fractional_scale_v1* fractional_scale_ = nullptr;
   std::uint32_t preferred_scale_120_ = 0;  // the fractional scale in 120ths, 0 before known
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
+  ShmBuffer* work_ = nullptr;    // the buffer frames are composed in, when frame_surface gave one
+  ShmBuffer* spare_ = nullptr;   // the copy of work_ that is on screen while work_ is drawn in
   ShmBuffer* latest_ = nullptr;  // the buffer with the newest frame
+  ShmBuffer* attached_ = nullptr;  // the buffer the surface shows
+  // The compositor keeps a buffer until another is committed: after each frame in work_, the
+  // screen goes over to spare_ so that work_ comes back before the next frame.
+  bool compositor_keeps_buffers_ = false;
+  bool copy_wanted_ = false;  // spare_ is to go on screen as soon as the compositor frees it
   bool latest_committed_ = false;
   Rect pending_damage_{};  // what changed since the last commit
   bool needs_whole_damage_ = true;

@@ -280,6 +280,23 @@ void WaylandDisplay::roundtrip() {
   check_error();
 }
 
+bool WaylandDisplay::wait_until(const std::function<bool()>& done,
+                                std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    const bool must_write = prepare_wait();
+    if (done()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd wait{fd(), static_cast<short>(POLLIN | (must_write ? POLLOUT : 0)), 0};
+    if (poll(&wait, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+      throw ConnectionLost("the connection to the Wayland compositor is lost");
+    }
+    dispatch((wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+  }
+}
+
 int WaylandDisplay::fd() const {
   return wl_display_get_fd(display_);
 }

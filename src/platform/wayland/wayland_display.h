@@ -2,7 +2,9 @@
 // compositor announces them, and the seat's keyboard and pointer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -106,6 +108,9 @@ class WaylandDisplay {
   // Reads what the compositor sent (when `readable`) and dispatches it; flushes requests.
   // Throws ConnectionLost.
   void dispatch(bool readable);
+  // Serves the compositor's messages until `done` holds or `timeout` has passed; returns
+  // whether it holds. Throws ConnectionLost.
+  bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   int fd() const;
   // Before a wait: dispatches what is queued and sends the requests. Returns whether some
   // requests could not be sent yet (the wait should then also wait to write).

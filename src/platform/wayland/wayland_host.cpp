@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -193,6 +194,8 @@ void WaylandHost::create_saver_window() {
       after_handler();
       return;
     }
+    wait_until_drawable();
+    if (finished()) return;
     saver_timer_ticked(*program_);
     after_handler();
   });
@@ -327,6 +330,11 @@ void WaylandHost::DesktopCapture::capture_screen(Surface& into) {
   }
 }
 
+Surface WaylandHost::OutputSink::frame_surface(int width, int height) {
+  OutputWindow* window = global_ == 0 ? host_.window_on(0) : host_.existing_window(global_);
+  return window != nullptr ? window->frame_surface(width, height) : Surface(width, height);
+}
+
 void WaylandHost::OutputSink::present(const Surface& frame, const Rect& changed) {
   // The saver window's surface comes with its first frame; a monitor window's with the window.
   OutputWindow* window = global_ == 0 ? host_.window_on(0) : host_.existing_window(global_);
@@ -357,11 +365,24 @@ void WaylandHost::button_clicked(std::uint32_t /*button*/) {
   pending_input_.push_back(std::nullopt);
 }
 
+void WaylandHost::wait_until_drawable() {
+  const auto drawable = [this] {
+    return std::all_of(windows_.begin(), windows_.end(),
+                       [](const auto& entry) { return entry.second->ready_to_draw(); });
+  };
+  if (drawable()) return;
+  for (const auto& [global, window] : windows_) window->free_work_buffer();
+  // A compositor that does not give a buffer back in time is not drawing: the frame goes
+  // ahead rather than the saver stopping.
+  display_->wait_until(drawable, kBufferWait);
+}
+
 void WaylandHost::serve_input() {
   std::vector<std::optional<std::int16_t>> input;
   input.swap(pending_input_);
   for (const std::optional<std::int16_t>& key : input) {
     if (program_ == nullptr || finished()) return;
+    wait_until_drawable();
     if (key) {
       saver_key_pressed(*program_, *key, 0);
     } else {

@@ -8,6 +8,7 @@
 // the others.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +34,8 @@ namespace nagiroo::wayland {
 inline constexpr double kTwipsPerPixel = 15;
 // The distance between the left edges of two outputs in the made-up row.
 inline constexpr std::int32_t kOutputSlot = 32768;
+// How long a frame waits for the compositor to give back the buffer it is composed in.
+inline constexpr std::chrono::milliseconds kBufferWait{100};
 
 // The one-copy claim on Wayland: a lock on a file in $XDG_RUNTIME_DIR named after the Wayland
 // display, which the kernel lets go when the process ends. Wayland lets no client see
@@ -122,6 +125,7 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   class OutputSink final : public FrameSink {
    public:
     OutputSink(WaylandHost& host, std::uint32_t global) : host_(host), global_(global) {}
+    Surface frame_surface(int width, int height) override;
     void present(const Surface& frame, const Rect& changed) override;
 
    private:
@@ -144,6 +148,9 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   OutputWindow* window_on(std::uint32_t global);
   OutputWindow* existing_window(std::uint32_t global) const;
   void drop_window(std::uint32_t global, const OutputWindow* window);
+  // Before the program draws: waits a little until the compositor holds none of the buffers
+  // the frames are composed in.
+  void wait_until_drawable();
   void serve_input();
   void serve_monitor_changes();
   bool finished() const;
