@@ -109,12 +109,10 @@ void ShmBuffer::add_stale(const Rect& area) {
   stale_.push_back(clipped);
 }
 
-Rect ShmBuffer::catch_up(const Surface& frame) {
-  Rect copied{};
+void ShmBuffer::catch_up(const Surface& frame) {
   for (const Rect& stale : stale_) {
     const Rect area = intersect(stale, frame.bounds());
     if (area.empty()) continue;
-    copied = bounding_union(copied, area);
     std::uint32_t* pixels = pixels_->pixels();
     for (int y = area.y; y < area.y + area.h; ++y) {
       std::memcpy(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -123,7 +121,6 @@ Rect ShmBuffer::catch_up(const Surface& frame) {
     }
   }
   stale_.clear();
-  return copied;
 }
 
 const xdg_surface_listener OutputWindow::kXdgSurfaceListener = {
@@ -262,11 +259,11 @@ void OutputWindow::buffer_released(ShmBuffer& buffer) {
   copy_wanted_ = false;
   // A later frame may have gone out meanwhile; the copy follows only the one on screen.
   if (work_ == nullptr || attached_ != work_ || !work_->busy()) return;
-  const Rect copied = spare_->catch_up(work_->surface());
+  spare_->catch_up(work_->surface());
   wl_surface_attach(surface_, spare_->buffer(), 0, 0);
   // The same picture as before, but a compositor that sees no damage may keep reading the old
-  // buffer (wlroots does) and never give it back: the part just copied is damaged.
-  const Rect damage = copied.empty() ? Rect{0, 0, 1, 1} : copied;
+  // buffer (wlroots does) and never give it back: the latest frame's change is damaged again.
+  const Rect damage = last_damage_.empty() ? Rect{0, 0, 1, 1} : last_damage_;
   if (display_.compositor_version() >= 4) {
     wl_surface_damage_buffer(surface_, damage.x, damage.y, damage.w, damage.h);
   } else {
@@ -333,6 +330,7 @@ void OutputWindow::commit() {
   wl_surface_attach(surface_, latest_->buffer(), 0, 0);
   const Rect whole{0, 0, latest_->width(), latest_->height()};
   const Rect damage = needs_whole_damage_ ? whole : intersect(pending_damage_, whole);
+  last_damage_ = needs_whole_damage_ ? Rect{} : damage;
   if (display_.compositor_version() >= 4) {
     if (!damage.empty()) wl_surface_damage_buffer(surface_, damage.x, damage.y, damage.w, damage.h);
   } else {

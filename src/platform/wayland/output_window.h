@@ -48,9 +48,8 @@ class ShmBuffer {
 
   // Where this buffer differs from the latest frame.
   void add_stale(const Rect& area);
-  // Copies the stale parts of `frame` in; the buffer then holds `frame`. Returns the
-  // rectangle around what it copied.
-  Rect catch_up(const Surface& frame);
+  // Copies the stale parts of `frame` in; the buffer then holds `frame`.
+  void catch_up(const Surface& frame);
 
  private:
   std::shared_ptr<ShmPixels> pixels_;
@@ -139,6 +138,7 @@ class OutputWindow {
   bool copy_wanted_ = false;  // spare_ is to go on screen as soon as the compositor frees it
   bool latest_committed_ = false;
   Rect pending_damage_{};  // what changed since the last commit
+  Rect last_damage_{};     // what the last frame committed changed, unless it went out whole
   bool needs_whole_damage_ = true;
   int logical_width_ = 0;  // the size the compositor gave, in its logical units
   int logical_height_ = 0;
