@@ -210,9 +210,10 @@ void OutputWindow::configure() {
 
 ShmBuffer* OutputWindow::free_buffer(int width, int height) {
   for (const auto& buffer : buffers_) {
-    if (!buffer->busy() && buffer.get() != latest_) return buffer.get();
+    if (!buffer->busy() && buffer.get() != latest_ && buffer.get() != work_) return buffer.get();
   }
-  if (static_cast<int>(buffers_.size()) >= kMaxBuffers) return nullptr;
+  const int limit = kMaxBuffers + (work_ != nullptr ? 1 : 0);
+  if (static_cast<int>(buffers_.size()) >= limit) return nullptr;
   buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height, this));
   return buffers_.back().get();
 }
@@ -224,6 +225,7 @@ void OutputWindow::drop_buffers() {
   latest_ = nullptr;
   attached_ = nullptr;
   copy_wanted_ = false;
+  copy_work_ = false;
   needs_whole_damage_ = true;
 }
 
@@ -244,10 +246,18 @@ void OutputWindow::free_work_buffer() {
   show_copy_of_work();
 }
 
+void OutputWindow::stop_showing_work_buffer() {
+  if (work_ == nullptr || copy_work_) return;
+  copy_work_ = true;
+  copy_wanted_ = false;
+  if (latest_ == work_) latest_ = attached_ != work_ ? attached_ : nullptr;
+}
+
 void OutputWindow::show_copy_of_work() {
-  if (work_ == nullptr || attached_ != work_) return;
+  if (work_ == nullptr || copy_work_ || attached_ != work_) return;
   if (spare_ == nullptr) {
-    buffers_.push_back(std::make_unique<ShmBuffer>(display_, work_->width(), work_->height(), this));
+    buffers_.push_back(
+        std::make_unique<ShmBuffer>(display_, work_->width(), work_->height(), this));
     spare_ = buffers_.back().get();
   }
   copy_wanted_ = true;
@@ -281,6 +291,7 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
     // Frames come from elsewhere now: the work buffer becomes one to copy them into.
     work_->add_stale(frame.bounds());
     work_ = nullptr;
+    copy_work_ = false;
   }
   if (!in_work && !buffers_.empty() &&
       (buffers_.front()->width() != frame.width() ||
@@ -290,7 +301,7 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
   const Rect area = intersect(changed, frame.bounds());
   if (area.empty() && latest_ != nullptr) return;
   pending_damage_ = bounding_union(pending_damage_, area);
-  if (in_work) {
+  if (in_work && !copy_work_) {
     // The frame is the buffer itself: only the others fall behind.
     for (const auto& buffer : buffers_) {
       if (buffer.get() != work_) buffer->add_stale(area);
@@ -303,7 +314,9 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
     }
     return;
   }
-  for (const auto& buffer : buffers_) buffer->add_stale(area);
+  for (const auto& buffer : buffers_) {
+    if (buffer.get() != work_) buffer->add_stale(area);
+  }
   ShmBuffer* target = latest_ != nullptr && !latest_committed_
                           ? latest_
                           : free_buffer(frame.width(), frame.height());

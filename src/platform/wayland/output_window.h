@@ -86,10 +86,13 @@ class OutputWindow {
   Surface frame_surface(int width, int height);
   // Whether a frame may be composed in the surface frame_surface handed out: the compositor
   // does not hold that buffer.
-  bool ready_to_draw() const { return work_ == nullptr || !work_->busy(); }
+  bool ready_to_draw() const { return work_ == nullptr || copy_work_ || !work_->busy(); }
   // Makes the compositor give that buffer back where it holds it until another is committed:
   // the screen goes over to a copy of the same frame.
   void free_work_buffer();
+  // The compositor does not give that buffer back in time: from now on it is never shown, and
+  // each frame is copied out of it into the other buffers.
+  void stop_showing_work_buffer();
 
   // The frame's `changed` part differs from the frame before. A frame in the surface from
   // frame_surface goes out as it is; any other is copied into a buffer the compositor does not
@@ -128,14 +131,15 @@ class OutputWindow {
   wp_fractional_scale_v1* fractional_scale_ = nullptr;
   std::uint32_t preferred_scale_120_ = 0;  // the fractional scale in 120ths, 0 before known
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
-  ShmBuffer* work_ = nullptr;    // the buffer frames are composed in, when frame_surface gave one
-  ShmBuffer* spare_ = nullptr;   // the copy of work_ that is on screen while work_ is drawn in
-  ShmBuffer* latest_ = nullptr;  // the buffer with the newest frame
+  ShmBuffer* work_ = nullptr;      // the buffer frames are composed in, when frame_surface gave one
+  ShmBuffer* spare_ = nullptr;     // the copy of work_ that is on screen while work_ is drawn in
+  ShmBuffer* latest_ = nullptr;    // the buffer with the newest frame
   ShmBuffer* attached_ = nullptr;  // the buffer the surface shows
   // The compositor keeps a buffer until another is committed: after each frame in work_, the
   // screen goes over to spare_ so that work_ comes back before the next frame.
   bool compositor_keeps_buffers_ = false;
   bool copy_wanted_ = false;  // spare_ is to go on screen as soon as the compositor frees it
+  bool copy_work_ = false;    // work_ never goes on screen: frames are copied out of it
   bool latest_committed_ = false;
   Rect pending_damage_{};  // what changed since the last commit
   Rect last_damage_{};     // what the last frame committed changed, unless it went out whole

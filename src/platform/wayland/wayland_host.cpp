@@ -372,9 +372,11 @@ void WaylandHost::wait_until_drawable() {
   };
   if (drawable()) return;
   for (const auto& [global, window] : windows_) window->free_work_buffer();
-  // A compositor that does not give a buffer back in time is not drawing: the frame goes
-  // ahead rather than the saver stopping.
-  display_->wait_until(drawable, kBufferWait);
+  if (display_->wait_until(drawable, kBufferWait)) return;
+  // A compositor that does not give a buffer back in time keeps it: frames are copied out.
+  for (const auto& [global, window] : windows_) {
+    if (!window->ready_to_draw()) window->stop_showing_work_buffer();
+  }
 }
 
 void WaylandHost::serve_input() {
