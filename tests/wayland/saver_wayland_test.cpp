@@ -428,6 +428,49 @@ std::uint64_t fingerprint(const Surface& picture) {
   return hash;
 }
 
+// While the bear moves, the screen never shows a frame the renderer does not draw: no picture
+// half-way between two frames, none missing a change, whichever buffer the compositor reads.
+TEST_F(WaylandSaver, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
+  constexpr int kTicks = 250;
+  write_settings(1, "20", 0);
+  const auto frames = renders_.path() / "moving";
+  Process renderer({NAGIROO_RENDER_BINARY, "--size", "1280x720", "--seed", std::to_string(kSeed),
+                    "--ticks", std::to_string(kTicks), "--png-dir", frames.string()},
+                   {});
+  ASSERT_EQ(renderer.wait_for_exit(60s), 0);
+  std::map<std::uint64_t, int> tick_of;
+  for (int tick = kTicks; tick >= 0; --tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06d.png", tick);
+    tick_of[fingerprint(read_picture_file((frames / name).string()))] = tick;
+  }
+
+  remember_desktops({"HEADLESS-1"});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  // At 20 ms a tick the renderer's frames last 5 s; the pictures stop well before.
+  int pictures = 0;
+  int last_tick = -1;
+  for (const auto until = std::chrono::steady_clock::now() + 4s;
+       std::chrono::steady_clock::now() < until && last_tick < kTicks / 2;) {
+    const Surface shot = sway_.capture("HEADLESS-1");
+    const auto found = tick_of.find(fingerprint(shot));
+    if (found == tick_of.end()) {
+      keep_picture(shot, "unknown-frame");
+      ADD_FAILURE() << "picture " << pictures << " (after tick " << last_tick
+                    << ") is none of the renderer's frames";
+      break;
+    }
+    EXPECT_GE(found->second, last_tick) << "the screen went back to an older frame";
+    last_tick = found->second;
+    ++pictures;
+  }
+  EXPECT_GE(pictures, 10);
+  EXPECT_GT(last_tick, 20) << "the bear did not move";
+  saver->send_signal(SIGTERM);
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
 // On a compositor with none of wlroots' protocols: the surfaces, the frames and the ending
 // work as on sway; the desktop picture cannot be had, and the saver says so once.
 TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
