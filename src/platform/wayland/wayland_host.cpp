@@ -194,8 +194,8 @@ void WaylandHost::create_saver_window() {
       after_handler();
       return;
     }
-    wait_until_drawable();
-    if (finished()) return;
+    // A frame the compositor cannot take yet comes at a later tick.
+    if (!wait_until_drawable() || finished()) return;
     saver_timer_ticked(*program_);
     after_handler();
   });
@@ -365,18 +365,32 @@ void WaylandHost::button_clicked(std::uint32_t /*button*/) {
   pending_input_.push_back(std::nullopt);
 }
 
-void WaylandHost::wait_until_drawable() {
+bool WaylandHost::wait_until_drawable() {
   const auto drawable = [this] {
     return std::all_of(windows_.begin(), windows_.end(),
                        [](const auto& entry) { return entry.second->ready_to_draw(); });
   };
-  if (drawable()) return;
+  // A compositor that copies the pixels gives the buffer back by itself; one that keeps it
+  // until another buffer is committed gets a copy of the frame on screen instead.
+  if (drawable() || display_->wait_until(drawable, kBufferWait)) {
+    buffers_held_since_.reset();
+    return true;
+  }
   for (const auto& [global, window] : windows_) window->free_work_buffer();
-  if (display_->wait_until(drawable, kBufferWait)) return;
-  // A compositor that does not give a buffer back in time keeps it: frames are copied out.
+  if (display_->wait_until(drawable, kBufferWait)) {
+    buffers_held_since_.reset();
+    return true;
+  }
+  // A slow compositor: the frame waits for it, as long as that stays short.
+  const auto now = std::chrono::steady_clock::now();
+  if (!buffers_held_since_) buffers_held_since_ = now;
+  if (now - *buffers_held_since_ < kBuffersHeldLimit) return false;
+  // One that does not give buffers back at all: frames are copied out from now on.
   for (const auto& [global, window] : windows_) {
     if (!window->ready_to_draw()) window->stop_showing_work_buffer();
   }
+  buffers_held_since_.reset();
+  return true;
 }
 
 void WaylandHost::serve_input() {
@@ -384,7 +398,7 @@ void WaylandHost::serve_input() {
   input.swap(pending_input_);
   for (const std::optional<std::int16_t>& key : input) {
     if (program_ == nullptr || finished()) return;
-    wait_until_drawable();
+    wait_until_drawable();  // a key or a click ends the run: it goes ahead in any case
     if (key) {
       saver_key_pressed(*program_, *key, 0);
     } else {

@@ -34,8 +34,11 @@ namespace nagiroo::wayland {
 inline constexpr double kTwipsPerPixel = 15;
 // The distance between the left edges of two outputs in the made-up row.
 inline constexpr std::int32_t kOutputSlot = 32768;
-// How long a frame waits for the compositor to give back the buffer it is composed in.
-inline constexpr std::chrono::milliseconds kBufferWait{100};
+// How long a tick waits for the compositor to give back the buffer frames are composed in,
+// before and again after putting a copy on screen; and how long ticks may be put off for it
+// before frames are copied out instead.
+inline constexpr std::chrono::milliseconds kBufferWait{20};
+inline constexpr std::chrono::milliseconds kBuffersHeldLimit{1000};
 
 // The one-copy claim on Wayland: a lock on a file in $XDG_RUNTIME_DIR named after the Wayland
 // display, which the kernel lets go when the process ends. Wayland lets no client see
@@ -149,8 +152,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   OutputWindow* existing_window(std::uint32_t global) const;
   void drop_window(std::uint32_t global, const OutputWindow* window);
   // Before the program draws: waits a little until the compositor holds none of the buffers
-  // the frames are composed in.
-  void wait_until_drawable();
+  // the frames are composed in. False when the frame should wait for a later tick.
+  bool wait_until_drawable();
   void serve_input();
   void serve_monitor_changes();
   bool finished() const;
@@ -176,6 +179,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   double pointer_y_ = 0;
   bool ended_ = false;
   bool desktop_reported_ = false;
+  // Since when ticks have been put off for buffers the compositor holds.
+  std::optional<std::chrono::steady_clock::time_point> buffers_held_since_;
   std::optional<int> exit_code_;
 };
 
