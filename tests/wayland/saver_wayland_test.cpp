@@ -108,6 +108,31 @@ class WaylandSaver : public ::testing::Test {
     });
   }
 
+  // sway draws a desktop picture (swaybg) on the first output; `desktop_file` gets what grim
+  // sees of it, for the renderer. False when it does not show.
+  bool put_desktop_picture(std::filesystem::path& desktop_file) {
+    const auto background = sway_.scratch() / "background.png";
+    std::FILE* picture = std::fopen(background.c_str(), "wb");
+    write_png(picture, x11test::test_desktop(1280, 720), background.string());
+    std::fclose(picture);
+    sway_.hand_over(background);
+    sway_.swaymsg({"output", "HEADLESS-1", "bg", background.string(), "center", "#000000"});
+    Surface desktop;
+    if (!wait_until([&] {
+          desktop = sway_.capture("HEADLESS-1");
+          return x11test::count_differences(desktop, x11test::test_desktop(1280, 720)) <=
+                 kPointerArea;
+        })) {
+      return false;
+    }
+    desktop_file = renders_.path() / "desktop.png";
+    std::FILE* file = std::fopen(desktop_file.c_str(), "wb");
+    write_png(file, desktop, desktop_file.string());
+    std::fclose(file);
+    desktop_of_["HEADLESS-1"] = desktop;
+    return true;
+  }
+
   // What each output shows before the saver runs.
   void remember_desktops(const std::vector<std::string>& outputs) {
     for (const std::string& output : outputs) desktop_of_[output] = sway_.capture(output);
@@ -385,23 +410,8 @@ class DesktopModes : public WaylandSaver, public ::testing::WithParamInterface<D
 TEST_P(DesktopModes, TheSaverStartsOverTheDesktopGrimSees) {
   const int mode = GetParam().mode;
   write_settings(1, kFrozen, mode);
-  // sway draws the desktop picture (swaybg) on the first output.
-  const auto background = sway_.scratch() / "background.png";
-  std::FILE* picture = std::fopen(background.c_str(), "wb");
-  write_png(picture, x11test::test_desktop(1280, 720), background.string());
-  std::fclose(picture);
-  sway_.hand_over(background);
-  sway_.swaymsg({"output", "HEADLESS-1", "bg", background.string(), "center", "#000000"});
-  Surface desktop;
-  ASSERT_TRUE(wait_until([&] {
-    desktop = sway_.capture("HEADLESS-1");
-    return x11test::count_differences(desktop, x11test::test_desktop(1280, 720)) <= kPointerArea;
-  }));
-  const auto desktop_file = renders_.path() / "desktop.png";
-  std::FILE* file = std::fopen(desktop_file.c_str(), "wb");
-  write_png(file, desktop, desktop_file.string());
-  std::fclose(file);
-  desktop_of_["HEADLESS-1"] = desktop;
+  std::filesystem::path desktop_file;
+  ASSERT_TRUE(put_desktop_picture(desktop_file));
 
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver());
@@ -430,13 +440,31 @@ std::uint64_t fingerprint(const Surface& picture) {
 
 // While the bear moves, the screen never shows a frame the renderer does not draw: no picture
 // half-way between two frames, none missing a change, whichever buffer the compositor reads.
-TEST_F(WaylandSaver, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
+class MovingFrames : public WaylandSaver, public ::testing::WithParamInterface<DesktopCase> {};
+
+TEST_P(MovingFrames, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
   constexpr int kTicks = 250;
-  write_settings(1, "20", 0);
+  const int mode = GetParam().mode;
+  write_settings(1, "20", mode);
+  std::vector<std::string> argv{NAGIROO_RENDER_BINARY,
+                                "--size",
+                                "1280x720",
+                                "--mode",
+                                std::to_string(mode),
+                                "--seed",
+                                std::to_string(kSeed),
+                                "--ticks",
+                                std::to_string(kTicks)};
+  if (mode != 0) {
+    std::filesystem::path desktop_file;
+    ASSERT_TRUE(put_desktop_picture(desktop_file));
+    argv.insert(argv.end(), {"--desktop", desktop_file.string()});
+  } else {
+    remember_desktops({"HEADLESS-1"});
+  }
   const auto frames = renders_.path() / "moving";
-  Process renderer({NAGIROO_RENDER_BINARY, "--size", "1280x720", "--seed", std::to_string(kSeed),
-                    "--ticks", std::to_string(kTicks), "--png-dir", frames.string()},
-                   {});
+  argv.insert(argv.end(), {"--png-dir", frames.string()});
+  Process renderer(argv, {});
   ASSERT_EQ(renderer.wait_for_exit(60s), 0);
   std::map<std::uint64_t, int> tick_of;
   for (int tick = kTicks; tick >= 0; --tick) {
@@ -445,7 +473,6 @@ TEST_F(WaylandSaver, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
     tick_of[fingerprint(read_picture_file((frames / name).string()))] = tick;
   }
 
-  remember_desktops({"HEADLESS-1"});
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver());
   // At 20 ms a tick the renderer's frames last 5 s; the pictures stop well before.
@@ -470,6 +497,12 @@ TEST_F(WaylandSaver, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
   saver->send_signal(SIGTERM);
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, MovingFrames,
+                         ::testing::Values(DesktopCase{0}, DesktopCase{1}, DesktopCase{2}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& param_info) {
+                           return "mode_" + std::to_string(param_info.param.mode);
+                         });
 
 // On a compositor with none of wlroots' protocols: the surfaces, the frames and the ending
 // work as on sway; the desktop picture cannot be had, and the saver says so once.

@@ -27,6 +27,18 @@ OutputWindow& window_of(void* data) {
 // More stale rectangles than this are merged into their bounding rectangle.
 constexpr std::size_t kMaxStaleRects = 8;
 
+// Adds `area` to a list of rectangles, merged into one when the list grows long.
+void add_area(std::vector<Rect>& areas, const Rect& area) {
+  if (area.empty()) return;
+  if (areas.size() >= kMaxStaleRects) {
+    Rect all = area;
+    for (const Rect& rect : areas) all = bounding_union(all, rect);
+    areas.assign(1, all);
+    return;
+  }
+  areas.push_back(area);
+}
+
 }  // namespace
 
 // The mapping of a buffer's memory; it lives as long as the buffer or a surface over it.
@@ -37,6 +49,12 @@ class ShmPixels final : public PixelStore {
   ShmPixels(const ShmPixels&) = delete;
   ShmPixels& operator=(const ShmPixels&) = delete;
   std::uint32_t* pixels() override { return static_cast<std::uint32_t*>(memory_); }
+  void will_be_overwritten() override {
+#ifdef MADV_POPULATE_WRITE
+    // All pages at once cost less than a fault each.
+    madvise(memory_, bytes_, MADV_POPULATE_WRITE);
+#endif
+  }
 
  private:
   void* memory_;
@@ -89,8 +107,8 @@ ShmBuffer::~ShmBuffer() {
   if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
 }
 
-Surface ShmBuffer::surface() const {
-  return Surface(width_, height_, pixels_);
+Surface ShmBuffer::surface(Surface::StoreStart start) const {
+  return Surface(width_, height_, pixels_, start);
 }
 
 bool ShmBuffer::holds(const Surface& frame) const {
@@ -98,15 +116,7 @@ bool ShmBuffer::holds(const Surface& frame) const {
 }
 
 void ShmBuffer::add_stale(const Rect& area) {
-  const Rect clipped = intersect(area, Rect{0, 0, width_, height_});
-  if (clipped.empty()) return;
-  if (stale_.size() >= kMaxStaleRects) {
-    Rect all = clipped;
-    for (const Rect& rect : stale_) all = bounding_union(all, rect);
-    stale_.assign(1, all);
-    return;
-  }
-  stale_.push_back(clipped);
+  add_area(stale_, intersect(area, Rect{0, 0, width_, height_}));
 }
 
 void ShmBuffer::catch_up(const Surface& frame) {
@@ -214,8 +224,7 @@ ShmBuffer* OutputWindow::free_buffer(int width, int height) {
   }
   const int limit = kMaxBuffers + (work_ != nullptr ? 1 : 0);
   if (static_cast<int>(buffers_.size()) >= limit) return nullptr;
-  buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height, this));
-  return buffers_.back().get();
+  return add_copy_buffer(width, height);
 }
 
 void OutputWindow::drop_buffers() {
@@ -236,8 +245,20 @@ Surface OutputWindow::frame_surface(int width, int height) {
     drop_buffers();
     buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height, this));
     work_ = buffers_.back().get();
+    work_drawn_.clear();
+    work_untouched_ = true;
   }
-  return work_->surface();
+  // Fresh memory is black: pages no frame draws in stay untouched. Every write into a surface
+  // handed out is presented before the next is asked for.
+  return work_->surface(work_untouched_ ? Surface::StoreStart::black : Surface::StoreStart::as_is);
+}
+
+ShmBuffer* OutputWindow::add_copy_buffer(int width, int height) {
+  buffers_.push_back(std::make_unique<ShmBuffer>(display_, width, height, this));
+  ShmBuffer* copy = buffers_.back().get();
+  // Both were black at first: the copy differs from the work buffer only where frames drew.
+  if (work_ != nullptr) copy->set_stale(work_drawn_);
+  return copy;
 }
 
 void OutputWindow::free_work_buffer() {
@@ -255,11 +276,7 @@ void OutputWindow::stop_showing_work_buffer() {
 
 void OutputWindow::show_copy_of_work() {
   if (work_ == nullptr || copy_work_ || attached_ != work_) return;
-  if (spare_ == nullptr) {
-    buffers_.push_back(
-        std::make_unique<ShmBuffer>(display_, work_->width(), work_->height(), this));
-    spare_ = buffers_.back().get();
-  }
+  if (spare_ == nullptr) spare_ = add_copy_buffer(work_->width(), work_->height());
   copy_wanted_ = true;
   if (!spare_->busy()) buffer_released(*spare_);
 }
@@ -299,6 +316,10 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
     drop_buffers();  // a new size: new buffers, shown whole
   }
   const Rect area = intersect(changed, frame.bounds());
+  if (in_work) {
+    add_area(work_drawn_, area);
+    if (frame.holds_pixels()) work_untouched_ = false;
+  }
   if (area.empty() && latest_ != nullptr) return;
   pending_damage_ = bounding_union(pending_damage_, area);
   if (in_work && !copy_work_) {

@@ -42,12 +42,13 @@ class ShmBuffer {
   bool busy() const { return busy_; }
   void set_busy() { busy_ = true; }
   // A surface over the buffer's own pixels; they stay mapped as long as it lives.
-  Surface surface() const;
+  Surface surface(Surface::StoreStart start = Surface::StoreStart::as_is) const;
   // Whether `frame` is over this buffer's pixels.
   bool holds(const Surface& frame) const;
 
   // Where this buffer differs from the latest frame.
   void add_stale(const Rect& area);
+  void set_stale(std::vector<Rect> areas) { stale_ = std::move(areas); }
   // Copies the stale parts of `frame` in; the buffer then holds `frame`.
   void catch_up(const Surface& frame);
 
@@ -115,6 +116,7 @@ class OutputWindow {
   void update_viewport();
   void commit();
   ShmBuffer* free_buffer(int width, int height);
+  ShmBuffer* add_copy_buffer(int width, int height);
   void drop_buffers();
   void buffer_released(ShmBuffer& buffer);
   void show_copy_of_work();
@@ -135,6 +137,8 @@ class OutputWindow {
   ShmBuffer* spare_ = nullptr;     // the copy of work_ that is on screen while work_ is drawn in
   ShmBuffer* latest_ = nullptr;    // the buffer with the newest frame
   ShmBuffer* attached_ = nullptr;  // the buffer the surface shows
+  std::vector<Rect> work_drawn_;   // where frames have changed work_ since it was fresh
+  bool work_untouched_ = false;    // no frame has drawn in work_ yet: it is all black
   // The compositor keeps a buffer until another is committed: after each frame in work_, the
   // screen goes over to spare_ so that work_ comes back before the next frame.
   bool compositor_keeps_buffers_ = false;
