@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -119,10 +120,51 @@ void ShmBuffer::add_stale(const Rect& area) {
   add_area(stale_, intersect(area, Rect{0, 0, width_, height_}));
 }
 
+void ShmBuffer::note_written(const Rect& area) {
+  add_area(written_, intersect(area, Rect{0, 0, width_, height_}));
+}
+
+void ShmBuffer::release_black_pages() {
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  auto* base = reinterpret_cast<unsigned char*>(pixels_->pixels());
+  const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+  const std::size_t bytes = row_bytes * static_cast<std::size_t>(height_);
+  std::vector<unsigned char> resident;
+  for (const Rect& area : written_) {
+    const std::size_t first =
+        (static_cast<std::size_t>(area.y) * row_bytes + static_cast<std::size_t>(area.x) * 4) /
+        page * page;
+    const std::size_t last_byte = static_cast<std::size_t>(area.y + area.h - 1) * row_bytes +
+                                  static_cast<std::size_t>(area.x + area.w) * 4;
+    const std::size_t end = std::min((last_byte + page - 1) / page * page, bytes / page * page);
+    if (end <= first) continue;
+    const std::size_t pages = (end - first) / page;
+    resident.resize(pages);
+    // Pages never touched hold no memory: only those that do are read.
+    if (mincore(base + first, end - first, resident.data()) != 0) continue;
+    std::size_t run = pages;  // the first of a run of black pages, or none
+    for (std::size_t i = 0; i <= pages; ++i) {
+      bool black = false;
+      if (i < pages && (resident[i] & 1) != 0) {
+        const auto* words = reinterpret_cast<const std::uint64_t*>(base + first + i * page);
+        black = std::all_of(words, words + page / 8, [](std::uint64_t word) { return word == 0; });
+      }
+      if (black && run == pages) run = i;
+      if (!black && run != pages) {
+        // Black reads as black again from a hole, for the compositor as for us.
+        madvise(base + first + run * page, (i - run) * page, MADV_REMOVE);
+        run = pages;
+      }
+    }
+  }
+  written_.clear();
+}
+
 void ShmBuffer::catch_up(const Surface& frame) {
   for (const Rect& stale : stale_) {
     const Rect area = intersect(stale, frame.bounds());
     if (area.empty()) continue;
+    note_written(area);
     std::uint32_t* pixels = pixels_->pixels();
     for (int y = area.y; y < area.y + area.h; ++y) {
       std::memcpy(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -319,6 +361,11 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
   if (in_work) {
     add_area(work_drawn_, area);
     if (frame.holds_pixels()) work_untouched_ = false;
+    work_->note_written(area);
+  }
+  if (++frames_since_page_release_ >= kFramesPerPageRelease) {
+    frames_since_page_release_ = 0;
+    for (const auto& buffer : buffers_) buffer->release_black_pages();
   }
   if (area.empty() && latest_ != nullptr) return;
   pending_damage_ = bounding_union(pending_damage_, area);

@@ -51,6 +51,11 @@ class ShmBuffer {
   void set_stale(std::vector<Rect> areas) { stale_ = std::move(areas); }
   // Copies the stale parts of `frame` in; the buffer then holds `frame`.
   void catch_up(const Surface& frame);
+  // Something was drawn into `area` of the buffer.
+  void note_written(const Rect& area);
+  // Gives back the memory of pages written in since the last call that are black again: a
+  // sprite that moved on leaves black behind, and memory nothing needs.
+  void release_black_pages();
 
  private:
   std::shared_ptr<ShmPixels> pixels_;
@@ -60,6 +65,7 @@ class ShmBuffer {
   OutputWindow* owner_ = nullptr;
   bool busy_ = false;
   std::vector<Rect> stale_;
+  std::vector<Rect> written_;
 };
 
 class OutputWindow {
@@ -109,6 +115,8 @@ class OutputWindow {
   double scale() const;
 
   static constexpr int kMaxBuffers = 3;
+  // Frames between two looks for black pages to give back.
+  static constexpr int kFramesPerPageRelease = 50;
 
  private:
   friend class ShmBuffer;
@@ -145,6 +153,7 @@ class OutputWindow {
   bool copy_wanted_ = false;  // spare_ is to go on screen as soon as the compositor frees it
   bool copy_work_ = false;    // work_ never goes on screen: frames are copied out of it
   bool latest_committed_ = false;
+  int frames_since_page_release_ = 0;
   Rect pending_damage_{};  // what changed since the last commit
   Rect last_damage_{};     // what the last frame committed changed, unless it went out whole
   bool needs_whole_damage_ = true;
