@@ -189,13 +189,11 @@ void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool
 
 void draw_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
                  const Surface& image, int sx) {
-  blit(dst, x, y, w, h, mask, sx, 0, Rop::SRCERASE);
-  blit(dst, x, y, w, h, image, sx, 0, Rop::SRCINVERT);
+  blit_masked(dst, x, y, w, h, mask, image, sx, 0);
 }
 
 void stamp_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx) {
-  blit(dst, x, y, w, h, mask, sx, 0, Rop::SRCERASE);
-  blit(dst, x, y, w, h, mask, sx, 0, Rop::SRCINVERT);
+  blit_silhouette(dst, x, y, w, h, mask, sx, 0);
 }
 
 void draw_rider(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height) {

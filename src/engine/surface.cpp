@@ -269,4 +269,63 @@ bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src,
   return true;
 }
 
+namespace {
+
+// Where a transfer lands once clipped as blit clips it: on the destination, then to what the
+// source holds.
+struct Transfer {
+  Rect to;
+  int src_x = 0;
+  int src_y = 0;
+};
+
+Transfer clipped_transfer(const Surface& dst, int x, int y, int w, int h, const Surface& src,
+                          int sx, int sy) {
+  if (w <= 0 || h <= 0) return {};
+  Rect d = intersect({x, y, w, h}, dst.bounds());
+  const Rect s = intersect({d.x - x + sx, d.y - y + sy, d.w, d.h}, src.bounds());
+  d = {s.x - sx + x, s.y - sy + y, s.w, s.h};
+  if (d.empty()) return {};
+  return {d, d.x - x + sx, d.y - y + sy};
+}
+
+}  // namespace
+
+bool blit_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
+                 const Surface& image, int sx, int sy) {
+  // Sources of different sizes clip differently, and a source that is the destination is
+  // read after it is written: those take the two passes.
+  if (mask.bounds() != image.bounds() || &mask == &dst || &image == &dst) {
+    const bool drawn = blit(dst, x, y, w, h, mask, sx, sy, Rop::SRCERASE);
+    blit(dst, x, y, w, h, image, sx, sy, Rop::SRCINVERT);
+    return drawn;
+  }
+  const Transfer t = clipped_transfer(dst, x, y, w, h, mask, sx, sy);
+  if (t.to.empty()) return false;
+  for (int j = 0; j < t.to.h; ++j) {
+    std::uint32_t* out = dst.row(t.to.y + j) + t.to.x;
+    const std::uint32_t* m = mask.row(t.src_y + j) + t.src_x;
+    const std::uint32_t* in = image.row(t.src_y + j) + t.src_x;
+    for (int i = 0; i < t.to.w; ++i) out[i] = ((m[i] & ~out[i]) ^ in[i]) & kColourBits;
+  }
+  return true;
+}
+
+bool blit_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx,
+                     int sy) {
+  if (&mask == &dst) {
+    const bool drawn = blit(dst, x, y, w, h, mask, sx, sy, Rop::SRCERASE);
+    blit(dst, x, y, w, h, mask, sx, sy, Rop::SRCINVERT);
+    return drawn;
+  }
+  const Transfer t = clipped_transfer(dst, x, y, w, h, mask, sx, sy);
+  if (t.to.empty()) return false;
+  for (int j = 0; j < t.to.h; ++j) {
+    std::uint32_t* out = dst.row(t.to.y + j) + t.to.x;
+    const std::uint32_t* m = mask.row(t.src_y + j) + t.src_x;
+    for (int i = 0; i < t.to.w; ++i) out[i] &= m[i] & kColourBits;
+  }
+  return true;
+}
+
 }  // namespace nagiroo

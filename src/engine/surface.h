@@ -145,4 +145,15 @@ Surface enlarged(const Surface& picture, int scale);
 bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
                    Rop rop, int scale, const Rect& clip);
 
+// The masked pair in one pass over the rows: the same pixels as blit of `mask` by SRCERASE
+// and then of `image` by SRCINVERT, both from (sx, sy) into `dst` at (x, y), each destination
+// pixel d becoming (mask AND NOT d) XOR image on the colour bits. Returns what the first of
+// the two blits would.
+bool blit_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
+                 const Surface& image, int sx, int sy);
+
+// Keeps `dst` only under the set bits of the mask, in one pass: the same pixels as blit of
+// `mask` by SRCERASE and then by SRCINVERT (d AND mask on the colour bits).
+bool blit_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx, int sy);
+
 }  // namespace nagiroo

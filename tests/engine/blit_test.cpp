@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,122 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+// Pixels whose bits are all mixed up, so that every bit of every combination is exercised.
+std::uint32_t scrambled(int x, int y, std::uint32_t seed) {
+  std::uint32_t v = seed ^ (static_cast<std::uint32_t>(x) * 0x9E3779B1u) ^
+                    (static_cast<std::uint32_t>(y) * 0x85EBCA77u);
+  v ^= v >> 15;
+  v *= 0x2C1B3C6Du;
+  v ^= v >> 12;
+  return v;
+}
+
+Surface scrambled_picture(int width, int height, std::uint32_t seed) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.set_pixel(x, y, scrambled(x, y, seed));
+  return picture;
+}
+
+// Memory as a display hands it out: its top bytes need not be zero.
+class ScrambledStore final : public PixelStore {
+ public:
+  ScrambledStore(int width, int height) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) pixels_.push_back(scrambled(x, y, 0x5EED));
+  }
+  std::uint32_t* pixels() override { return pixels_.data(); }
+
+ private:
+  std::vector<std::uint32_t> pixels_;
+};
+
+struct OnePassCase {
+  const char* what;
+  int x, y, w, h, sx, sy;
+};
+
+// Destination 23 x 17, sources 30 x 20.
+const OnePassCase kOnePassCases[] = {
+    {"inside", 4, 3, 10, 8, 5, 2},
+    {"the whole destination", 0, 0, 23, 17, 0, 0},
+    {"over the left edge", -6, 2, 10, 9, 0, 0},
+    {"over the top edge", 3, -5, 9, 10, 1, 1},
+    {"over the right edge", 18, 4, 12, 6, 2, 3},
+    {"over the bottom edge", 2, 12, 8, 11, 4, 0},
+    {"over every edge", -7, -4, 40, 30, 0, 0},
+    {"the last pixel only", 22, 16, 5, 5, 3, 3},
+    {"leaving the source right and below", 5, 5, 14, 12, 20, 12},
+    {"starting left of the source", 2, 2, 8, 8, -3, -2},
+    {"wholly outside the destination", 23, 3, 5, 5, 0, 0},
+    {"wholly outside the source", 1, 1, 5, 5, 30, 0},
+    {"far outside", -20000, 20000, 40, 40, 0, 0},
+    {"empty", 3, 3, 0, 4, 0, 0},
+    {"negative height", 3, 3, 4, -2, 0, 0},
+};
+
+TEST(OnePassDrawing, MaskedEqualsTheEraseThenInvertBlitsAndClipsTheSameWay) {
+  const Surface mask = scrambled_picture(30, 20, 1);
+  const Surface image = scrambled_picture(30, 20, 2);
+  const Surface smaller_image = scrambled_picture(17, 11, 3);
+  for (const OnePassCase& c : kOnePassCases) {
+    for (bool store : {false, true}) {
+      for (const Surface* picture : {&image, &smaller_image}) {
+        SCOPED_TRACE(testing::Message() << c.what << (store ? ", over a store" : "")
+                                        << (picture == &image ? "" : ", smaller image"));
+        const auto destination = [&] {
+          return store ? Surface(23, 17, std::make_shared<ScrambledStore>(23, 17))
+                       : scrambled_picture(23, 17, 4);
+        };
+        Surface want = destination();
+        const bool want_drawn = blit(want, c.x, c.y, c.w, c.h, mask, c.sx, c.sy, Rop::SRCERASE);
+        blit(want, c.x, c.y, c.w, c.h, *picture, c.sx, c.sy, Rop::SRCINVERT);
+        Surface got = destination();
+        EXPECT_EQ(blit_masked(got, c.x, c.y, c.w, c.h, mask, *picture, c.sx, c.sy), want_drawn);
+        ASSERT_EQ(got, want);  // every bit of every pixel, the top byte too
+      }
+    }
+  }
+}
+
+TEST(OnePassDrawing, SilhouetteEqualsTheMaskErasedThenInvertedAndClipsTheSameWay) {
+  const Surface mask = scrambled_picture(30, 20, 1);
+  for (const OnePassCase& c : kOnePassCases) {
+    for (bool store : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.what << (store ? ", over a store" : ""));
+      const auto destination = [&] {
+        return store ? Surface(23, 17, std::make_shared<ScrambledStore>(23, 17))
+                     : scrambled_picture(23, 17, 4);
+      };
+      Surface want = destination();
+      const bool want_drawn = blit(want, c.x, c.y, c.w, c.h, mask, c.sx, c.sy, Rop::SRCERASE);
+      blit(want, c.x, c.y, c.w, c.h, mask, c.sx, c.sy, Rop::SRCINVERT);
+      Surface got = destination();
+      EXPECT_EQ(blit_silhouette(got, c.x, c.y, c.w, c.h, mask, c.sx, c.sy), want_drawn);
+      ASSERT_EQ(got, want);
+    }
+  }
+}
+
+TEST(OnePassDrawing, ASourceThatIsTheDestinationGivesWhatTheTwoBlitsGive) {
+  // Overlapping rows of one surface: the second pass reads what the first wrote.
+  const Surface start = scrambled_picture(23, 17, 5);
+  const Surface other = scrambled_picture(23, 17, 6);
+  Surface want = start;
+  blit(want, 3, 2, 12, 9, want, 5, 4, Rop::SRCERASE);
+  blit(want, 3, 2, 12, 9, other, 5, 4, Rop::SRCINVERT);
+  Surface got = start;
+  blit_masked(got, 3, 2, 12, 9, got, other, 5, 4);
+  EXPECT_EQ(got, want);
+
+  want = start;
+  blit(want, 3, 2, 12, 9, want, 5, 4, Rop::SRCERASE);
+  blit(want, 3, 2, 12, 9, want, 5, 4, Rop::SRCINVERT);
+  got = start;
+  blit_silhouette(got, 3, 2, 12, 9, got, 5, 4);
+  EXPECT_EQ(got, want);
+}
 
 }  // namespace
 }  // namespace nagiroo
