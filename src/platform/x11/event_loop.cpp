@@ -42,15 +42,19 @@ void EventLoop::catch_termination(std::function<void(int)> on_signal) {
 
 void EventLoop::run_due_timers() {
   const auto now = Clock::now();
-  std::vector<TimerId> due;
+  due_.clear();  // keeps its memory: no allocation per tick
   for (const auto& [id, timer] : timers_) {
-    if (timer.interval_ms > 0 && timer.due <= now) due.push_back(id);
+    if (timer.interval_ms > 0 && timer.due <= now) due_.push_back(id);
   }
-  for (const TimerId id : due) {
+  bool ran_one = false;
+  for (std::size_t i = 0; i < due_.size(); ++i) {
     if (!running_) return;
-    const auto it = timers_.find(id);
+    const auto it = timers_.find(due_[i]);
     if (it == timers_.end() || it->second.interval_ms <= 0) continue;
-    it->second.due = Clock::now() + std::chrono::milliseconds(it->second.interval_ms);
+    // The clock is read again only when a handler has run since it was read.
+    const auto ran_at = ran_one ? Clock::now() : now;
+    ran_one = true;
+    it->second.due = ran_at + std::chrono::milliseconds(it->second.interval_ms);
     // The handler may change or remove its own timer, so it runs from a copy.
     const auto tick = it->second.tick;
     tick();

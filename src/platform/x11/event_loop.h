@@ -47,6 +47,7 @@ class EventLoop {
 
   Display* display_;
   std::map<TimerId, Timer> timers_;
+  std::vector<TimerId> due_;  // the timers due in this pass of run_due_timers
   TimerId next_id_ = 1;
   int signal_fd_ = -1;
   std::function<void(int)> on_signal_;

@@ -74,13 +74,20 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), first_request_(NextR
 }
 
 ErrorTrap::~ErrorTrap() {
-  XSync(display_, False);
+  wait_for_answers();
   std::erase(open_traps, this);
 }
 
 bool ErrorTrap::failed() {
-  XSync(display_, False);
+  wait_for_answers();
   return failed_;
+}
+
+void ErrorTrap::wait_for_answers() {
+  // With no request since the last wait, every answer is in already.
+  if (XNextRequest(display_) == synced_before_) return;
+  XSync(display_, False);
+  synced_before_ = XNextRequest(display_);
 }
 
 void ErrorTrap::note_error(unsigned long serial) {

@@ -49,8 +49,11 @@ class ErrorTrap {
   void note_error(unsigned long serial);
 
  private:
+  void wait_for_answers();
+
   Display* display_;
   unsigned long first_request_;
+  unsigned long synced_before_ = 0;  // the next request when it last waited for the server
   bool failed_ = false;
 };
 
