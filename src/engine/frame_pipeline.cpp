@@ -159,27 +159,57 @@ void render_frame(Show& show) {
 
 namespace {
 
+// Where a sprite frame's pixels are read from: the stacked frame when both pictures have one
+// that holds the whole w x h rectangle at (sx, 0) of the sheet (the same pixels, read from one
+// block of memory), else the sheet itself.
+struct FrameSource {
+  const Surface* mask;
+  const Surface* image;
+  int x;
+  int y;
+};
+
+FrameSource frame_source(const SpriteSheets& sheets, int mask_index, int image_index, int sx, int w,
+                         int h) {
+  const auto mask_slot = static_cast<std::size_t>(mask_index);
+  const auto image_slot = static_cast<std::size_t>(image_index);
+  const Surface& mask = sheets.pictures[mask_slot];
+  const Surface& image = sheets.pictures[image_slot];
+  const Surface& mask_stack = sheets.stacked[mask_slot];
+  const Surface& image_stack = sheets.stacked[image_slot];
+  const int size = mask.height();
+  const bool whole_frame = w == size && h == size && sx >= 0 && sx % size == 0 &&
+                           sx + w <= mask.width() && image.bounds() == mask.bounds();
+  if (whole_frame && mask_stack.width() == size && image_stack.bounds() == mask_stack.bounds()) {
+    return {&mask_stack, &image_stack, 0, sx};
+  }
+  return {&mask, &image, sx, 0};
+}
+
 void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool stamps,
                 std::int16_t frame, std::int16_t width, std::int16_t height) {
-  const Surface& mask = show.sheets.pictures[static_cast<std::size_t>(mask_index)];
-  const Surface& image = show.sheets.pictures[static_cast<std::size_t>(image_index)];
   const std::int16_t sx = narrow16(frame * width);
+  const FrameSource from = frame_source(show.sheets, mask_index, image_index, sx, width, height);
+  const Surface& mask = *from.mask;
+  const Surface& image = *from.image;
   const int x = show.record.pos_x;
   const int y = show.record.pos_y;
   const bool stamp = stamps && show.record.shadow_mode == 2;
   if (show.scale == 1) {
-    draw_masked(show.work, x, y, width, height, mask, image, sx);
-    if (stamp) stamp_silhouette(show.background, x, y, width, height, mask, sx);
+    blit_masked(show.work, x, y, width, height, mask, image, from.x, from.y);
+    if (stamp) blit_silhouette(show.background, x, y, width, height, mask, from.x, from.y);
   } else {
     const int k = show.scale;
     const Rect area = show.scene_area();
-    blit_enlarged(show.work, x * k, y * k, width, height, mask, sx, 0, Rop::SRCERASE, k, area);
-    blit_enlarged(show.work, x * k, y * k, width, height, image, sx, 0, Rop::SRCINVERT, k, area);
+    blit_enlarged(show.work, x * k, y * k, width, height, mask, from.x, from.y, Rop::SRCERASE, k,
+                  area);
+    blit_enlarged(show.work, x * k, y * k, width, height, image, from.x, from.y, Rop::SRCINVERT, k,
+                  area);
     if (stamp) {
-      blit_enlarged(show.background, x * k, y * k, width, height, mask, sx, 0, Rop::SRCERASE, k,
-                    area);
-      blit_enlarged(show.background, x * k, y * k, width, height, mask, sx, 0, Rop::SRCINVERT, k,
-                    area);
+      blit_enlarged(show.background, x * k, y * k, width, height, mask, from.x, from.y,
+                    Rop::SRCERASE, k, area);
+      blit_enlarged(show.background, x * k, y * k, width, height, mask, from.x, from.y,
+                    Rop::SRCINVERT, k, area);
     }
   }
   show.last_draw = {sheet, frame, show.record.pos_x, show.record.pos_y, width};

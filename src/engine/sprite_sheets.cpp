@@ -25,7 +25,25 @@ SpriteSheets decode_sprite_sheets_from(
     }
     sheets.pictures[static_cast<std::size_t>(expected.slot)] = std::move(picture.surface);
   }
+  stack_frames(sheets);
   return sheets;
+}
+
+void stack_frames(SpriteSheets& sheets) {
+  for (std::size_t slot = 0; slot < sheets.pictures.size(); ++slot) {
+    const Surface& sheet = sheets.pictures[slot];
+    Surface& stack = sheets.stacked[slot];
+    const int size = sheet.height();
+    if (sheet.empty() || sheet.width() % size != 0) {
+      stack = Surface();
+      continue;
+    }
+    const int frames = sheet.width() / size;
+    stack.reset(size, size * frames);
+    for (int frame = 0; frame < frames; ++frame) {
+      blit(stack, 0, frame * size, size, size, sheet, frame * size, 0, Rop::SRCCOPY);
+    }
+  }
 }
 
 }  // namespace nagiroo

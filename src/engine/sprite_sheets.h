@@ -44,7 +44,15 @@ inline constexpr std::array<SheetPicture, 8> kSheetPictures{{
 
 struct SpriteSheets {
   std::array<Surface, 14> pictures;  // slots 0 to 6 and 13; 7 to 12 stay empty
+  // The same pictures with their square frames stacked top to bottom: frame f of a sheet of
+  // height h is the h x h square at (0, f * h). The rows of one frame then lie together in
+  // memory, and drawing a frame reads one block rather than a slice of every row of the sheet.
+  // A slot stays empty when `stack_frames` has not filled it; drawing then reads `pictures`.
+  std::array<Surface, 14> stacked;
 };
+
+// Fills `stacked` from `pictures`: each picture whose width is a whole number of square frames.
+void stack_frames(SpriteSheets& sheets);
 
 // Decodes the eight sheet pictures. `file_bytes(name)` returns the bytes of one file of
 // kSheetPictures. Throws PictureError when a picture is missing, corrupt or the wrong size.

@@ -75,6 +75,7 @@ inline SpriteSheets make_test_sheets() {
   paint_sheet(sheets.pictures[kWipeoutLMask], sheets.pictures[kWipeoutLImage], SheetId::wipeout_l,
               100, 15);
   paint_sheet(sheets.pictures[kWalkerMask], sheets.pictures[kWalkerImage], SheetId::walker, 84, 5);
+  stack_frames(sheets);
   return sheets;
 }
 

@@ -147,5 +147,65 @@ TEST(SilhouetteStamp, RepeatedRiderDrawsInMode2ChangeTheBackgroundOnlyOnce) {
   EXPECT_EQ(rig.show.background, after_one);
 }
 
+TEST(StackedFrames, EachFrameOfASheetIsItsSquareStackedTopToBottom) {
+  const SpriteSheets sheets = test::make_test_sheets();
+  for (const SheetPicture& picture : kSheetPictures) {
+    const auto slot = static_cast<std::size_t>(picture.slot);
+    const Surface& sheet = sheets.pictures[slot];
+    const Surface& stack = sheets.stacked[slot];
+    const int size = sheet.height();
+    ASSERT_EQ(stack.width(), size) << picture.file_name;
+    ASSERT_EQ(stack.height(), sheet.width()) << picture.file_name;
+    for (int frame = 0; frame < sheet.width() / size; ++frame)
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+          ASSERT_EQ(stack.pixel(x, frame * size + y), sheet.pixel(frame * size + x, y))
+              << picture.file_name << " frame " << frame << " at " << x << "," << y;
+  }
+
+  SpriteSheets uneven;
+  uneven.pictures[kRiderMask] = Surface(250, 100);  // two and a half frames
+  stack_frames(uneven);
+  EXPECT_TRUE(uneven.stacked[kRiderMask].empty());
+  EXPECT_TRUE(uneven.stacked[kRiderImage].empty()) << "an empty slot stays empty";
+}
+
+TEST(StackedFrames, DrawingFromThemGivesThePixelsOfDrawingFromTheSheets) {
+  const SpriteSheets& stacked = test::shared_test_sheets();
+  SpriteSheets unstacked = stacked;
+  unstacked.stacked = {};
+  for (const Routine& r : kRoutines) {
+    for (const int scale : {1, 3}) {
+      for (const Place& at : kPlaces) {
+        for (int frame : {0, 1, r.last_frame}) {
+          Surface work[2];
+          Surface background[2];
+          for (int i = 0; i < 2; ++i) {
+            SceneRecord m;
+            m.shadow_mode = 2;
+            test::ScriptedRandom random;
+            test::FakeScreen screen;
+            test::RecordingSink sink;
+            Show show{m, i == 0 ? stacked : unstacked, random, screen, sink};
+            show.size_screen(200 * scale, 150 * scale, scale);
+            show.background = desktop_picture(200 * scale, 150 * scale);
+            show.work = show.background;
+            m.pos_x = static_cast<std::int16_t>(at.x);
+            m.pos_y = static_cast<std::int16_t>(at.y);
+            const auto cell = static_cast<std::int16_t>(r.cell);
+            r.draw(show, static_cast<std::int16_t>(frame), cell, cell);
+            work[i] = show.work;
+            background[i] = show.background;
+          }
+          SCOPED_TRACE(testing::Message() << r.name << " scale " << scale << " frame " << frame
+                                          << " at " << at.x << "," << at.y);
+          ASSERT_EQ(work[0], work[1]);
+          ASSERT_EQ(background[0], background[1]);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace nagiroo

@@ -37,6 +37,7 @@ SpriteSheets noise_sheets() {
       }
     }
   }
+  stack_frames(sheets);
   return sheets;
 }
 
