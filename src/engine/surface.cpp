@@ -289,6 +289,30 @@ Transfer clipped_transfer(const Surface& dst, int x, int y, int w, int h, const 
   return {d, d.x - x + sx, d.y - y + sy};
 }
 
+// The masked pair as two blits: SRCERASE of `first`, then SRCINVERT of `second`.
+bool erase_then_invert(Surface& dst, int x, int y, int w, int h, const Surface& first,
+                       const Surface& second, int sx, int sy) {
+  const bool drawn = blit(dst, x, y, w, h, first, sx, sy, Rop::SRCERASE);
+  blit(dst, x, y, w, h, second, sx, sy, Rop::SRCINVERT);
+  return drawn;
+}
+
+// The same in one pass over the rows, each destination pixel d becoming op(a, b, d) on the
+// colour bits, a and b the pixels of `first` and `second` at the same place.
+template <typename Op>
+bool combine_in_one_pass(Surface& dst, int x, int y, int w, int h, const Surface& first,
+                         const Surface& second, int sx, int sy, Op op) {
+  const Transfer t = clipped_transfer(dst, x, y, w, h, first, sx, sy);
+  if (t.to.empty()) return false;
+  for (int j = 0; j < t.to.h; ++j) {
+    std::uint32_t* out = dst.row(t.to.y + j) + t.to.x;
+    const std::uint32_t* a = first.row(t.src_y + j) + t.src_x;
+    const std::uint32_t* b = second.row(t.src_y + j) + t.src_x;
+    for (int i = 0; i < t.to.w; ++i) out[i] = op(a[i], b[i], out[i]) & kColourBits;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool blit_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
@@ -296,36 +320,18 @@ bool blit_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
   // Sources of different sizes clip differently, and a source that is the destination is
   // read after it is written: those take the two passes.
   if (mask.bounds() != image.bounds() || &mask == &dst || &image == &dst) {
-    const bool drawn = blit(dst, x, y, w, h, mask, sx, sy, Rop::SRCERASE);
-    blit(dst, x, y, w, h, image, sx, sy, Rop::SRCINVERT);
-    return drawn;
+    return erase_then_invert(dst, x, y, w, h, mask, image, sx, sy);
   }
-  const Transfer t = clipped_transfer(dst, x, y, w, h, mask, sx, sy);
-  if (t.to.empty()) return false;
-  for (int j = 0; j < t.to.h; ++j) {
-    std::uint32_t* out = dst.row(t.to.y + j) + t.to.x;
-    const std::uint32_t* m = mask.row(t.src_y + j) + t.src_x;
-    const std::uint32_t* in = image.row(t.src_y + j) + t.src_x;
-    for (int i = 0; i < t.to.w; ++i) out[i] = ((m[i] & ~out[i]) ^ in[i]) & kColourBits;
-  }
-  return true;
+  return combine_in_one_pass(
+      dst, x, y, w, h, mask, image, sx, sy,
+      [](std::uint32_t m, std::uint32_t i, std::uint32_t d) { return (m & ~d) ^ i; });
 }
 
 bool blit_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx,
                      int sy) {
-  if (&mask == &dst) {
-    const bool drawn = blit(dst, x, y, w, h, mask, sx, sy, Rop::SRCERASE);
-    blit(dst, x, y, w, h, mask, sx, sy, Rop::SRCINVERT);
-    return drawn;
-  }
-  const Transfer t = clipped_transfer(dst, x, y, w, h, mask, sx, sy);
-  if (t.to.empty()) return false;
-  for (int j = 0; j < t.to.h; ++j) {
-    std::uint32_t* out = dst.row(t.to.y + j) + t.to.x;
-    const std::uint32_t* m = mask.row(t.src_y + j) + t.src_x;
-    for (int i = 0; i < t.to.w; ++i) out[i] &= m[i] & kColourBits;
-  }
-  return true;
+  if (&mask == &dst) return erase_then_invert(dst, x, y, w, h, mask, mask, sx, sy);
+  return combine_in_one_pass(dst, x, y, w, h, mask, mask, sx, sy,
+                             [](std::uint32_t m, std::uint32_t, std::uint32_t d) { return d & m; });
 }
 
 }  // namespace nagiroo
