@@ -162,6 +162,24 @@ bool operator==(const Surface& a, const Surface& b) {
 
 namespace {
 
+// Where a transfer lands once clipped as blit clips it: on the destination, then to what the
+// source holds.
+struct Transfer {
+  Rect to;
+  int src_x = 0;
+  int src_y = 0;
+};
+
+Transfer clipped_transfer(const Surface& dst, int x, int y, int w, int h, const Surface& src,
+                          int sx, int sy) {
+  if (w <= 0 || h <= 0) return {};
+  Rect d = intersect({x, y, w, h}, dst.bounds());
+  const Rect s = intersect({d.x - x + sx, d.y - y + sy, d.w, d.h}, src.bounds());
+  d = {s.x - sx + x, s.y - sy + y, s.w, s.h};
+  if (d.empty()) return {};
+  return {d, d.x - x + sx, d.y - y + sy};
+}
+
 template <typename Op>
 void combine_rows(Surface& dst, const Rect& d, const Surface& src, int sx, int sy, Op op) {
   for (int j = 0; j < d.h; ++j) {
@@ -174,14 +192,11 @@ void combine_rows(Surface& dst, const Rect& d, const Surface& src, int sx, int s
 }  // namespace
 
 bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, Rop rop) {
-  if (w <= 0 || h <= 0) return false;
-  // Clip on the destination, then drop whatever would read outside the source.
-  Rect d = intersect({x, y, w, h}, dst.bounds());
-  const Rect s = intersect({d.x - x + sx, d.y - y + sy, d.w, d.h}, src.bounds());
-  d = {s.x - sx + x, s.y - sy + y, s.w, s.h};
-  if (d.empty()) return false;
-  const int src_x = d.x - x + sx;
-  const int src_y = d.y - y + sy;
+  const Transfer t = clipped_transfer(dst, x, y, w, h, src, sx, sy);
+  if (t.to.empty()) return false;
+  const Rect& d = t.to;
+  const int src_x = t.src_x;
+  const int src_y = t.src_y;
 
   switch (rop) {
     case Rop::SRCCOPY:
@@ -270,24 +285,6 @@ bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src,
 }
 
 namespace {
-
-// Where a transfer lands once clipped as blit clips it: on the destination, then to what the
-// source holds.
-struct Transfer {
-  Rect to;
-  int src_x = 0;
-  int src_y = 0;
-};
-
-Transfer clipped_transfer(const Surface& dst, int x, int y, int w, int h, const Surface& src,
-                          int sx, int sy) {
-  if (w <= 0 || h <= 0) return {};
-  Rect d = intersect({x, y, w, h}, dst.bounds());
-  const Rect s = intersect({d.x - x + sx, d.y - y + sy, d.w, d.h}, src.bounds());
-  d = {s.x - sx + x, s.y - sy + y, s.w, s.h};
-  if (d.empty()) return {};
-  return {d, d.x - x + sx, d.y - y + sy};
-}
 
 // The masked pair as two blits: SRCERASE of `first`, then SRCINVERT of `second`.
 bool erase_then_invert(Surface& dst, int x, int y, int w, int h, const Surface& first,

@@ -14,6 +14,7 @@
 
 #include "engine/show.h"
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/posix/resident_memory.h"
 #include "platform/wayland/wayland_display.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -50,12 +51,7 @@ class ShmPixels final : public PixelStore {
   ShmPixels(const ShmPixels&) = delete;
   ShmPixels& operator=(const ShmPixels&) = delete;
   std::uint32_t* pixels() override { return static_cast<std::uint32_t*>(memory_); }
-  void will_be_overwritten() override {
-#ifdef MADV_POPULATE_WRITE
-    // All pages at once cost less than a fault each.
-    madvise(memory_, bytes_, MADV_POPULATE_WRITE);
-#endif
-  }
+  void will_be_overwritten() override { posix::make_resident_for_writing(memory_, bytes_); }
 
  private:
   void* memory_;
@@ -369,11 +365,12 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
   }
   if (area.empty() && latest_ != nullptr) return;
   pending_damage_ = bounding_union(pending_damage_, area);
+  // The work buffer holds every frame; the others fall behind.
+  for (const auto& buffer : buffers_) {
+    if (buffer.get() != work_) buffer->add_stale(area);
+  }
   if (in_work && !copy_work_) {
-    // The frame is the buffer itself: only the others fall behind.
-    for (const auto& buffer : buffers_) {
-      if (buffer.get() != work_) buffer->add_stale(area);
-    }
+    // The frame is the buffer itself.
     latest_ = work_;
     latest_committed_ = false;
     if (shown_ && configured_) {
@@ -381,9 +378,6 @@ void OutputWindow::present(const Surface& frame, const Rect& changed) {
       if (compositor_keeps_buffers_) show_copy_of_work();
     }
     return;
-  }
-  for (const auto& buffer : buffers_) {
-    if (buffer.get() != work_) buffer->add_stale(area);
   }
   ShmBuffer* target = latest_ != nullptr && !latest_committed_
                           ? latest_

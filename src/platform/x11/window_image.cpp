@@ -1,7 +1,6 @@
 #include "platform/x11/window_image.h"
 
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/posix/resident_memory.h"
 #include "platform/x11/x11_display.h"
 
 namespace nagiroo::x11 {
@@ -81,11 +81,8 @@ class ImagePixels final : public PixelStore {
   ImagePixels& operator=(const ImagePixels&) = delete;
   std::uint32_t* pixels() override { return reinterpret_cast<std::uint32_t*>(memory_); }
   void will_be_overwritten() override { make_resident(); }
-  // All pages at once cost less than a fault each.
   void make_resident() {
-#ifdef MADV_POPULATE_WRITE
-    if (shared_) madvise(memory_, bytes_, MADV_POPULATE_WRITE);
-#endif
+    if (shared_) posix::make_resident_for_writing(memory_, bytes_);
   }
 
  private:
