@@ -1,15 +1,19 @@
 // nagiroo-render as a separate process under what a terminal and a shell do to it: writing to
 // a device (as in `--gif /dev/null`: the output goes into the device, which stays what it is;
-// a copy of /dev/null's node in a scratch folder stands in for the real one), signals, named
-// pipes that nobody writes or reads, and readers that go away.
+// a copy of /dev/null's node in a scratch folder stands in for the real one), signals, a kill
+// that leaves no time to clean up, named pipes that nobody writes or reads, and readers that go
+// away.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +116,89 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"terminate_gif", SIGTERM, {"--gif", "out.gif"}},
                       StopCase{"terminate_frames", SIGTERM, {"--png-dir", "st"}}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// ---- Killed outright ----
+
+// The hidden names in `folder`: what runs have under way or left there.
+std::set<std::string> hidden_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename();
+    if (name.starts_with(".")) names.insert(name);
+  }
+  return names;
+}
+
+// SIGKILL (as the out-of-memory killer sends it) mid-write leaves the temporary GIF and the
+// folder of frames. The next run into the same place removes them; the files of a user named
+// like them and the temporaries of a render still running there stay, and that render ends as
+// any other.
+TEST(RenderKilled, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
+  Scratch scratch;
+  const fs::path out = scratch.path() / "out";
+  fs::create_directories(out);
+  const auto long_render = [&](const std::string& gif, const fs::path& logs) {
+    fs::create_directories(logs);
+    return spawn({NAGIROO_RENDER_BINARY, "--size", "64x48", "--ticks", "100000000", "--gif",
+                  (out / gif).string(), "--png-dir", out.string()},
+                 logs);
+  };
+  // A user's own files, named as the temporaries were named before.
+  const std::set<std::string> users{".k.gif.a1B2c3", ".k.gif.backup", ".frames.a1B2c3"};
+  std::ofstream(out / ".k.gif.a1B2c3") << "mine";
+  std::ofstream(out / ".k.gif.backup") << "mine";
+  fs::create_directory(out / ".frames.a1B2c3");
+  std::ofstream(out / ".frames.a1B2c3" / "frame_000000.png") << "mine";
+
+  // Two renders under way: each has its temporary GIF and its folder of frames, written into.
+  const pid_t killed = long_render("k.gif", scratch.path() / "killed");
+  ASSERT_TRUE(wait_until([&] { return hidden_in(out).size() == users.size() + 2; }));
+  std::set<std::string> of_the_killed = hidden_in(out);
+  for (const std::string& name : users) of_the_killed.erase(name);
+  const pid_t running = long_render("running.gif", scratch.path() / "running");
+  ASSERT_TRUE(wait_until([&] { return hidden_in(out).size() == users.size() + 4; }));
+  std::set<std::string> of_the_running = hidden_in(out);
+  for (const std::string& name : users) of_the_running.erase(name);
+  for (const std::string& name : of_the_killed) of_the_running.erase(name);
+  ASSERT_EQ(of_the_running.size(), 2u);
+  ASSERT_EQ(of_the_killed.size(), 2u);
+  // Killed once both of its temporaries hold data.
+  const auto written_into = [&](const std::string& name) {
+    std::error_code error;
+    return fs::is_regular_file(out / name, error) ? fs::file_size(out / name, error) > 0
+                                                  : !fs::is_empty(out / name, error);
+  };
+  ASSERT_TRUE(wait_until(
+      [&] { return std::all_of(of_the_killed.begin(), of_the_killed.end(), written_into); }));
+  kill(killed, SIGKILL);
+  EXPECT_EQ(collect(killed, scratch.path() / "killed").exit_code, 128 + SIGKILL);
+  for (const std::string& name : of_the_killed) {
+    EXPECT_TRUE(written_into(name)) << name;
+    EXPECT_EQ(fs::is_regular_file(out / name), name.starts_with(".k.gif.")) << name;
+  }
+
+  const fs::path next_logs = scratch.path() / "next";
+  fs::create_directories(next_logs);
+  const ChildResult next = run_child({NAGIROO_RENDER_BINARY, "--size", "64x48", "--ticks", "2",
+                                      "--gif", (out / "k.gif").string(), "--png-dir", out.string()},
+                                     next_logs);
+  EXPECT_EQ(next.exit_code, 0) << next.err;
+  std::set<std::string> expected = users;
+  expected.insert(of_the_running.begin(), of_the_running.end());
+  EXPECT_EQ(hidden_in(out), expected);
+  EXPECT_EQ(slurp(out / ".k.gif.a1B2c3"), "mine");
+  EXPECT_EQ(slurp(out / ".frames.a1B2c3" / "frame_000000.png"), "mine");
+  EXPECT_EQ(slurp(out / "k.gif").substr(0, 6), "GIF89a");
+
+  // The running render went on undisturbed and still ends cleanly, removing its own.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  kill(running, SIGTERM);
+  const ChildResult stopped = collect(running, scratch.path() / "running", std::chrono::seconds(5));
+  EXPECT_EQ(stopped.exit_code, 128 + SIGTERM) << stopped.err;
+  EXPECT_EQ(stopped.err, "nagiroo-render: interrupted; nothing written\n");
+  EXPECT_EQ(hidden_in(out), users);
+  EXPECT_FALSE(fs::exists(out / "running.gif"));
+}
 
 // Starts argv[0] with its standard output on `out_fd`, or on `out_path` opened by the child
 // (a pipe's open waits there, not here), and its errors in `folder`/child.err.

@@ -1,8 +1,10 @@
-// The files nagiroo-render meets besides its own: a folder of frames used again, outputs that
-// are links, outputs that are the desktop picture itself, and PNG desktops in every storage
-// form.
+// The files nagiroo-render meets besides its own: a folder of frames used again, temporaries
+// that killed runs left, outputs that are links, outputs that are the desktop picture itself,
+// and PNG desktops in every storage form.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,102 @@ TEST(RenderFrameFolder, ASecondRunLeavesOnlyItsOwnFramesAndEveryOtherFile) {
   ASSERT_EQ(run_render({"--size", "64x48", "--ticks", "3", "--png-dir", folder}).status, 0);
   expected.insert({frame_name(2), frame_name(3)});
   EXPECT_EQ(names_in(folder), expected);
+}
+
+// ---- Temporaries that killed runs left ----
+
+// What a run finds where it writes: the hidden temporaries of runs killed outright (removed),
+// the same held by a run still writing (kept), and names a user could have chosen, links and
+// other users' files (kept).
+TEST(RenderLeftovers, ARunRemovesOnlyTheTemporariesOfKilledRuns) {
+  enum class Kind { file, folder, link_to_file, link_to_folder };
+  struct Entry {
+    const char* name;
+    Kind kind;
+    bool held = false;        // locked (flock), as by the run that writes it
+    bool other_user = false;  // owned by another user (made only when running as root)
+    bool removed = false;
+  };
+  const std::vector<Entry> entries{
+      {".k.gif.nagiroo-render-a1B2c3", Kind::file, false, false, true},
+      {".other.png.nagiroo-render-Zz9Zz9", Kind::file, false, false, true},
+      {".nagiroo-render-frames-Q1w2E3", Kind::folder, false, false, true},
+      {".k.gif.nagiroo-render-L1ve00", Kind::file, true},
+      {".nagiroo-render-frames-L1ve00", Kind::folder, true},
+      {".k.gif.nagiroo-render-N0b0dy", Kind::file, false, true},
+      {".nagiroo-render-frames-N0b0dy", Kind::folder, false, true},
+      // Named like a temporary, of the wrong kind or a link.
+      {".k.gif.nagiroo-render-D1r000", Kind::folder},
+      {".nagiroo-render-frames-F1le00", Kind::file},
+      {".k.gif.nagiroo-render-L1nk00", Kind::link_to_file},
+      {".nagiroo-render-frames-L1nk00", Kind::link_to_folder},
+      // Names a user might choose.
+      {".k.gif.a1B2c3", Kind::file},
+      {".frames.a1B2c3", Kind::folder},
+      {"k.gif.201224", Kind::file},
+      {".k.gif.backup", Kind::file},
+      {"k.gif.nagiroo-render-a1B2c3", Kind::file},
+      {".nagiroo-render-a1B2c3", Kind::file},
+      {".k.gif.nagiroo-render-abc12", Kind::file},
+      {".k.gif.nagiroo-render-abc1234", Kind::file},
+      {".k.gif.nagiroo-render-ab-123", Kind::file},
+      {".nagiroo-render-frames-abc1234", Kind::folder},
+      {"nagiroo-render-frames-a1B2c3", Kind::folder},
+  };
+  ScratchFolder scratch;
+  const fs::path out = scratch.path() / "out";
+  fs::create_directories(scratch.path() / "elsewhere" / "folder");
+  scratch.write("elsewhere/file", {'e'});
+  scratch.write("elsewhere/folder/inside", {'e'});
+  fs::create_directory(out);
+  const bool as_root = ::geteuid() == 0;
+  std::vector<int> locks;
+  std::set<std::string> kept;
+  for (const Entry& e : entries) {
+    if (e.other_user && !as_root) continue;
+    const fs::path path = out / e.name;
+    switch (e.kind) {
+      case Kind::file:
+        scratch.write(std::string("out/") + e.name, {'u'});
+        break;
+      case Kind::folder:
+        fs::create_directory(path);
+        scratch.write(std::string("out/") + e.name + "/frame_000000.png", {'u'});
+        break;
+      case Kind::link_to_file:
+        fs::create_symlink(scratch.path() / "elsewhere" / "file", path);
+        break;
+      case Kind::link_to_folder:
+        fs::create_symlink(scratch.path() / "elsewhere" / "folder", path);
+        break;
+    }
+    if (e.other_user) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << e.name;
+    }
+    if (e.held) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0) << e.name;
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << e.name;
+      locks.push_back(fd);
+    }
+    if (!e.removed) kept.insert(e.name);
+  }
+  const std::set<std::string> elsewhere_before = all_names(scratch.path() / "elsewhere");
+
+  const RunResult r = run_render({"--size", "64x48", "--ticks", "1", "--gif",
+                                  (out / "k.gif").string(), "--png-dir", out.string()});
+  for (const int fd : locks) ::close(fd);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  std::set<std::string> expected = kept;
+  expected.insert({"k.gif", frame_name(0), frame_name(1)});
+  EXPECT_EQ(names_in(out), expected);
+  for (const Entry& e : entries) {
+    if (e.kind != Kind::folder || e.removed || (e.other_user && !as_root)) continue;
+    EXPECT_TRUE(fs::exists(out / e.name / "frame_000000.png")) << e.name;
+  }
+  EXPECT_EQ(all_names(scratch.path() / "elsewhere"), elsewhere_before);
+  EXPECT_EQ(file_bytes(scratch.file("elsewhere/file")), std::vector<std::uint8_t>{'e'});
 }
 
 // ---- Outputs that are links ----

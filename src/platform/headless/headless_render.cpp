@@ -1,5 +1,6 @@
 #include "platform/headless/headless_render.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,8 @@ class ProgressLine {
 };
 
 // The folder of --png-dir. Frames are written into a hidden folder inside it and moved into
-// place only when the run completes, so a failed run leaves the folder as it found it.
+// place only when the run completes, so a failed run leaves the folder as it found it. The
+// hidden folder is locked while it exists; those of killed runs are removed first.
 class FrameFolder {
  public:
   explicit FrameFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
@@ -101,24 +103,31 @@ class FrameFolder {
     } else if (!std::filesystem::is_directory(folder_, error)) {
       throw BadInput(folder_.string() + " is not a folder");
     }
-    std::string pattern = (folder_ / ".frames.XXXXXX").string();
+    const FolderLock lock(folder_);
+    if (lock.held()) remove_dead_temporaries(folder_, TemporaryKind::frame_folder);
+    std::string pattern = (folder_ / temporary_pattern(TemporaryKind::frame_folder)).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       const std::string reason = std::strerror(errno);
       remove_created_folder();
       throw BadInput("cannot write into " + folder_.string() + ": " + reason);
     }
     staging_ = pattern;
+    if (const int fd = ::open(staging_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+      staging_lock_ = hold_lock(fd);
+      ::close(fd);
+    }
   }
   ~FrameFolder() {
     std::error_code error;
     std::filesystem::remove_all(staging_, error);
+    if (staging_lock_ >= 0) ::close(staging_lock_);
     if (!complete_) remove_created_folder();
   }
   FrameFolder(const FrameFolder&) = delete;
   FrameFolder& operator=(const FrameFolder&) = delete;
 
   void write(std::uint32_t tick, const Surface& frame) {
-    OutputFile file(staging_ / frame_name(tick));
+    OutputFile file(staging_ / frame_name(tick), nullptr, OutputFolder::own_temporary);
     write_png(file.stream(), frame, (folder_ / frame_name(tick)).string());
     file.commit();
     ++frames_;
@@ -178,6 +187,7 @@ class FrameFolder {
 
   std::filesystem::path folder_;
   std::filesystem::path staging_;
+  int staging_lock_ = -1;  // held until staging_ is gone
   std::uint32_t frames_ = 0;
   bool created_ = false;
   bool complete_ = false;

@@ -1,8 +1,10 @@
 #include "platform/headless/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -49,7 +52,110 @@ extern "C" int close_in_place(void* cookie) {
   return closed;
 }
 
+constexpr std::string_view kOutputFileMarker = ".nagiroo-render-";
+constexpr std::string_view kFrameFolderPrefix = ".nagiroo-render-frames-";
+constexpr std::string_view kRandomPattern = "XXXXXX";
+
+// The six characters mkstemp and mkdtemp put in place of XXXXXX.
+bool is_random_part(std::string_view text) {
+  return text.size() == kRandomPattern.size() && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+         });
+}
+
 }  // namespace
+
+bool is_temporary_name(std::string_view name, TemporaryKind kind) {
+  const std::size_t random = kRandomPattern.size();
+  if (kind == TemporaryKind::frame_folder) {
+    return name.size() == kFrameFolderPrefix.size() + random &&
+           name.starts_with(kFrameFolderPrefix) &&
+           is_random_part(name.substr(kFrameFolderPrefix.size()));
+  }
+  // A dot, at least one character of the output's name, the marker, the six.
+  if (name.size() < 2 + kOutputFileMarker.size() + random || name.front() != '.') return false;
+  const std::string_view marker =
+      name.substr(name.size() - random - kOutputFileMarker.size(), kOutputFileMarker.size());
+  return marker == kOutputFileMarker && is_random_part(name.substr(name.size() - random));
+}
+
+std::string temporary_pattern(TemporaryKind kind, std::string_view output_name) {
+  if (kind == TemporaryKind::frame_folder) {
+    return std::string(kFrameFolderPrefix) + std::string(kRandomPattern);
+  }
+  const std::size_t room = NAME_MAX - 1 - kOutputFileMarker.size() - kRandomPattern.size();
+  std::size_t length = std::min(output_name.size(), room);
+  // Not inside a UTF-8 character.
+  while (length > 0 && length < output_name.size() &&
+         (static_cast<unsigned char>(output_name[length]) & 0xC0) == 0x80) {
+    --length;
+  }
+  return "." + std::string(output_name.substr(0, length)) + std::string(kOutputFileMarker) +
+         std::string(kRandomPattern);
+}
+
+FolderLock::FolderLock(const std::filesystem::path& folder)
+    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) return;
+  // Others hold it for a moment at most; a stuck one is not waited for.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  held_ = true;
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void remove_dead_temporaries(const std::filesystem::path& folder, TemporaryKind kind) {
+  const std::filesystem::path place = folder.empty() ? "." : folder;
+  DIR* listing = ::opendir(place.c_str());
+  if (listing == nullptr) return;
+  const int dir = ::dirfd(listing);
+  const auto right_kind = [kind](const struct stat& info) {
+    const bool type =
+        kind == TemporaryKind::output_file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
+    return type && info.st_uid == ::geteuid();
+  };
+  while (const dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (!is_temporary_name(name, kind)) continue;
+    // Looked at before it is opened: a link is never followed, a device never opened.
+    struct stat named {};
+    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !right_kind(named)) continue;
+    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    // Its lock free: the run that made it is gone. Removed only if the name still is that one.
+    const bool dead = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+                      opened.st_ino == named.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (dead) {
+      if (kind == TemporaryKind::output_file) {
+        ::unlinkat(dir, name, 0);
+      } else {
+        std::error_code error;
+        std::filesystem::remove_all(place / name, error);
+      }
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+int hold_lock(int fd) {
+  const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (lock < 0) return -1;
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    ::close(lock);
+    return -1;
+  }
+  return lock;
+}
 
 bool write_until_stopped(int fd, std::string_view data, const std::atomic<bool>* stop) {
   while (!data.empty()) {
@@ -112,7 +218,8 @@ std::filesystem::path resolve_links(const std::filesystem::path& path) {
   throw BadInput("cannot write " + path.string() + ": " + std::strerror(ELOOP));
 }
 
-OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop)
+OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop,
+                       OutputFolder place)
     : final_path_(std::move(final_path)) {
   std::error_code error;
   if (std::filesystem::is_directory(final_path_, error)) {
@@ -130,8 +237,14 @@ OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>
   target_path_ = resolve_links(final_path_);
   std::filesystem::path folder = target_path_.parent_path();
   if (folder.empty()) folder = ".";
+  std::optional<FolderLock> folder_lock;
+  if (place == OutputFolder::shared) {
+    folder_lock.emplace(folder);
+    if (folder_lock->held()) remove_dead_temporaries(folder, TemporaryKind::output_file);
+  }
   const std::string pattern =
-      (folder / ("." + target_path_.filename().string() + ".XXXXXX")).string();
+      (folder / temporary_pattern(TemporaryKind::output_file, target_path_.filename().string()))
+          .string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
@@ -139,12 +252,13 @@ OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>
     throw BadInput("cannot create " + final_path_.string() + ": " + errno_text());
   }
   temp_path_ = name.data();
+  if (place == OutputFolder::shared) temp_lock_ = hold_lock(fd);
   ::fchmod(fd, default_file_mode());
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {
     const std::string reason = errno_text();
     ::close(fd);
-    ::unlink(temp_path_.c_str());
+    discard();
     throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
   }
 }
@@ -205,6 +319,13 @@ void OutputFile::commit() {
     throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
   }
   temp_path_.clear();
+  release_lock();
+}
+
+// Once the temporary's name is gone, so that no tidy ever finds it unlocked.
+void OutputFile::release_lock() noexcept {
+  if (temp_lock_ >= 0) ::close(temp_lock_);
+  temp_lock_ = -1;
 }
 
 void OutputFile::discard() noexcept {
@@ -216,6 +337,7 @@ void OutputFile::discard() noexcept {
     ::unlink(temp_path_.c_str());
     temp_path_.clear();
   }
+  release_lock();
 }
 
 }  // namespace nagiroo

@@ -17,6 +17,51 @@ class RenderFailure : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The hidden temporaries the program makes beside its outputs, each locked (flock) by the run
+// that writes it for as long as it exists, so that one nobody holds is a killed run's leftover:
+//   output_file    .NAME.nagiroo-render-XXXXXX, the file NAME being written
+//   frame_folder   .nagiroo-render-frames-XXXXXX, the frames of a --png-dir run
+// (XXXXXX six letters or digits). A run removes the dead ones of its kind where it writes.
+enum class TemporaryKind { output_file, frame_folder };
+
+// Whether `name` has the form of a temporary of `kind`, exactly.
+bool is_temporary_name(std::string_view name, TemporaryKind kind);
+
+// The name pattern for mkstemp or mkdtemp of a temporary of `kind`; an output_file's takes the
+// output's file name (shortened when the whole would be too long for a name).
+std::string temporary_pattern(TemporaryKind kind, std::string_view output_name = {});
+
+// A lock (flock) on a folder while a temporary is made and locked in it, or dead ones are
+// removed from it: so a tidy never sees a temporary between its creation and its lock. Not
+// held when the folder cannot be opened for reading (then nobody can list it to tidy it either)
+// or when another holder keeps it for seconds.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& folder);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+// Removes the temporaries of `kind` in `folder` that belong to this user and that no process
+// holds: plain files for output_file, folders (with what they hold) for frame_folder; never a
+// link. Call it under the folder's FolderLock.
+void remove_dead_temporaries(const std::filesystem::path& folder, TemporaryKind kind);
+
+// A descriptor of its own that holds an exclusive flock on the file or folder `fd` is open on
+// until it is closed, also after `fd` is; -1 when the lock cannot be had.
+int hold_lock(int fd);
+
+// Where an output is written: into a folder others may use too (its temporary is locked and
+// the dead temporaries of killed runs are removed first), or into a temporary folder of this
+// run's own (neither is needed).
+enum class OutputFolder { shared, own_temporary };
+
 // Writes go to a hidden temporary file beside the final one; `commit` renames it into place.
 // Destroyed without a commit, the temporary file is removed and the final name left as it was.
 // A final name that is a symbolic link is written through: the file it names is replaced (or
@@ -28,7 +73,8 @@ class OutputFile {
   // name is a folder, a link loop, a pipe that no program opens
   // for reading within kPipeReaderWaitSeconds).
   // While it waits for a pipe's reader, `stop` becoming true ends the wait with RenderFailure.
-  explicit OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop = nullptr);
+  explicit OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop = nullptr,
+                      OutputFolder place = OutputFolder::shared);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -42,11 +88,13 @@ class OutputFile {
  private:
   void open_in_place(const std::atomic<bool>* stop);
   void discard() noexcept;
+  void release_lock() noexcept;
 
   std::filesystem::path final_path_;
   std::filesystem::path target_path_;  // the file a link names, else final_path_
   std::filesystem::path temp_path_;
   std::FILE* stream_ = nullptr;
+  int temp_lock_ = -1;  // held from the temporary's creation until it is renamed or removed
 };
 
 // Writes all of `data` to `fd` in pieces a pipe takes without waiting, each once `fd` can take
