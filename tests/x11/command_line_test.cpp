@@ -51,9 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // XScreenSaver's -root may stand anywhere beside a switch.
         CommandCase{{"/s", "--root"}, Action::run, Place::as_switch, "/s", None, {}},
         CommandCase{{"-root", "/p", "77"}, Action::run, Place::as_switch, "/p 77", None, {}},
-        // Everything after a switch is its argument text, dashes included.
-        CommandCase{
-            {"/s", "--mode", "9"}, Action::run, Place::as_switch, "/s --mode 9", None, {}}));
+        // A negative number is /p's id (which names no window), not an option.
+        CommandCase{{"/p", "-5"}, Action::run, Place::as_switch, "/p -5", None, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     HackOptions, ValidCommandLines,
@@ -136,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--scale", "+2"}, "not '+2'"}, BadCase{{"--mode", "1", "/s"}, "unexpected '/s'"},
         BadCase{{"--add-to-xscreensaver", "--root"}, "takes no other options"},
         BadCase{{"--root", "--remove-from-xscreensaver"}, "takes no other options"}));
+
+// The switches take no options; one after a switch, good or bad, is refused, not ignored.
+INSTANTIATE_TEST_SUITE_P(
+    OptionsAfterASwitch, BadCommandLines,
+    ::testing::Values(
+        BadCase{{"/s", "--mode", "9"}, "unexpected option '--mode' after the switch '/s'"},
+        BadCase{{"/s", "--mode", "2"}, "unexpected option '--mode' after the switch '/s'"},
+        BadCase{{"/s --mode 9"}, "unexpected option '--mode' after the switch '/s'"},
+        BadCase{{"/s", "--root", "-speed", "20"}, "unexpected option '-speed' after the switch"},
+        BadCase{{"/p", "1234", "--scale", "2"},
+                "unexpected option '--scale' after the switch '/p'"},
+        BadCase{{"/p", "--window-id", "1234"}, "unexpected option '--window-id'"},
+        BadCase{{"/c:99", "-x"}, "unexpected option '-x' after the switch '/c:99'"},
+        BadCase{{"/s", "--"}, "unexpected option '--'"},
+        BadCase{{"/a\t--help"}, "unexpected option '--help' after the switch '/a'"},
+        BadCase{{"/x", "--window"}, "unexpected option '--window' after the switch '/x'"}));
 
 TEST(WindowIds, ReadAsXScreenSaverWritesThem) {
   EXPECT_EQ(parse_window_id("0x400d60"), Window{0x400d60});

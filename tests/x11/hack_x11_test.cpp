@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/headless/picture_files.h"
@@ -269,8 +270,44 @@ INSTANTIATE_TEST_SUITE_P(
                           1,
                           "nagiroo: --speed takes 1 to 200, not '500'\n"},
         CommandLineAnswer{
-            "BadWindowId", {"--window-id", "0xnope"}, 1, "nagiroo: --window-id takes a window id"}),
+            "BadWindowId", {"--window-id", "0xnope"}, 1, "nagiroo: --window-id takes a window id"},
+        // The switches take no options: refused, not ignored while the saver runs.
+        CommandLineAnswer{"SwitchThenABadOption",
+                          {"/s", "--mode", "9"},
+                          1,
+                          "nagiroo: unexpected option '--mode' after the switch '/s'\n"},
+        CommandLineAnswer{"SwitchThenAGoodOption",
+                          {"/s", "--mode", "2"},
+                          1,
+                          "nagiroo: unexpected option '--mode' after the switch '/s'\n"},
+        CommandLineAnswer{"PreviewThenAnOption",
+                          {"/p", "1234", "--scale", "2"},
+                          1,
+                          "nagiroo: unexpected option '--scale' after the switch '/p'\n"}),
     [](const auto& answer) { return std::string(answer.param.name); });
+
+// --add-to-xscreensaver and --remove-from-xscreensaver without a usable HOME: one line that
+// says what is wrong with it, exit 1, nothing written.
+TEST_F(Hack, AListEditSaysWhatIsWrongWithHome) {
+  const struct {
+    std::optional<std::string> home;
+    const char* says;
+  } cases[] = {
+      {"relative/dir", "HOME is not an absolute path: 'relative/dir'"},
+      {"", "HOME is empty"},
+      {std::nullopt, "HOME is not set"},
+  };
+  for (const auto& c : cases) {
+    for (const char* option : {"--add-to-xscreensaver", "--remove-from-xscreensaver"}) {
+      SCOPED_TRACE(std::string(option) + " with HOME " + c.home.value_or("not set"));
+      auto run = start_logged({option}, {{"HOME", c.home}});
+      EXPECT_EQ(run->wait_for_exit(5000ms), 1);
+      EXPECT_EQ(read_text(errors_file()),
+                "nagiroo: " + std::string(c.says) + ", so there is no ~/.xscreensaver\n");
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch() / ".xscreensaver"));
+}
 
 }  // namespace
 }  // namespace nagiroo::x11test

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/ini_settings_store.h"
@@ -241,6 +242,29 @@ TEST(ConfigHome, FollowsXdgConfigHomeOnlyWhenAbsolute) {
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(config_home(), fs::path("/home/someone/.config"));
   if (saved_xdg != nullptr) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+}
+
+// With no folder for settings (neither variable names one, nor the user's entry), a save says
+// what is wrong with HOME.
+TEST(ConfigHome, WithoutAFolderASaveSaysWhatIsWrongWithHome) {
+  const char* old = std::getenv("HOME");
+  const std::string saved = old != nullptr ? old : "";
+  IniSettingsStore no_folder{fs::path()};
+  for (const auto& [home, reason] :
+       {std::pair<const char*, const char*>{
+            "relative/dir",
+            "there is no folder for settings (HOME is not an absolute path: 'relative/dir')"},
+        {nullptr, "there is no folder for settings (HOME is not set)"}}) {
+    if (home != nullptr) {
+      setenv("HOME", home, 1);
+    } else {
+      unsetenv("HOME");
+    }
+    const SaveResult result = save_options(SceneRecord{}, no_folder);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.reason, reason);
+  }
+  if (old != nullptr) setenv("HOME", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/x11/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -34,6 +35,33 @@ CommandLine usage_error(std::string message) {
   command.action = Action::usage_error;
   command.error = std::move(message);
   return command;
+}
+
+// An option's name, one dash or two before a letter; "-5" is a number, as a /p id can be.
+bool looks_like_an_option(std::string_view word) {
+  if (word.starts_with("--")) return true;
+  return word.size() > 1 && word[0] == '-' && (word[1] < '0' || word[1] > '9');
+}
+
+// The first word after the switch (the text's first word) that looks like an option: the
+// switches take none, so one there would be ignored.
+std::optional<std::string> option_after_switch(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\n";
+  bool first = true;
+  while (!text.empty()) {
+    text.remove_prefix(std::min(text.size(), text.find_first_not_of(kBlanks)));
+    const std::string_view word = text.substr(0, text.find_first_of(kBlanks));
+    text.remove_prefix(word.size());
+    if (word.empty()) break;
+    if (!first && looks_like_an_option(word)) return std::string(word);
+    first = false;
+  }
+  return std::nullopt;
+}
+
+std::string first_word(std::string_view text) {
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t\n")));
+  return std::string(text.substr(0, text.find_first_of(" \t\n")));
 }
 
 std::string join(const std::vector<std::string>& words) {
@@ -154,6 +182,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     return command;
   }
   command.argument_text = join(words);
+  if (const auto option = option_after_switch(command.argument_text)) {
+    return usage_error("unexpected option '" + *option + "' after the switch '" +
+                       first_word(command.argument_text) + "'");
+  }
   return command;
 }
 

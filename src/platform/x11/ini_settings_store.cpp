@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/x11/home_folder.h"
 #include "platform/x11/plain_file.h"
 
 namespace nagiroo::x11 {
@@ -91,13 +92,18 @@ bool usable_section(std::string_view section) {
          section.find(']') == std::string_view::npos;
 }
 
+// Why there is no folder for the settings files: $HOME names none, nor does the user's entry.
+std::string no_settings_folder() {
+  const std::string problem = home_folder().problem;
+  return "there is no folder for settings" + (problem.empty() ? "" : " (" + problem + ")");
+}
+
 }  // namespace
 
 std::filesystem::path config_home() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return xdg;
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".config";
+  if (const HomeFolder home = home_folder(); !home.path.empty()) return home.path / ".config";
   if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
     return std::filesystem::path(entry->pw_dir) / ".config";
   }
@@ -196,8 +202,7 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   if (!path) {
     return SaveResult::failure(
         directory_.empty() ? std::string(kFileName) : (directory_ / app).string(),
-        directory_.empty() ? "there is no folder for settings (HOME is not set)"
-                           : "not a usable application name");
+        directory_.empty() ? no_settings_folder() : "not a usable application name");
   }
   const std::string place = path->string();
   if (!usable_section(section)) return SaveResult::failure(place, "not a usable section name");

@@ -21,6 +21,7 @@
 #include "assets/embedded_assets.h"
 #include "engine/random_source.h"
 #include "platform/x11/command_line.h"
+#include "platform/x11/home_folder.h"
 #include "platform/x11/own_window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_host.h"
@@ -65,7 +66,8 @@ nagiroo::Pipeline pipeline_from_environment() {
 int edit_xscreensaver_list(nagiroo::x11::Action action) {
   const auto file = nagiroo::x11::xscreensaver_file();
   if (!file) {
-    std::fprintf(stderr, "nagiroo: HOME is not set, so there is no ~/.xscreensaver\n");
+    std::fprintf(stderr, "nagiroo: %s, so there is no ~/.xscreensaver\n",
+                 nagiroo::x11::home_folder().problem.c_str());
     return 1;
   }
   const nagiroo::x11::ListReport report = action == nagiroo::x11::Action::add_to_xscreensaver

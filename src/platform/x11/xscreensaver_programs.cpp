@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/x11/home_folder.h"
 #include "platform/x11/plain_file.h"
 
 namespace nagiroo::x11 {
@@ -451,9 +452,9 @@ ListEdit without_nagiroo_listed(std::string_view file_text) {
 }
 
 std::optional<std::filesystem::path> xscreensaver_file() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') return std::nullopt;
-  return std::filesystem::path(home) / ".xscreensaver";
+  const HomeFolder home = home_folder();
+  if (home.path.empty()) return std::nullopt;
+  return home.path / ".xscreensaver";
 }
 
 namespace {

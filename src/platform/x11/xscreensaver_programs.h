@@ -49,7 +49,7 @@ ListEdit with_nagiroo_listed(std::string_view file_text);
 ListEdit without_nagiroo_listed(std::string_view file_text);
 
 // $HOME/.xscreensaver, the file XScreenSaver reads; nullopt when $HOME is not an absolute
-// path.
+// path (home_folder() says what is wrong).
 std::optional<std::filesystem::path> xscreensaver_file();
 
 struct ListReport {
