@@ -19,6 +19,9 @@ inline constexpr std::string_view kKeyMouseMode = "mouse mode";
 inline constexpr std::string_view kKeySpeed = "tiko speed";
 inline constexpr std::string_view kKeyShadowMode = "kage mode";
 inline constexpr std::string_view kKeyBearScale = "bear scale";
+// Every key the program stores under kSettingsSection.
+inline constexpr std::string_view kStoredKeys[] = {kKeyMouseMode, kKeySpeed, kKeyShadowMode,
+                                                   kKeyBearScale};
 inline constexpr std::int16_t kDefaultMouseMode = 0;
 inline constexpr std::int16_t kDefaultSpeed = 20;
 inline constexpr std::int16_t kDefaultShadowMode = 0;

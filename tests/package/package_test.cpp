@@ -1,5 +1,6 @@
 // The Debian package as cpack builds it from this build folder: what it holds, what lintian
-// says about it, and that `make install` lays out the same files.
+// says about it, that its manual pages render and name what the program stores, and that
+// `make install` lays out the same files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "program/settings_store.h"
 
 namespace {
 
@@ -174,6 +177,51 @@ TEST_F(Package, InstallLaysOutTheSameFilesAsThePackage) {
   // The hack's link resolves to the program in both.
   EXPECT_TRUE(fs::exists(installed / "usr/libexec/xscreensaver/nagiroo"));
   EXPECT_TRUE(fs::exists(unpacked / "usr/libexec/xscreensaver/nagiroo"));
+}
+
+// The text of one section of a page as man renders it, every run of blanks one space.
+std::string section_text(const std::string& page, const std::string& heading) {
+  std::string text;
+  bool inside = false;
+  for (const std::string& line : lines_of(page)) {
+    if (!line.empty() && line.front() != ' ') {
+      inside = line == heading;
+      continue;
+    }
+    if (inside) text += line + "\n";
+  }
+  std::istringstream words(text);
+  std::string flat;
+  for (std::string word; words >> word;) flat += (flat.empty() ? "" : " ") + word;
+  return flat;
+}
+
+TEST_F(Package, TheManualPagesRenderAndTheirFilesSectionNamesEveryStoredKey) {
+  const fs::path unpacked = work_ / "unpacked-man";
+  ASSERT_EQ(run({"dpkg-deb", "--extract", deb_.string(), unpacked.string()}).status, 0);
+  std::string saver_page;
+  for (const char* file :
+       {"usr/share/man/man6/nagiroo.6.gz", "usr/share/man/man1/nagiroo-render.1.gz"}) {
+    SCOPED_TRACE(file);
+    // Without hyphenation or justification, so that words stay whole and singly spaced.
+    const std::string man =
+        "MANWIDTH=80 man --warnings --nh --nj -l " + quoted((unpacked / file).string());
+    const CommandResult warnings = run({"sh", "-c", man + " 2>&1 >/dev/null"});
+    EXPECT_EQ(warnings.status, 0) << warnings.output;
+    EXPECT_EQ(warnings.output, "");
+    const CommandResult page = run({"sh", "-c", man + " 2>/dev/null"});
+    EXPECT_EQ(page.status, 0);
+    EXPECT_NE(page.output.find("SYNOPSIS"), std::string::npos) << page.output;
+    if (std::string(file).find("man6") != std::string::npos) saver_page = page.output;
+  }
+  const std::string files = section_text(saver_page, "FILES");
+  EXPECT_NE(files.find("~/.config/Mopeton/settings.ini"), std::string::npos) << files;
+  EXPECT_NE(files.find(std::string("[") + std::string(nagiroo::kSettingsSection) + "]"),
+            std::string::npos)
+      << files;
+  for (const std::string_view key : nagiroo::kStoredKeys) {
+    EXPECT_NE(files.find(key), std::string::npos) << key << " missing from FILES: " << files;
+  }
 }
 
 TEST_F(Package, ManualPagesAndTheChangelogAreCompressedWithoutATimestamp) {
