@@ -126,6 +126,57 @@ TEST_F(Hack, AWindowIdThatNamesNoWindowEndsAtOnceWithAnError) {
   EXPECT_EQ(hack->wait_for_exit(5000ms), 1);
 }
 
+// --root with XSCREENSAVER_WINDOW as a host sets it: a window id that names no window (a
+// locker restarting the hack after its window went) ends at once with one line; a value that
+// is no window id at all runs the saver full screen, which a click ends.
+struct HostWindowValue {
+  const char* name;
+  enum class Id { as_written, gone_hexadecimal, gone_decimal } id;
+  const char* value;  // for Id::as_written
+  bool refused;
+};
+
+class HackWithHostWindowValue : public Hack,
+                                public ::testing::WithParamInterface<HostWindowValue> {};
+
+TEST_P(HackWithHostWindowValue, RefusesAnIdOfNoWindowAndRunsFullScreenOnJunk) {
+  const HostWindowValue& c = GetParam();
+  std::string value = c.value;
+  if (c.id != HostWindowValue::Id::as_written) {
+    const Window gone = make_window(display(), 0, 0, 10, 10);
+    XDestroyWindow(display(), gone);
+    XSync(display(), False);
+    value = c.id == HostWindowValue::Id::gone_hexadecimal ? hex(gone) : std::to_string(gone);
+  }
+  auto hack = start_logged({"--root"}, {{"XSCREENSAVER_WINDOW", value}});
+  if (c.refused) {
+    EXPECT_EQ(hack->wait_for_exit(5000ms), 1) << value;
+    const std::string errors = read_text(errors_file());
+    EXPECT_TRUE(errors.starts_with("nagiroo: XSCREENSAVER_WINDOW=" + value + ": ")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+    EXPECT_TRUE(input_is_free());
+    return;
+  }
+  ASSERT_TRUE(wait_for_saver_window()) << value;
+  std::this_thread::sleep_for(200ms);
+  xdotool(display_name(), {"click", "1"});
+  EXPECT_EQ(hack->wait_for_exit(2000ms), 0) << value;
+  EXPECT_EQ(read_text(errors_file()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HackWithHostWindowValue,
+    ::testing::Values(
+        HostWindowValue{"GoneHexadecimal", HostWindowValue::Id::gone_hexadecimal, "", true},
+        HostWindowValue{"GoneDecimal", HostWindowValue::Id::gone_decimal, "", true},
+        HostWindowValue{"NeverAWindow", HostWindowValue::Id::as_written, "0x123456", true},
+        HostWindowValue{"Words", HostWindowValue::Id::as_written, "garbage", false},
+        HostWindowValue{"Zero", HostWindowValue::Id::as_written, "0", false},
+        HostWindowValue{"BeyondThirtyTwoBits", HostWindowValue::Id::as_written,
+                        "99999999999999999999", false}),
+    [](const auto& value) { return std::string(value.param.name); });
+
 TEST_F(Hack, DesktopModesTakeThePictureFromXScreenSaversHelper) {
   if (!std::filesystem::exists(kHelper)) GTEST_SKIP() << kHelper << " is not installed";
   write_settings(config_home(), kFrozen);
