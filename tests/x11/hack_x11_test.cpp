@@ -127,6 +127,57 @@ TEST_F(Hack, AWindowIdThatNamesNoWindowEndsAtOnceWithAnError) {
   EXPECT_EQ(hack->wait_for_exit(5000ms), 1);
 }
 
+// --root with XSCREENSAVER_WINDOW as a host sets it: a window id that names no window (a
+// locker restarting the hack after its window went) ends at once with one line; a value that
+// is no window id at all runs the saver full screen, which a click ends.
+struct HostWindowValue {
+  const char* name;
+  enum class Id { as_written, gone_hexadecimal, gone_decimal } id;
+  const char* value;  // for Id::as_written
+  bool refused;
+};
+
+class HackWithHostWindowValue : public Hack,
+                                public ::testing::WithParamInterface<HostWindowValue> {};
+
+TEST_P(HackWithHostWindowValue, RefusesAnIdOfNoWindowAndRunsFullScreenOnJunk) {
+  const HostWindowValue& c = GetParam();
+  std::string value = c.value;
+  if (c.id != HostWindowValue::Id::as_written) {
+    const Window gone = make_window(display(), 0, 0, 10, 10);
+    XDestroyWindow(display(), gone);
+    XSync(display(), False);
+    value = c.id == HostWindowValue::Id::gone_hexadecimal ? hex(gone) : std::to_string(gone);
+  }
+  auto hack = start_logged({"--root"}, {{"XSCREENSAVER_WINDOW", value}});
+  if (c.refused) {
+    EXPECT_EQ(hack->wait_for_exit(5000ms), 1) << value;
+    const std::string errors = read_text(errors_file());
+    EXPECT_TRUE(errors.starts_with("nagiroo: XSCREENSAVER_WINDOW=" + value + ": ")) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+    EXPECT_TRUE(input_is_free());
+    return;
+  }
+  ASSERT_TRUE(wait_for_saver_window()) << value;
+  std::this_thread::sleep_for(200ms);
+  xdotool(display_name(), {"click", "1"});
+  EXPECT_EQ(hack->wait_for_exit(2000ms), 0) << value;
+  EXPECT_EQ(read_text(errors_file()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HackWithHostWindowValue,
+    ::testing::Values(
+        HostWindowValue{"GoneHexadecimal", HostWindowValue::Id::gone_hexadecimal, "", true},
+        HostWindowValue{"GoneDecimal", HostWindowValue::Id::gone_decimal, "", true},
+        HostWindowValue{"NeverAWindow", HostWindowValue::Id::as_written, "0x123456", true},
+        HostWindowValue{"Words", HostWindowValue::Id::as_written, "garbage", false},
+        HostWindowValue{"Zero", HostWindowValue::Id::as_written, "0", false},
+        HostWindowValue{"BeyondThirtyTwoBits", HostWindowValue::Id::as_written,
+                        "99999999999999999999", false}),
+    [](const auto& value) { return std::string(value.param.name); });
+
 TEST_F(Hack, DesktopModesTakeThePictureFromXScreenSaversHelper) {
   if (!std::filesystem::exists(kHelper)) GTEST_SKIP() << kHelper << " is not installed";
   write_settings(config_home(), kFrozen);
@@ -193,6 +244,58 @@ void ask_to_close(Display* display, Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
 }
+
+// A window too large for an X image (Xlib reaches its rows with an int: past 2 GiB of pixels
+// it reads the wrong memory): a window of the test's, or its own resized once it shows or at
+// once while it starts: one line, exit 1, no crash, whether the pixels are in shared memory or
+// not.
+struct HugeWindow {
+  const char* name;
+  enum class Place { window_id, own_resized_while_it_runs, own_resized_at_once } place;
+  bool shared_memory;
+};
+
+class HackInAHugeWindow : public Hack, public ::testing::WithParamInterface<HugeWindow> {};
+
+TEST_P(HackInAHugeWindow, EndsWithOneLineInsteadOfCrashing) {
+  constexpr int kSide = 24000;  // an X window may be that large on a small screen
+  const HugeWindow& c = GetParam();
+  write_settings(config_home(), kFrozen);
+  const Process::Environment memory{
+      {"NAGIROO_NO_SHM", c.shared_memory ? std::nullopt : std::optional<std::string>("1")}};
+  std::unique_ptr<Process> hack;
+  if (c.place == HugeWindow::Place::window_id) {
+    const Window host = make_window(display(), 0, 0, kSide, kSide);
+    hack = start_logged({"--window-id", hex(host)}, memory);
+  } else {
+    hack = start_logged({"--window"}, memory);
+    const auto window = own_window(display());
+    ASSERT_TRUE(window.has_value()) << "no window titled nagiroo";
+    if (c.place == HugeWindow::Place::own_resized_while_it_runs) {
+      XWindowAttributes attributes{};
+      XGetWindowAttributes(display(), *window, &attributes);
+      const auto [x, y] = window_origin(display(), *window);
+      ASSERT_TRUE(screen_shows(frame_zero(attributes.width, attributes.height, 0), x, y));
+    }
+    XResizeWindow(display(), *window, kSide, kSide);
+    XSync(display(), False);
+  }
+  EXPECT_EQ(hack->wait_for_exit(10000ms), 1);
+  const std::string errors = read_text(errors_file());
+  EXPECT_NE(errors.find("24000 x 24000 pixels is too large"), std::string::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HackInAHugeWindow,
+    ::testing::Values(
+        HugeWindow{"WindowIdShared", HugeWindow::Place::window_id, true},
+        HugeWindow{"WindowIdInTheClient", HugeWindow::Place::window_id, false},
+        HugeWindow{"OwnWindowResizedShared", HugeWindow::Place::own_resized_while_it_runs, true},
+        HugeWindow{"OwnWindowResizedInTheClient", HugeWindow::Place::own_resized_while_it_runs,
+                   false},
+        HugeWindow{"OwnWindowResizedAsItStarts", HugeWindow::Place::own_resized_at_once, true}),
+    [](const auto& window) { return std::string(window.param.name); });
 
 struct OwnWindowEnd {
   const char* name;

@@ -163,6 +163,19 @@ int main(int argc, char** argv) {
       own.emplace(connection.display(), kOwnWindowWidth, kOwnWindowHeight);
       own->show();
       animation = {own->id(), &*own};
+    } else if (command.place == Place::root) {
+      // A window id that names no window is refused as -window-id refuses it: a host that
+      // starts the hack again with a stale id would get a full-screen saver back after every
+      // key. A value that is no window id at all still runs full screen.
+      const char* named = std::getenv("XSCREENSAVER_WINDOW");
+      const auto window = named != nullptr ? nagiroo::x11::parse_window_id(named) : std::nullopt;
+      if (window && !nagiroo::x11::window_geometry(connection.display(), *window)) {
+        std::fprintf(stderr,
+                     "nagiroo: XSCREENSAVER_WINDOW=%s: there is no such window to animate in\n",
+                     named);
+        return 1;
+      }
+      if (window) animation.window = *window;
     }
     for (;;) {
       bool restart = false;

@@ -7,7 +7,10 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 #include "platform/posix/resident_memory.h"
 #include "platform/x11/x11_display.h"
@@ -62,6 +65,21 @@ constexpr int kCaptureBandBytes = 1 << 20;
 // frame into the image, which saves a round trip per tick.
 constexpr long kSharedPutBytes = 1 << 20;
 
+// Xlib finds a row of an image's pixels with an int (the row times its bytes per row), so it
+// puts an image of more than INT_MAX bytes from the wrong memory. Such an image is refused.
+void refuse_beyond_int(XImage*& image) {
+  const long long bytes = static_cast<long long>(image->bytes_per_line) * image->height;
+  if (bytes <= std::numeric_limits<int>::max()) return;
+  const std::string message = "an area of " + std::to_string(image->width) + " x " +
+                              std::to_string(image->height) +
+                              " pixels is too large to draw in: its image would take " +
+                              std::to_string(bytes) + " bytes, more than the " +
+                              std::to_string(std::numeric_limits<int>::max()) + " Xlib can address";
+  XDestroyImage(image);
+  image = nullptr;
+  throw std::length_error(message);
+}
+
 }  // namespace
 
 // The memory of a ServerImage: a shared-memory segment or a block of this client. It goes
@@ -100,6 +118,7 @@ ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int de
   if (shm_wanted() && XShmQueryExtension(display_)) {
     image_ = XShmCreateImage(display_, image_visual, depth, ZPixmap, nullptr, &shm_, w, h);
     if (image_ != nullptr) {
+      refuse_beyond_int(image_);
       const auto bytes = static_cast<std::size_t>(image_->bytes_per_line) * h;
       // A new segment is all zeros: black, and none of it resident before it is drawn into.
       shm_.shmaddr = reinterpret_cast<char*>(-1);
@@ -128,6 +147,7 @@ ServerImage::ServerImage(Display* display, const Visual* visual, unsigned int de
   if (image_ == nullptr && memory == Memory::shared_or_client) {
     image_ = XCreateImage(display_, image_visual, depth, ZPixmap, 0, nullptr, w, h, 32, 0);
     if (image_ == nullptr) throw std::bad_alloc();
+    refuse_beyond_int(image_);
     const auto bytes = static_cast<std::size_t>(image_->bytes_per_line) * h;
     image_->data = static_cast<char*>(std::calloc(bytes, 1));
     if (image_->data == nullptr) {

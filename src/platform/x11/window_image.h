@@ -25,7 +25,8 @@ class ServerImage {
   enum class Pages { resident_now, on_first_write };
   // $NAGIROO_NO_SHM set to a non-empty value keeps the pixels in the client. With
   // `shared_only` an image that cannot be shared holds no pixels (image() is null). A new
-  // image is all zeros.
+  // image is all zeros. An image of more bytes than an int holds, which Xlib cannot address,
+  // is refused with std::length_error.
   ServerImage(Display* display, const Visual* visual, unsigned int depth, int width, int height,
               Memory memory, Pages pages = Pages::resident_now);
   ~ServerImage();

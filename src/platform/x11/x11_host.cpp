@@ -138,6 +138,14 @@ X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWin
       loop_(display_),
       confinement_(display_),
       keyboard_(display_) {
+  if (hosted()) {
+    // Its own window also takes the keys that end it; keys and clicks in a saver window
+    // inside it rise to it. Selected before the size is read, so that a resize either shows
+    // in the size the run takes or arrives as an event that starts it again.
+    XSelectInput(display_, hosted_in_,
+                 StructureNotifyMask | (own_window_ != nullptr ? KeyPressMask : NoEventMask));
+    hosted_size_ = window_geometry(display_, hosted_in_);
+  }
   const StartMode mode = start_mode(command_switch(argument_text_));
   full_screen_ = mode == StartMode::saver;
   if (full_screen_run()) {
@@ -211,18 +219,12 @@ MonitorArea X11Host::primary_area() {
 
 // The screen is the primary monitor, as on Windows.
 double X11Host::screen_width_twips() {
-  if (hosted()) {
-    if (const auto host = window_geometry(display_, hosted_in_))
-      return pixels_to_twips(host->width, kTwipsPerPixel);
-  }
+  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->width, kTwipsPerPixel);
   return pixels_to_twips(primary_area().width, kTwipsPerPixel);
 }
 
 double X11Host::screen_height_twips() {
-  if (hosted()) {
-    if (const auto host = window_geometry(display_, hosted_in_))
-      return pixels_to_twips(host->height, kTwipsPerPixel);
-  }
+  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->height, kTwipsPerPixel);
   return pixels_to_twips(primary_area().height, kTwipsPerPixel);
 }
 
@@ -230,8 +232,9 @@ std::vector<Monitor> X11Host::monitors() {
   // One density for the whole display: Xft.dpi, 96 when it is not set.
   const int scale = scale_for_dpi(resource_dpi(display_).value_or(96));
   if (hosted()) {
-    const auto host = window_geometry(display_, hosted_in_);
-    return {Monitor{{0, 0, host ? host->width : 1, host ? host->height : 1}, scale}};
+    return {Monitor{
+        {0, 0, hosted_size_ ? hosted_size_->width : 1, hosted_size_ ? hosted_size_->height : 1},
+        scale}};
   }
   std::vector<Monitor> monitors;
   for (const MonitorArea& area : server_monitors(display_)) {
@@ -336,16 +339,12 @@ void X11Host::create_saver_window() {
   }
   if (hosted()) {
     parent = hosted_in_;
-    if (const auto host = window_geometry(display_, hosted_in_)) {
-      width = host->width;
-      height = host->height;
+    if (hosted_size_) {
+      width = hosted_size_->width;
+      height = hosted_size_->height;
     }
     hosted_width_ = width;
     hosted_height_ = height;
-    // Its own window also takes the keys that end it; keys and clicks in a saver window
-    // inside it rise to it.
-    XSelectInput(display_, hosted_in_,
-                 StructureNotifyMask | (own_window_ != nullptr ? KeyPressMask : NoEventMask));
   }
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;

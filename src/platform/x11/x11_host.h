@@ -180,6 +180,8 @@ class X11Host final : public Host, public SettingsDialogHost {
   std::string window_as_given_;  // the preview's window as the command line wrote it
   Window hosted_in_ = None;      // the window a hack's run draws into
   const OwnWindow* own_window_ = nullptr;
+  // The host window's size, read once: every part of the run takes this one.
+  std::optional<WindowGeometry> hosted_size_;
   int hosted_width_ = 0;  // the size the run started at
   int hosted_height_ = 0;
   bool restart_requested_ = false;
