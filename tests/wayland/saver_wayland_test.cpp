@@ -32,7 +32,7 @@ std::string read_text(const std::filesystem::path& path) {
 
 class WaylandSaver : public ::testing::Test {
  protected:
-  WaylandSaver() {
+  explicit WaylandSaver(FirstOutput first = FirstOutput::headless) : sway_("", first) {
     // The build folder need not be open to the test user: the saver runs from a copy.
     binary_ = sway_.scratch() / "nagiroo";
     std::filesystem::copy_file(NAGIROO_BINARY, binary_);
@@ -251,6 +251,7 @@ TEST_F(WaylandSaver, AnOutputThatChangesWhileItRunsStartsAgainAtItsNewSize) {
 // in the output's own pixels.
 TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
   sway_.swaymsg({"output", "HEADLESS-1", "scale", "2"});
+  ASSERT_TRUE(sway_.has_scale("HEADLESS-1", 2));
   write_settings(1, kFrozen, 0);
   remember_desktops({"HEADLESS-1"});
   auto saver = start_nagiroo({"/s"});
@@ -262,27 +263,37 @@ TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
 }
 
 TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
-  const std::string second = sway_.add_output();
-  write_settings(1, "20", 0);
+  const std::string second = sway_.add_removable_output();
+  write_settings(1, kFrozen, 0);
   remember_desktops({"HEADLESS-1", second});
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver(second));
-  sway_.swaymsg({"output", second, "disable"});
+  ASSERT_TRUE(sway_.remove_output(second));
   EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with its output";
+  // The first output goes on undisturbed.
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)));
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
-// The next output becomes the primary, and the saver window moves there.
-TEST_F(WaylandSaver, WhenTheFirstOutputGoesTheSecondCarriesOn) {
-  const std::string second = sway_.add_output();
-  write_settings(1, "20", 0);
-  remember_desktops({"HEADLESS-1", second});
+// The first output announced is the removable one here, the headless one second.
+class WaylandSaverFirstOutputRemovable : public WaylandSaver {
+ protected:
+  WaylandSaverFirstOutputRemovable() : WaylandSaver(FirstOutput::removable) {}
+};
+
+// The next output becomes the primary, and the saver window moves there: it starts again with
+// the primary's bear.
+TEST_F(WaylandSaverFirstOutputRemovable, WhenTheFirstOutputGoesTheSecondCarriesOn) {
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"X11-1", "HEADLESS-1"});
   auto saver = start_nagiroo({"/s"});
-  ASSERT_TRUE(wait_for_saver(second));
-  sway_.swaymsg({"output", "HEADLESS-1", "disable"});
+  ASSERT_TRUE(wait_for_saver("HEADLESS-1"));
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed + 1)));
+  ASSERT_TRUE(sway_.remove_output("X11-1"));
   EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with the first output";
-  EXPECT_TRUE(wait_for_saver(second)) << "the second output shows the desktop";
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)))
+      << "the saver window did not move to the second output";
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }

@@ -229,6 +229,11 @@ OutputWindow::~OutputWindow() {
   wl_surface_destroy(surface_);
 }
 
+void OutputWindow::request_fullscreen_again() {
+  xdg_toplevel_unset_fullscreen(toplevel_);
+  xdg_toplevel_set_fullscreen(toplevel_, output_.proxy);
+}
+
 double OutputWindow::scale() const {
   if (preferred_scale_120_ != 0) return preferred_scale_120_ / 120.0;
   return output_.scale;
