@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -330,21 +331,46 @@ Surface SwaySession::capture(const std::string& output) const {
   return read_picture_file(file.string());
 }
 
+namespace {
+
+// Pixels of which a colour channel differs by more than `tolerance` (every pixel when the
+// sizes differ).
+long count_differences(const Surface& a, const Surface& b, int tolerance) {
+  if (tolerance == 0 || a.width() != b.width() || a.height() != b.height()) {
+    return x11test::count_differences(a, b);
+  }
+  long differences = 0;
+  for (std::size_t i = 0; i < a.pixels().size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int channel_a = static_cast<int>((a.pixels()[i] >> shift) & 0xFF);
+      const int channel_b = static_cast<int>((b.pixels()[i] >> shift) & 0xFF);
+      if (std::abs(channel_a - channel_b) > tolerance) {
+        ++differences;
+        break;
+      }
+    }
+  }
+  return differences;
+}
+
+}  // namespace
+
 ::testing::AssertionResult SwaySession::output_shows(const std::string& output,
                                                      const Surface& expected,
-                                                     std::chrono::milliseconds timeout) const {
+                                                     std::chrono::milliseconds timeout,
+                                                     int tolerance) const {
   Surface shot;
   const bool same = wait_until(
       [&] {
         shot = capture(output);
-        return shot == expected;
+        return !shot.empty() && count_differences(shot, expected, tolerance) == 0;
       },
       timeout);
   if (same) return ::testing::AssertionSuccess();
   keep_picture(shot, output + "-screen");
   keep_picture(expected, output + "-expected");
   return ::testing::AssertionFailure()
-         << output << ": " << x11test::count_differences(shot, expected) << " pixels differ ("
+         << output << ": " << count_differences(shot, expected, tolerance) << " pixels differ ("
          << shot.width() << "x" << shot.height() << " against " << expected.width() << "x"
          << expected.height() << "); pictures kept as "
          << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << output

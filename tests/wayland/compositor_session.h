@@ -89,10 +89,11 @@ class SwaySession {
   ::testing::AssertionResult has_scale(const std::string& output, double scale) const;
   // The output's pixels as grim takes them.
   Surface capture(const std::string& output) const;
-  // Waits until the output shows `expected`; on failure keeps both pictures beside the test's
-  // output and says how many pixels differ.
+  // Waits until the output shows `expected`, each colour channel within `tolerance` of it;
+  // on failure keeps both pictures beside the test's output and says how many pixels differ.
   ::testing::AssertionResult output_shows(const std::string& output, const Surface& expected,
-                                          std::chrono::milliseconds timeout = 10000ms) const;
+                                          std::chrono::milliseconds timeout = 10000ms,
+                                          int tolerance = 0) const;
 
   // wtype, to type `key` as a person would.
   void type_key(const std::string& key) const;

@@ -109,8 +109,10 @@ class WaylandSaver : public ::testing::Test {
   }
 
   // sway draws a desktop picture (swaybg) on the first output; `desktop_file` gets what grim
-  // sees of it, for the renderer. False when it does not show.
-  bool put_desktop_picture(std::filesystem::path& desktop_file) {
+  // sees of it, for the renderer. At an output scale other than 1 sway scales the picture:
+  // what grim sees once it has settled. False when it does not show.
+  bool put_desktop_picture(std::filesystem::path& desktop_file, bool scaled = false) {
+    const Surface plain = sway_.capture("HEADLESS-1");
     const auto background = sway_.scratch() / "background.png";
     std::FILE* picture = std::fopen(background.c_str(), "wb");
     write_png(picture, x11test::test_desktop(1280, 720), background.string());
@@ -119,7 +121,12 @@ class WaylandSaver : public ::testing::Test {
     sway_.swaymsg({"output", "HEADLESS-1", "bg", background.string(), "center", "#000000"});
     Surface desktop;
     if (!wait_until([&] {
+          const Surface before = desktop;
           desktop = sway_.capture("HEADLESS-1");
+          if (scaled) {
+            return desktop == before &&
+                   x11test::count_differences(desktop, plain) > 1280L * 720 / 2;
+          }
           return x11test::count_differences(desktop, x11test::test_desktop(1280, 720)) <=
                  kPointerArea;
         })) {
@@ -261,6 +268,57 @@ TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
+
+// At a fractional scale on a compositor without fractional-scale-v1 (sway 1.7), the saver
+// still covers the whole output in its own pixels, and the desktop picture lies where the
+// desktop was. Sway tells the integer scale above it, 2: the bear's.
+struct FractionalCase {
+  const char* name;
+  int width;
+  int height;
+  const char* scale;
+  int mode;
+  // 1280 / 1.5 is no whole number: sway makes the output 853 wide, and grim then stretches
+  // what it takes by 1280 / 1279.5 from top to bottom, blending the rows by up to 0.28 at the
+  // bottom: a channel may be off by 0.28 x 255 = 72 there.
+  int tolerance;
+};
+
+class FractionalScale : public WaylandSaver,
+                        public ::testing::WithParamInterface<FractionalCase> {};
+
+TEST_P(FractionalScale, TheSaverCoversTheWholeOutputAndTheDesktopStaysInPlace) {
+  const FractionalCase& c = GetParam();
+  sway_.swaymsg({"output", "HEADLESS-1", "resolution",
+                 std::to_string(c.width) + "x" + std::to_string(c.height), "scale", c.scale});
+  ASSERT_TRUE(sway_.has_scale("HEADLESS-1", std::stod(c.scale)));
+  write_settings(1, kFrozen, c.mode);
+  std::optional<std::filesystem::path> desktop_file;
+  if (c.mode != 0) {
+    ASSERT_TRUE(put_desktop_picture(desktop_file.emplace(), true));
+  } else {
+    remember_desktops({"HEADLESS-1"});
+  }
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1",
+                                 rendered_frame(c.width, c.height, kSeed, c.mode, desktop_file, 2),
+                                 10000ms, c.tolerance));
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, FractionalScale,
+    ::testing::Values(FractionalCase{"one_and_a_half_mode_0", 1920, 1080, "1.5", 0, 0},
+                      FractionalCase{"one_and_a_half_mode_1", 1920, 1080, "1.5", 1, 0},
+                      FractionalCase{"one_and_a_quarter_mode_0", 1280, 720, "1.25", 0, 0},
+                      FractionalCase{"one_and_a_quarter_mode_2", 1280, 720, "1.25", 2, 0},
+                      FractionalCase{"one_and_a_half_853_wide_mode_0", 1280, 720, "1.5", 0, 80},
+                      FractionalCase{"one_and_a_half_853_wide_mode_1", 1280, 720, "1.5", 1, 80}),
+    [](const ::testing::TestParamInfo<FractionalCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
   const std::string second = sway_.add_removable_output();
