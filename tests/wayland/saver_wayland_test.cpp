@@ -356,6 +356,41 @@ TEST_F(WaylandSaverFirstOutputRemovable, WhenTheFirstOutputGoesTheSecondCarriesO
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
+// The README's command for swayidle, with a timeout of a second. The user moves while the
+// saver runs (mouse mode 1: that ends nothing), stays still past the timeout, and presses a
+// key: the saver ends and stays away until the session has been idle for the timeout again.
+// With `-w`, swayidle serves the "resumed" and "idle" it queued while it waited as soon as the
+// saver ends, and starts it again at once.
+TEST_F(WaylandSaver, UnderSwayidleAKeyEndsTheSaverUntilTheNextTimeout) {
+  constexpr auto kTimeout = 1000ms;
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1"});
+  const Surface& desktop = desktop_of_["HEADLESS-1"];
+  // The pointer moves a little each round; where it was and where it is may both differ.
+  const auto shows_desktop = [&] {
+    return x11test::count_differences(sway_.capture("HEADLESS-1"), desktop) <= 2 * kPointerArea;
+  };
+  auto idle = sway_.start({"swayidle", "timeout", "1", "nagiroo /s"},
+                          {{"PATH", sway_.scratch().string() + ":/usr/bin:/bin"},
+                           {"XDG_CONFIG_HOME", (sway_.scratch() / "config").string()},
+                           {"NAGIROO_SEED", std::to_string(kSeed)}});
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(wait_for_saver()) << "the saver did not start";
+    sway_.move_pointer(5, 5);
+    std::this_thread::sleep_for(kTimeout + 500ms);
+    const auto before_key = std::chrono::steady_clock::now();
+    sway_.type_key("Escape");
+    ASSERT_TRUE(wait_until(shows_desktop, 5s)) << "the desktop did not show within 5 s of the key";
+    // The next timeout starts with the key, which comes after `before_key`.
+    while (std::chrono::steady_clock::now() < before_key + kTimeout) {
+      ASSERT_TRUE(shows_desktop()) << "the saver came back before the timeout";
+    }
+  }
+  idle->send_signal(SIGTERM);
+  EXPECT_TRUE(idle->wait_for_exit().has_value());
+}
+
 TEST_F(WaylandSaver, ACompositorThatGoesAwayEndsItWithAnErrorAndNoCore) {
   write_settings(1, "20", 0);
   remember_desktops({"HEADLESS-1"});
