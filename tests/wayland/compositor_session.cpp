@@ -214,7 +214,7 @@ std::string SwaySession::add_removable_output() {
   const bool listed = wait_until([&] {
     const std::vector<SwayOutput> listing = outputs();
     return std::any_of(listing.begin(), listing.end(),
-                       [&](const SwayOutput& o) { return o.name == name && o.enabled; });
+                       [&](const SwayOutput& o) { return o.name == name && o.active; });
   });
   EXPECT_TRUE(listed) << "sway does not list " << name << " after enabling it";
   return name;
@@ -274,10 +274,10 @@ Window window_titled(Display* display, const std::string& title) {
   const bool gone = wait_until([&] {
     const std::vector<SwayOutput> listing = outputs();
     return std::none_of(listing.begin(), listing.end(),
-                        [&](const SwayOutput& o) { return o.name == output && o.enabled; });
+                        [&](const SwayOutput& o) { return o.name == output && o.active; });
   });
   if (gone) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "sway still lists " << output << " as enabled";
+  return ::testing::AssertionFailure() << "sway still lists " << output << " as active";
 }
 
 std::vector<SwayOutput> SwaySession::outputs() const {
@@ -291,14 +291,15 @@ std::vector<SwayOutput> SwaySession::outputs() const {
   if (run({"sh", "-c", "exec swaymsg -p -t get_outputs >\"$0\"", file.string()}) != 0) {
     return listing;
   }
-  // "Output NAME 'make model serial' (disabled)", then indented lines such as
+  // "Output NAME 'make model serial' (focused)", or "(inactive)" when off; then, for an
+  // active one, indented lines such as
   // "  Scale factor: 1.500000".
   std::ifstream text(file);
   for (std::string line; std::getline(text, line);) {
     if (line.starts_with("Output ")) {
       SwayOutput output;
       output.name = line.substr(7, line.find(' ', 7) - 7);
-      output.enabled = line.find("(disabled)") == std::string::npos;
+      output.active = line.find("(inactive)") == std::string::npos;
       listing.push_back(output);
     } else if (const std::string key = "  Scale factor: ";
                line.starts_with(key) && !listing.empty()) {
@@ -311,10 +312,10 @@ std::vector<SwayOutput> SwaySession::outputs() const {
 ::testing::AssertionResult SwaySession::has_scale(const std::string& output, double scale) const {
   for (const SwayOutput& listed : outputs()) {
     if (listed.name != output) continue;
-    if (listed.enabled && listed.scale == scale) return ::testing::AssertionSuccess();
+    if (listed.active && listed.scale == scale) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "sway lists " << output << " at scale " << listed.scale
-           << (listed.enabled ? "" : ", disabled") << ", not " << scale;
+           << (listed.active ? "" : ", inactive") << ", not " << scale;
   }
   return ::testing::AssertionFailure() << "sway does not list " << output;
 }

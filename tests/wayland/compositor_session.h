@@ -40,8 +40,8 @@ TestUser test_user();
 // An output as sway lists it.
 struct SwayOutput {
   std::string name;
-  bool enabled = false;
-  double scale = 0;  // 0 when disabled
+  bool active = false;
+  double scale = 0;  // 0 when inactive
 };
 
 // Which output the compositor announces first.
@@ -81,11 +81,11 @@ class SwaySession {
   // its name once sway lists it.
   std::string add_removable_output();
   // Takes the output away (closes X11-1's window; any other is disabled) and checks that sway
-  // no longer lists it as enabled.
+  // no longer lists it as active.
   ::testing::AssertionResult remove_output(const std::string& output);
   // The outputs as `swaymsg -t get_outputs` lists them.
   std::vector<SwayOutput> outputs() const;
-  // Checks that sway lists the output enabled at `scale`.
+  // Checks that sway lists the output active at `scale`.
   ::testing::AssertionResult has_scale(const std::string& output, double scale) const;
   // The output's pixels as grim takes them.
   Surface capture(const std::string& output) const;
