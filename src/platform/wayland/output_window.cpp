@@ -207,8 +207,8 @@ OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_
   xdg_toplevel_set_app_id(toplevel_, "nagiroo");
   xdg_toplevel_set_fullscreen(toplevel_, output.proxy);
   if (display.viewporter() != nullptr) {
-    // Buffers in the output's own pixels, mapped onto the logical size the compositor gives by
-    // the viewport: at a fractional scale no integer buffer scale fits the output.
+    // Buffers in the output's own pixels; the viewport maps them onto the logical size the
+    // compositor gives. At a fractional scale no integer buffer scale fits the output.
     if (display.fractional_scale() != nullptr) {
       fractional_scale_ =
           wp_fractional_scale_manager_v1_get_fractional_scale(display.fractional_scale(), surface_);
