@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -111,23 +113,34 @@ void keep_picture(const Surface& picture, const std::string& name) {
   std::fclose(file);
 }
 
-SwaySession::SwaySession(const std::string& extra_config) {
+SwaySession::SwaySession(const std::string& extra_config, FirstOutput first) {
   scratch_ = make_scratch("nagiroo-sway", runtime_);
+  const bool removable_first = first == FirstOutput::removable;
   write_file(scratch_ / "sway.config",
-             "xwayland disable\n"
-             "default_border none\n"
-             "output HEADLESS-1 resolution 1280x720 position 0 0\n"
-             // The second output, should a test make one, as a person would set it up.
-             "output HEADLESS-2 resolution 800x600 position 1280 0\n"
-             // The input backend's own output stays off: only its devices are wanted.
-             "output X11-1 disable\n" +
-                 extra_config);
+             std::string("xwayland disable\n"
+                         "default_border none\n") +
+                 (removable_first ? "output X11-1 resolution 1280x720 position 0 0\n"
+                                    "output HEADLESS-1 resolution 1280x720 position 1280 0\n"
+                                  : "output HEADLESS-1 resolution 1280x720 position 0 0\n"
+                                    // The input backend's own output stays off until a test
+                                    // adds it: only its devices are wanted.
+                                    "output X11-1 disable\n") +
+                 // The second headless output, should a test make one, as a person would set
+                 // it up.
+                 "output HEADLESS-2 resolution 800x600 position 1280 0\n" + extra_config);
   hand_over(scratch_ / "sway.config");
 
   input_server_ = std::make_unique<x11test::Xvfb>(64, 64);
+  // wlroots looks these up without making them, and without WM_DELETE_WINDOW its windows
+  // cannot be closed: they are made first, and live as long as the test's own connection.
+  for (const char* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"}) {
+    XInternAtom(input_server_->display(), atom, False);
+  }
+  XSync(input_server_->display(), False);
   Process::Environment environment = client_environment();
   environment["HOME"] = scratch_.string();
-  environment["WLR_BACKENDS"] = "headless,x11";
+  // The first backend's outputs are announced first.
+  environment["WLR_BACKENDS"] = removable_first ? "x11,headless" : "headless,x11";
   environment["WLR_RENDERER"] = "pixman";
   environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
   environment["DISPLAY"] = input_server_->name();
@@ -195,6 +208,118 @@ std::string SwaySession::add_output() {
   return name;
 }
 
+std::string SwaySession::add_removable_output() {
+  const std::string name = "X11-1";
+  swaymsg({"output", name, "enable", "resolution", "800x600", "position", "1280", "0"});
+  const bool listed = wait_until([&] {
+    const std::vector<SwayOutput> listing = outputs();
+    return std::any_of(listing.begin(), listing.end(),
+                       [&](const SwayOutput& o) { return o.name == name && o.active; });
+  });
+  EXPECT_TRUE(listed) << "sway does not list " << name << " after enabling it";
+  return name;
+}
+
+namespace {
+
+// The top-level window whose _NET_WM_NAME is `title`; 0 when there is none.
+Window window_titled(Display* display, const std::string& title) {
+  const Atom name_atom = XInternAtom(display, "_NET_WM_NAME", False);
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    return 0;
+  }
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(display, children[i], name_atom, 0, 256, False, AnyPropertyType, &type,
+                           &format, &items, &left, &value) == Success &&
+        value != nullptr) {
+      if (format == 8 && std::string(reinterpret_cast<char*>(value), items) == title) {
+        found = children[i];
+      }
+      XFree(value);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+::testing::AssertionResult SwaySession::remove_output(const std::string& output) {
+  if (output.starts_with("X11-")) {
+    // The window manager's close request: wlroots destroys the output.
+    Display* display = input_server_->display();
+    const Window window = window_titled(display, "wlroots - " + output);
+    if (window == 0) return ::testing::AssertionFailure() << "no X window of " << output;
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+  } else if (run({"swaymsg", "-q", "output", output, "disable"}) != 0) {
+    return ::testing::AssertionFailure() << "swaymsg refused to disable " << output;
+  }
+  const bool gone = wait_until([&] {
+    const std::vector<SwayOutput> listing = outputs();
+    return std::none_of(listing.begin(), listing.end(),
+                        [&](const SwayOutput& o) { return o.name == output && o.active; });
+  });
+  if (gone) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "sway still lists " << output << " as active";
+}
+
+std::vector<SwayOutput> SwaySession::outputs() const {
+  const auto folder = scratch_ / "listings";
+  if (!std::filesystem::exists(folder)) {
+    std::filesystem::create_directory(folder);
+    hand_over(folder);
+  }
+  const auto file = folder / "outputs.txt";
+  std::vector<SwayOutput> listing;
+  if (run({"sh", "-c", "exec swaymsg -p -t get_outputs >\"$0\"", file.string()}) != 0) {
+    return listing;
+  }
+  // "Output NAME 'make model serial' (focused)", or "(inactive)" when off; then, for an
+  // active one, indented lines such as
+  // "  Scale factor: 1.500000".
+  std::ifstream text(file);
+  for (std::string line; std::getline(text, line);) {
+    if (line.starts_with("Output ")) {
+      SwayOutput output;
+      output.name = line.substr(7, line.find(' ', 7) - 7);
+      output.active = line.find("(inactive)") == std::string::npos;
+      listing.push_back(output);
+    } else if (const std::string key = "  Scale factor: ";
+               line.starts_with(key) && !listing.empty()) {
+      listing.back().scale = std::stod(line.substr(key.size()));
+    }
+  }
+  return listing;
+}
+
+::testing::AssertionResult SwaySession::has_scale(const std::string& output, double scale) const {
+  for (const SwayOutput& listed : outputs()) {
+    if (listed.name != output) continue;
+    if (listed.active && listed.scale == scale) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "sway lists " << output << " at scale " << listed.scale
+           << (listed.active ? "" : ", inactive") << ", not " << scale;
+  }
+  return ::testing::AssertionFailure() << "sway does not list " << output;
+}
+
 Surface SwaySession::capture(const std::string& output) const {
   const auto folder = scratch_ / "shots";
   if (!std::filesystem::exists(folder)) {
@@ -207,21 +332,46 @@ Surface SwaySession::capture(const std::string& output) const {
   return read_picture_file(file.string());
 }
 
+namespace {
+
+// Pixels of which a colour channel differs by more than `tolerance` (every pixel when the
+// sizes differ).
+long count_differences(const Surface& a, const Surface& b, int tolerance) {
+  if (tolerance == 0 || a.width() != b.width() || a.height() != b.height()) {
+    return x11test::count_differences(a, b);
+  }
+  long differences = 0;
+  for (std::size_t i = 0; i < a.pixels().size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int channel_a = static_cast<int>((a.pixels()[i] >> shift) & 0xFF);
+      const int channel_b = static_cast<int>((b.pixels()[i] >> shift) & 0xFF);
+      if (std::abs(channel_a - channel_b) > tolerance) {
+        ++differences;
+        break;
+      }
+    }
+  }
+  return differences;
+}
+
+}  // namespace
+
 ::testing::AssertionResult SwaySession::output_shows(const std::string& output,
                                                      const Surface& expected,
-                                                     std::chrono::milliseconds timeout) const {
+                                                     std::chrono::milliseconds timeout,
+                                                     int tolerance) const {
   Surface shot;
   const bool same = wait_until(
       [&] {
         shot = capture(output);
-        return shot == expected;
+        return !shot.empty() && count_differences(shot, expected, tolerance) == 0;
       },
       timeout);
   if (same) return ::testing::AssertionSuccess();
   keep_picture(shot, output + "-screen");
   keep_picture(expected, output + "-expected");
   return ::testing::AssertionFailure()
-         << output << ": " << x11test::count_differences(shot, expected) << " pixels differ ("
+         << output << ": " << count_differences(shot, expected, tolerance) << " pixels differ ("
          << shot.width() << "x" << shot.height() << " against " << expected.width() << "x"
          << expected.height() << "); pictures kept as "
          << ::testing::UnitTest::GetInstance()->current_test_info()->name() << "-" << output

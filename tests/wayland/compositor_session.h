@@ -6,6 +6,10 @@
 // seat0 cursor ...` reaches no client. The session gives sway a second backend on a small
 // private Xvfb: its pointer and keyboard become the seat's devices, and its one output is
 // switched off. Every picture still comes from the headless outputs.
+//
+// Sway 1.7 cannot take a headless output away (`output NAME disable` fails on that backend,
+// and there is no `unplug`), but an output of the X11 backend goes for real when its X
+// window is closed. So an output that a test removes is that one, X11-1.
 #pragma once
 
 #include <sys/types.h>
@@ -33,10 +37,24 @@ struct TestUser {
 // Root: the throwaway account, created once. Anyone else: themselves.
 TestUser test_user();
 
+// An output as sway lists it.
+struct SwayOutput {
+  std::string name;
+  bool active = false;
+  double scale = 0;  // 0 when inactive
+};
+
+// Which output the compositor announces first.
+enum class FirstOutput {
+  headless,   // HEADLESS-1, 1280 x 720; the X11 output is off until a test adds it
+  removable,  // X11-1, 1280 x 720, which a test can remove; then HEADLESS-1
+};
+
 class SwaySession {
  public:
   // `extra_config` is added to sway's configuration.
-  explicit SwaySession(const std::string& extra_config = "");
+  explicit SwaySession(const std::string& extra_config = "",
+                       FirstOutput first = FirstOutput::headless);
   ~SwaySession();
   SwaySession(const SwaySession&) = delete;
   SwaySession& operator=(const SwaySession&) = delete;
@@ -59,12 +77,23 @@ class SwaySession {
   void swaymsg(const std::vector<std::string>& arguments) const;
   // A new headless output; returns its name. The second is 800 x 600 at (1280, 0).
   std::string add_output();
+  // The output that can be removed, X11-1, switched on at 800 x 600 after the others; returns
+  // its name once sway lists it.
+  std::string add_removable_output();
+  // Takes the output away (closes X11-1's window; any other is disabled) and checks that sway
+  // no longer lists it as active.
+  ::testing::AssertionResult remove_output(const std::string& output);
+  // The outputs as `swaymsg -t get_outputs` lists them.
+  std::vector<SwayOutput> outputs() const;
+  // Checks that sway lists the output active at `scale`.
+  ::testing::AssertionResult has_scale(const std::string& output, double scale) const;
   // The output's pixels as grim takes them.
   Surface capture(const std::string& output) const;
-  // Waits until the output shows `expected`; on failure keeps both pictures beside the test's
-  // output and says how many pixels differ.
+  // Waits until the output shows `expected`, each colour channel within `tolerance` of it;
+  // on failure keeps both pictures beside the test's output and says how many pixels differ.
   ::testing::AssertionResult output_shows(const std::string& output, const Surface& expected,
-                                          std::chrono::milliseconds timeout = 10000ms) const;
+                                          std::chrono::milliseconds timeout = 10000ms,
+                                          int tolerance = 0) const;
 
   // wtype, to type `key` as a person would.
   void type_key(const std::string& key) const;

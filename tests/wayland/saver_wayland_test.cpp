@@ -32,7 +32,7 @@ std::string read_text(const std::filesystem::path& path) {
 
 class WaylandSaver : public ::testing::Test {
  protected:
-  WaylandSaver() {
+  explicit WaylandSaver(FirstOutput first = FirstOutput::headless) : sway_("", first) {
     // The build folder need not be open to the test user: the saver runs from a copy.
     binary_ = sway_.scratch() / "nagiroo";
     std::filesystem::copy_file(NAGIROO_BINARY, binary_);
@@ -109,8 +109,10 @@ class WaylandSaver : public ::testing::Test {
   }
 
   // sway draws a desktop picture (swaybg) on the first output; `desktop_file` gets what grim
-  // sees of it, for the renderer. False when it does not show.
-  bool put_desktop_picture(std::filesystem::path& desktop_file) {
+  // sees of it, for the renderer. At an output scale other than 1 sway scales the picture:
+  // what grim sees once it has settled. False when it does not show.
+  bool put_desktop_picture(std::filesystem::path& desktop_file, bool scaled = false) {
+    const Surface plain = sway_.capture("HEADLESS-1");
     const auto background = sway_.scratch() / "background.png";
     std::FILE* picture = std::fopen(background.c_str(), "wb");
     write_png(picture, x11test::test_desktop(1280, 720), background.string());
@@ -119,7 +121,12 @@ class WaylandSaver : public ::testing::Test {
     sway_.swaymsg({"output", "HEADLESS-1", "bg", background.string(), "center", "#000000"});
     Surface desktop;
     if (!wait_until([&] {
+          const Surface before = desktop;
           desktop = sway_.capture("HEADLESS-1");
+          if (scaled) {
+            return desktop == before &&
+                   x11test::count_differences(desktop, plain) > 1280L * 720 / 2;
+          }
           return x11test::count_differences(desktop, x11test::test_desktop(1280, 720)) <=
                  kPointerArea;
         })) {
@@ -251,6 +258,7 @@ TEST_F(WaylandSaver, AnOutputThatChangesWhileItRunsStartsAgainAtItsNewSize) {
 // in the output's own pixels.
 TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
   sway_.swaymsg({"output", "HEADLESS-1", "scale", "2"});
+  ASSERT_TRUE(sway_.has_scale("HEADLESS-1", 2));
   write_settings(1, kFrozen, 0);
   remember_desktops({"HEADLESS-1"});
   auto saver = start_nagiroo({"/s"});
@@ -261,30 +269,126 @@ TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
-TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
-  const std::string second = sway_.add_output();
-  write_settings(1, "20", 0);
-  remember_desktops({"HEADLESS-1", second});
+// At a fractional scale on a compositor without fractional-scale-v1 (sway 1.7), the saver
+// still covers the whole output in its own pixels, and the desktop picture lies where the
+// desktop was. Sway tells the integer scale above it, 2: the bear's.
+struct FractionalCase {
+  const char* name;
+  int width;
+  int height;
+  const char* scale;
+  int mode;
+  // 1280 / 1.5 is no whole number: sway makes the output 853 wide, and grim then stretches
+  // what it takes by 1280 / 1279.5 from top to bottom, blending the rows by up to 0.28 at the
+  // bottom: a channel may be off by 0.28 x 255 = 72 there.
+  int tolerance;
+};
+
+class FractionalScale : public WaylandSaver,
+                        public ::testing::WithParamInterface<FractionalCase> {};
+
+TEST_P(FractionalScale, TheSaverCoversTheWholeOutputAndTheDesktopStaysInPlace) {
+  const FractionalCase& c = GetParam();
+  sway_.swaymsg({"output", "HEADLESS-1", "resolution",
+                 std::to_string(c.width) + "x" + std::to_string(c.height), "scale", c.scale});
+  ASSERT_TRUE(sway_.has_scale("HEADLESS-1", std::stod(c.scale)));
+  write_settings(1, kFrozen, c.mode);
+  std::optional<std::filesystem::path> desktop_file;
+  if (c.mode != 0) {
+    ASSERT_TRUE(put_desktop_picture(desktop_file.emplace(), true));
+  } else {
+    remember_desktops({"HEADLESS-1"});
+  }
   auto saver = start_nagiroo({"/s"});
-  ASSERT_TRUE(wait_for_saver(second));
-  sway_.swaymsg({"output", second, "disable"});
-  EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with its output";
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1",
+                                 rendered_frame(c.width, c.height, kSeed, c.mode, desktop_file, 2),
+                                 10000ms, c.tolerance));
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
-// The next output becomes the primary, and the saver window moves there.
-TEST_F(WaylandSaver, WhenTheFirstOutputGoesTheSecondCarriesOn) {
-  const std::string second = sway_.add_output();
-  write_settings(1, "20", 0);
+INSTANTIATE_TEST_SUITE_P(
+    Scales, FractionalScale,
+    ::testing::Values(FractionalCase{"one_and_a_half_mode_0", 1920, 1080, "1.5", 0, 0},
+                      FractionalCase{"one_and_a_half_mode_1", 1920, 1080, "1.5", 1, 0},
+                      FractionalCase{"one_and_a_quarter_mode_0", 1280, 720, "1.25", 0, 0},
+                      FractionalCase{"one_and_a_quarter_mode_2", 1280, 720, "1.25", 2, 0},
+                      FractionalCase{"one_and_a_half_853_wide_mode_0", 1280, 720, "1.5", 0, 80},
+                      FractionalCase{"one_and_a_half_853_wide_mode_1", 1280, 720, "1.5", 1, 80}),
+    [](const ::testing::TestParamInfo<FractionalCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+TEST_F(WaylandSaver, AnOutputRemovedWhileItRunsIsDropped) {
+  const std::string second = sway_.add_removable_output();
+  write_settings(1, kFrozen, 0);
   remember_desktops({"HEADLESS-1", second});
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver(second));
-  sway_.swaymsg({"output", "HEADLESS-1", "disable"});
-  EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with the first output";
-  EXPECT_TRUE(wait_for_saver(second)) << "the second output shows the desktop";
+  ASSERT_TRUE(sway_.remove_output(second));
+  EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with its output";
+  // The first output goes on undisturbed.
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)));
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+// The first output announced is the removable one here, the headless one second.
+class WaylandSaverFirstOutputRemovable : public WaylandSaver {
+ protected:
+  WaylandSaverFirstOutputRemovable() : WaylandSaver(FirstOutput::removable) {}
+};
+
+// The next output becomes the primary, and the saver window moves there: it starts again with
+// the primary's bear.
+TEST_F(WaylandSaverFirstOutputRemovable, WhenTheFirstOutputGoesTheSecondCarriesOn) {
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"X11-1", "HEADLESS-1"});
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver("HEADLESS-1"));
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed + 1)));
+  ASSERT_TRUE(sway_.remove_output("X11-1"));
+  EXPECT_FALSE(saver->wait_for_exit(1500ms).has_value()) << "ended with the first output";
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed)))
+      << "the saver window did not move to the second output";
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+// The README's command for swayidle, with a timeout of a second. The user moves while the
+// saver runs (mouse mode 1: that ends nothing), stays still past the timeout, and presses a
+// key: the saver ends and stays away until the session has been idle for the timeout again.
+// With `-w`, swayidle serves the "resumed" and "idle" it queued while it waited as soon as the
+// saver ends, and starts it again at once.
+TEST_F(WaylandSaver, UnderSwayidleAKeyEndsTheSaverUntilTheNextTimeout) {
+  constexpr auto kTimeout = 1000ms;
+  write_settings(1, "20", 0);
+  remember_desktops({"HEADLESS-1"});
+  const Surface& desktop = desktop_of_["HEADLESS-1"];
+  // The pointer moves a little each round; where it was and where it is may both differ.
+  const auto shows_desktop = [&] {
+    return x11test::count_differences(sway_.capture("HEADLESS-1"), desktop) <= 2 * kPointerArea;
+  };
+  auto idle = sway_.start({"swayidle", "timeout", "1", "nagiroo /s"},
+                          {{"PATH", sway_.scratch().string() + ":/usr/bin:/bin"},
+                           {"XDG_CONFIG_HOME", (sway_.scratch() / "config").string()},
+                           {"NAGIROO_SEED", std::to_string(kSeed)}});
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(wait_for_saver()) << "the saver did not start";
+    sway_.move_pointer(5, 5);
+    std::this_thread::sleep_for(kTimeout + 500ms);
+    const auto before_key = std::chrono::steady_clock::now();
+    sway_.type_key("Escape");
+    ASSERT_TRUE(wait_until(shows_desktop, 5s)) << "the desktop did not show within 5 s of the key";
+    // The next timeout starts with the key, which comes after `before_key`.
+    while (std::chrono::steady_clock::now() < before_key + kTimeout) {
+      ASSERT_TRUE(shows_desktop()) << "the saver came back before the timeout";
+    }
+  }
+  idle->send_signal(SIGTERM);
+  EXPECT_TRUE(idle->wait_for_exit().has_value());
 }
 
 TEST_F(WaylandSaver, ACompositorThatGoesAwayEndsItWithAnErrorAndNoCore) {

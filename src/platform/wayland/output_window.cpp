@@ -206,11 +206,14 @@ OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_
   if (!title.empty()) xdg_toplevel_set_title(toplevel_, std::string(title).c_str());
   xdg_toplevel_set_app_id(toplevel_, "nagiroo");
   xdg_toplevel_set_fullscreen(toplevel_, output.proxy);
-  if (display.fractional_scale() != nullptr && display.viewporter() != nullptr) {
-    // Buffers in the output's own pixels, mapped onto the logical size by the viewport.
-    fractional_scale_ =
-        wp_fractional_scale_manager_v1_get_fractional_scale(display.fractional_scale(), surface_);
-    wp_fractional_scale_v1_add_listener(fractional_scale_, &fractional_listener, this);
+  if (display.viewporter() != nullptr) {
+    // Buffers in the output's own pixels; the viewport maps them onto the logical size the
+    // compositor gives. At a fractional scale no integer buffer scale fits the output.
+    if (display.fractional_scale() != nullptr) {
+      fractional_scale_ =
+          wp_fractional_scale_manager_v1_get_fractional_scale(display.fractional_scale(), surface_);
+      wp_fractional_scale_v1_add_listener(fractional_scale_, &fractional_listener, this);
+    }
     viewport_ = wp_viewporter_get_viewport(display.viewporter(), surface_);
   } else if (output.scale > 1 && display.compositor_version() >= 3) {
     wl_surface_set_buffer_scale(surface_, output.scale);
@@ -227,6 +230,11 @@ OutputWindow::~OutputWindow() {
   xdg_toplevel_destroy(toplevel_);
   xdg_surface_destroy(xdg_surface_);
   wl_surface_destroy(surface_);
+}
+
+void OutputWindow::request_fullscreen_again() {
+  xdg_toplevel_unset_fullscreen(toplevel_);
+  xdg_toplevel_set_fullscreen(toplevel_, output_.proxy);
 }
 
 double OutputWindow::scale() const {

@@ -110,6 +110,12 @@ class OutputWindow {
   // New frames wait for the next show().
   void hide();
 
+  // Asks to be fullscreen on its output once more, by leaving fullscreen and entering it
+  // again. When an output goes, sway moves its workspaces to the outputs that stay, and the
+  // one that shows there may hide this surface and hold the keyboard: asked again, sway puts
+  // the surface on the workspace that shows, with the keyboard.
+  void request_fullscreen_again();
+
   // The scale the compositor prefers for this surface: its fractional scale where it offers
   // one, else the output's integer scale.
   double scale() const;

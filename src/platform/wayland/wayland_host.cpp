@@ -352,6 +352,8 @@ void WaylandHost::output_changed(Output& /*output*/) {
 void WaylandHost::output_removed(Output& output) {
   // Its surface goes now, while the output it refers to still exists.
   windows_.erase(output.global);
+  // The compositor may have moved that output's workspace over the surfaces that stay.
+  for (const auto& [global, window] : windows_) window->request_fullscreen_again();
   monitors_changed_ = true;
 }
 
