@@ -196,7 +196,11 @@ TEST_P(SaverEnds, OnTheRightInput) {
       break;
   }
   if (c.ends) {
-    EXPECT_EQ(saver->wait_for_exit(), 0);
+    // A signal ends it by that signal; the user's ways out with exit 0.
+    const int code = c.trigger == Trigger::terminate   ? 128 + SIGTERM
+                     : c.trigger == Trigger::interrupt ? 128 + SIGINT
+                                                       : 0;
+    EXPECT_EQ(saver->wait_for_exit(), code);
   } else {
     EXPECT_FALSE(saver->wait_for_exit(1000ms).has_value()) << "ended on " << c.name;
     sway_.type_key("a");
@@ -495,7 +499,7 @@ TEST_P(MovingFrames, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
   EXPECT_GE(pictures, 10);
   EXPECT_GT(last_tick, 20) << "the bear did not move";
   saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MovingFrames,
@@ -545,7 +549,7 @@ TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
       20s))
       << "no frame of the renderer's on the screen";
   saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
   const std::string said = read_text(log);
   EXPECT_NE(said.find("no desktop picture (grim failed"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -139,7 +139,7 @@ TEST_F(Hack, DesktopModesTakeThePictureFromXScreenSaversHelper) {
   auto hack = start_nagiroo({"--window-id", hex(host), "--mode", "1"});
   EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1, &under_the_window), kX, kY));
   hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(), 0);
+  EXPECT_EQ(hack->wait_for_exit(), 128 + SIGTERM);
 }
 
 TEST_F(Hack, WithoutTheHelperTheDesktopModesAreBlackAndSaySo) {
@@ -151,7 +151,7 @@ TEST_F(Hack, WithoutTheHelperTheDesktopModesAreBlackAndSaySo) {
                            {{"NAGIROO_GETIMAGE", (scratch() / "no-such-helper").string()}});
   EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 2), kX, kY));
   hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(), 0);
+  EXPECT_EQ(hack->wait_for_exit(), 128 + SIGTERM);
   const std::string errors = read_text(errors_file());
   EXPECT_NE(errors.find("no-such-helper"), std::string::npos) << errors;
   EXPECT_NE(errors.find("black"), std::string::npos) << errors;
@@ -169,7 +169,7 @@ TEST_F(Hack, AHelperThatHangsIsStoppedAndTheBackgroundIsBlack) {
                             {{"NAGIROO_GETIMAGE", helper.string()}});
   std::this_thread::sleep_for(500ms);
   hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(3000ms), 0);
+  EXPECT_EQ(hack->wait_for_exit(3000ms), 128 + SIGTERM);
 }
 
 std::optional<Window> own_window(Display* display) {
@@ -233,6 +233,59 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--speed", "200"},
                      [](Hack& test, Window window) { test.type_into(window, "q"); }}),
     [](const auto& end) { return std::string(end.param.name); });
+
+// A termination signal ends the run as it ends a program without a handler: after the
+// clean-up the process is killed by that very signal, which XScreenSaver and shells report as
+// such (an exit status 0 reads as "exited abnormally with status 0").
+enum class Place { root, window_id, own_window, full_screen };
+
+struct SignalCase {
+  const char* name;
+  Place place;
+  int signal;
+};
+
+class HackEndsByTheSignal : public Hack, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(HackEndsByTheSignal, AfterCleaningUp) {
+  const SignalCase& c = GetParam();
+  write_settings(config_home(), kFrozen);
+  const Window host = make_window(display(), kX, kY, kWidth, kHeight);
+  std::unique_ptr<Process> run;
+  switch (c.place) {
+    case Place::root:
+      run = start_nagiroo({"--root"}, {{"XSCREENSAVER_WINDOW", hex(host)}});
+      ASSERT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0), kX, kY));
+      break;
+    case Place::window_id:
+      run = start_nagiroo({"--window-id", hex(host)});
+      ASSERT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0), kX, kY));
+      break;
+    case Place::own_window:
+      run = start_nagiroo({"--window"});
+      ASSERT_TRUE(own_window(display())) << "no window titled nagiroo";
+      break;
+    case Place::full_screen:
+      run = start_nagiroo({"/s"});
+      ASSERT_TRUE(wait_for_saver_window());
+      break;
+  }
+  run->send_signal(c.signal);
+  EXPECT_EQ(run->wait_for_exit(3000ms), 128 + c.signal);
+  EXPECT_TRUE(input_is_free());
+  EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+  EXPECT_FALSE(find_window(display(), "nagiroo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HackEndsByTheSignal,
+    ::testing::Values(SignalCase{"root_sigterm", Place::root, SIGTERM},
+                      SignalCase{"window_id_sigterm", Place::window_id, SIGTERM},
+                      SignalCase{"own_window_sigterm", Place::own_window, SIGTERM},
+                      SignalCase{"full_screen_sigterm", Place::full_screen, SIGTERM},
+                      SignalCase{"full_screen_sigint", Place::full_screen, SIGINT},
+                      SignalCase{"root_sighup", Place::root, SIGHUP}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct CommandLineAnswer {
   const char* name;
