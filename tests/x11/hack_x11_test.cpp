@@ -158,19 +158,64 @@ TEST_F(Hack, WithoutTheHelperTheDesktopModesAreBlackAndSaySo) {
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
-TEST_F(Hack, AHelperThatHangsIsStoppedAndTheBackgroundIsBlack) {
+// A helper that hangs, with a child of its own: a signal to the hack ends it at once, the
+// helper's whole process group with it (a child that ignores SIGTERM too), and says so; the
+// timeout stops the same group and the hack goes on over black. A helper that ends at once
+// takes what it left running with it, silently.
+struct HelperCase {
+  const char* name;
+  HelperKind kind;
+  int signal;        // sent while the helper runs; 0: none
+  const char* said;  // on standard error; "": nothing
+};
+
+class DesktopHelper : public Hack, public ::testing::WithParamInterface<HelperCase> {};
+
+TEST_P(DesktopHelper, EndsWithWhatItStartedAndTheMessageSaysWhy) {
+  const HelperCase& c = GetParam();
   write_settings(config_home(), kFrozen);
-  const auto helper = scratch() / "hanging-helper";
-  std::ofstream(helper) << "#!/bin/sh\nexec sleep 600\n";
-  std::filesystem::permissions(helper, std::filesystem::perms(0755));
+  const auto helper = write_hanging_helper(scratch() / "desktop-helper", c.kind);
   const Window host = make_window(display(), kX, kY, kWidth, kHeight);
-  // SIGTERM while the helper runs ends the hack without waiting for it.
-  auto hack = start_nagiroo({"--window-id", hex(host), "--mode", "1"},
-                            {{"NAGIROO_GETIMAGE", helper.string()}});
-  std::this_thread::sleep_for(500ms);
-  hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(3000ms), 128 + SIGTERM);
+  auto hack = start_logged({"--window-id", hex(host), "--mode", "1"},
+                           {{"NAGIROO_GETIMAGE", helper.string()}});
+  ASSERT_TRUE(wait_for_helper_runs(helper, 1)) << "the helper did not start";
+  const std::vector<pid_t> pids = helper_pids(helper);
+  if (c.signal != 0) {
+    std::this_thread::sleep_for(300ms);
+    hack->send_signal(c.signal);
+    EXPECT_EQ(hack->wait_for_exit(3000ms), 128 + c.signal) << "did not end by the signal at once";
+  } else {
+    // Over black, once the helper ended or 20 s after it started.
+    EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1), kX, kY, 30000ms));
+    EXPECT_TRUE(hack->running());
+  }
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(wait_until([&] { return process_gone(pid); }, 1000ms)) << "left running: " << pid;
+  }
+  if (c.signal == 0) {
+    hack->send_signal(SIGTERM);
+    EXPECT_EQ(hack->wait_for_exit(3000ms), 128 + SIGTERM);
+  }
+  const std::string errors = read_text(errors_file());
+  if (std::string(c.said).empty()) {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, DesktopHelper,
+    ::testing::Values(HelperCase{"hangs_sigterm", HelperKind::hangs, SIGTERM, "asked to end while"},
+                      HelperCase{"hangs_sighup", HelperKind::hangs, SIGHUP, "asked to end while"},
+                      HelperCase{"stubborn_child_sigterm", HelperKind::hangs_stubborn_child,
+                                 SIGTERM, "asked to end while"},
+                      HelperCase{"hangs_timeout", HelperKind::hangs, 0,
+                                 "did not finish within 20 s and was stopped"},
+                      HelperCase{"exits_leaving_a_child", HelperKind::exits_leaving_a_child, 0,
+                                 ""}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 std::optional<Window> own_window(Display* display) {
   std::optional<Window> window;
