@@ -76,6 +76,13 @@ class WaylandSaver : public ::testing::Test {
     return sway_.start(argv, extra);
   }
 
+  // A folder of the test user's holding a program named grim, for the saver's PATH; returns
+  // the launcher that puts it first there.
+  std::string grim_first_on_path(const std::filesystem::path& folder) {
+    sway_.hand_over(folder);
+    return "env PATH=" + folder.string() + ":/usr/bin:/bin";
+  }
+
   // Frame 0 as nagiroo-render draws it.
   Surface rendered_frame(int width, int height, int seed, int mode = 0,
                          const std::optional<std::filesystem::path>& desktop = std::nullopt,
@@ -347,6 +354,65 @@ TEST_F(WaylandSaver, WithoutGrimTheBackgroundIsBlackAndItSaysWhy) {
   sway_.type_key("a");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
+
+// grim hanging on both outputs, with a child of its own, as it does where the compositor
+// never answers: the outputs are covered within a few seconds all the same, a signal while it
+// hangs ends the saver at once and by that signal, and grim and its child go in either case.
+struct HangingGrimCase {
+  const char* name;
+  int signal;  // sent while grim hangs; 0: none
+  const char* said;
+};
+
+class HangingGrim : public WaylandSaver, public ::testing::WithParamInterface<HangingGrimCase> {};
+
+TEST_P(HangingGrim, NeitherKeepsTheOutputsUncoveredNorOutlivesTheSaver) {
+  const HangingGrimCase& c = GetParam();
+  const std::string second = sway_.add_output();
+  write_settings(1, kFrozen, 1);
+  remember_desktops({"HEADLESS-1", second});
+  const Surface first_frame = rendered_frame(1280, 720, kSeed);
+  const Surface second_frame = rendered_frame(800, 600, kSeed + 1);
+  const auto folder = sway_.scratch() / "hanging";
+  std::filesystem::create_directory(folder);
+  const auto grim = x11test::write_hanging_helper(folder / "grim");
+  const auto log = sway_.scratch() / "saver.log";
+  const auto started = std::chrono::steady_clock::now();
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, grim_first_on_path(folder));
+  ASSERT_TRUE(x11test::wait_for_helper_runs(grim, 1)) << "grim did not start";
+  if (c.signal != 0) {
+    std::this_thread::sleep_for(300ms);
+    saver->send_signal(c.signal);
+    EXPECT_EQ(saver->wait_for_exit(3000ms), 128 + c.signal) << "did not end by the signal at once";
+  } else {
+    // Over black, each output: grim gave no picture.
+    EXPECT_TRUE(sway_.output_shows("HEADLESS-1", first_frame));
+    EXPECT_TRUE(sway_.output_shows(second, second_frame));
+    // Was 10 s an output, one after the other.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "covered too late";
+  }
+  const std::vector<pid_t> pids = x11test::helper_pids(grim);
+  EXPECT_GE(pids.size(), c.signal != 0 ? 2U : 4U) << "no grim for each output";
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(wait_until([&] { return x11test::process_gone(pid); }, 1000ms))
+        << "left running: " << pid;
+  }
+  if (c.signal == 0) {
+    sway_.type_key("a");
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  }
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HangingGrim,
+    ::testing::Values(HangingGrimCase{"covered", 0,
+                                      "no desktop picture (grim did not answer within 3 s)"},
+                      HangingGrimCase{"sigterm", SIGTERM, "asked to end while grim ran"},
+                      HangingGrimCase{"sigint", SIGINT, "asked to end while grim ran"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // Reads a WAYLAND_DEBUG log of the saver.
 struct ProtocolLog {
