@@ -1,6 +1,7 @@
 // The full-screen saver on a real Wayland compositor: a headless sway of its own per test.
 #include <gtest/gtest.h>
 // gtest first: Xlib defines None and Bool as macros.
+#include <png.h>
 #include <signal.h>
 
 #include <fstream>
@@ -413,6 +414,60 @@ INSTANTIATE_TEST_SUITE_P(
                       HangingGrimCase{"sigterm", SIGTERM, "asked to end while grim ran"},
                       HangingGrimCase{"sigint", SIGINT, "asked to end while grim ran"}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A valid PNG of `side` x `side` black pixels, one bit each: a few kilobytes that decode into
+// gigabytes.
+void write_huge_png(const std::filesystem::path& path, std::uint32_t side) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0) << "libpng failed";
+  png_init_io(png, file);
+  png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(side / 8);
+  for (std::uint32_t y = 0; y < side; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// The peak resident memory of a running process, in KiB.
+long peak_memory_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST_F(WaylandSaver, APictureLargerThanItsOutputIsRefusedBeforeItIsDecoded) {
+  write_settings(1, kFrozen, 1);
+  remember_desktops({"HEADLESS-1"});
+  const Surface black_frame = rendered_frame(1280, 720, kSeed);
+  const auto folder = sway_.scratch() / "huge";
+  std::filesystem::create_directory(folder);
+  write_huge_png(folder / "huge.png", 16384);
+  std::ofstream(folder / "grim") << "#!/bin/sh\nexec cat " << (folder / "huge.png").string()
+                                 << "\n";
+  std::filesystem::permissions(folder / "grim", std::filesystem::perms(0755));
+  const auto log = sway_.scratch() / "saver.log";
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, grim_first_on_path(folder));
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", black_frame));
+  // Decoded, the picture alone would take 1.8 GB.
+  EXPECT_LT(peak_memory_kib(saver->pid()), 256 * 1024) << "KiB at the peak";
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("no desktop picture (grim's picture of 16384x16384 pixels is larger than "
+                      "its output of 1280x720)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
 
 // Reads a WAYLAND_DEBUG log of the saver.
 struct ProtocolLog {

@@ -47,12 +47,27 @@ std::string first_line(const std::string& text) {
   return line;
 }
 
+std::string size_text(long long width, long long height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 // The picture of a grim that ended by itself.
-DesktopPicture picture_of(const HelperProcess& grim, const std::string& program) {
+DesktopPicture picture_of(const HelperProcess& grim, const Output& output,
+                          const std::string& program) {
   if (grim.output_overflowed()) return {std::nullopt, program + "'s picture is too large"};
   if (!grim.succeeded()) {
     const std::string said = first_line(grim.errors());
     return {std::nullopt, program + " failed" + (said.empty() ? "" : ": " + said)};
+  }
+  // grim takes the output at its own size, give or take the rounding of its scale: a larger
+  // picture is refused from its header, before its pixels take memory and time.
+  const int slack = std::max(output.scale, 1);
+  const std::optional<PictureSize> size = png_size(grim.output());
+  if (size && (size->width > static_cast<std::uint32_t>(output.pixel_width() + slack) ||
+               size->height > static_cast<std::uint32_t>(output.pixel_height() + slack))) {
+    return {std::nullopt, program + "'s picture of " + size_text(size->width, size->height) +
+                              " pixels is larger than its output of " +
+                              size_text(output.pixel_width(), output.pixel_height())};
   }
   try {
     return {decode_picture(grim.output(), program + "'s picture"), {}};
@@ -117,7 +132,7 @@ std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outp
     } else if (!stopped[i].empty()) {
       pictures.push_back({std::nullopt, stopped[i]});
     } else {
-      pictures.push_back(picture_of(grim, program));
+      pictures.push_back(picture_of(grim, *outputs[i], program));
     }
   }
   return pictures;
