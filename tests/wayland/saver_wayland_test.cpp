@@ -1,6 +1,7 @@
 // The full-screen saver on a real Wayland compositor: a headless sway of its own per test.
 #include <gtest/gtest.h>
 // gtest first: Xlib defines None and Bool as macros.
+#include <png.h>
 #include <signal.h>
 
 #include <fstream>
@@ -74,6 +75,13 @@ class WaylandSaver : public ::testing::Test {
     extra.try_emplace("XDG_CONFIG_HOME", (sway_.scratch() / "config").string());
     extra.try_emplace("NAGIROO_SEED", std::to_string(kSeed));
     return sway_.start(argv, extra);
+  }
+
+  // A folder of the test user's holding a program named grim, for the saver's PATH; returns
+  // the launcher that puts it first there.
+  std::string grim_first_on_path(const std::filesystem::path& folder) {
+    sway_.hand_over(folder);
+    return "env PATH=" + folder.string() + ":/usr/bin:/bin";
   }
 
   // Frame 0 as nagiroo-render draws it.
@@ -203,7 +211,11 @@ TEST_P(SaverEnds, OnTheRightInput) {
       break;
   }
   if (c.ends) {
-    EXPECT_EQ(saver->wait_for_exit(), 0);
+    // A signal ends it by that signal; the user's ways out with exit 0.
+    const int code = c.trigger == Trigger::terminate   ? 128 + SIGTERM
+                     : c.trigger == Trigger::interrupt ? 128 + SIGINT
+                                                       : 0;
+    EXPECT_EQ(saver->wait_for_exit(), code);
   } else {
     EXPECT_FALSE(saver->wait_for_exit(1000ms).has_value()) << "ended on " << c.name;
     sway_.type_key("a");
@@ -448,6 +460,119 @@ TEST_F(WaylandSaver, WithoutGrimTheBackgroundIsBlackAndItSaysWhy) {
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
+// grim hanging on both outputs, with a child of its own, as it does where the compositor
+// never answers: the outputs are covered within a few seconds all the same, a signal while it
+// hangs ends the saver at once and by that signal, and grim and its child go in either case.
+struct HangingGrimCase {
+  const char* name;
+  int signal;  // sent while grim hangs; 0: none
+  const char* said;
+};
+
+class HangingGrim : public WaylandSaver, public ::testing::WithParamInterface<HangingGrimCase> {};
+
+TEST_P(HangingGrim, NeitherKeepsTheOutputsUncoveredNorOutlivesTheSaver) {
+  const HangingGrimCase& c = GetParam();
+  const std::string second = sway_.add_output();
+  write_settings(1, kFrozen, 1);
+  remember_desktops({"HEADLESS-1", second});
+  const Surface first_frame = rendered_frame(1280, 720, kSeed);
+  const Surface second_frame = rendered_frame(800, 600, kSeed + 1);
+  const auto folder = sway_.scratch() / "hanging";
+  std::filesystem::create_directory(folder);
+  const auto grim = x11test::write_hanging_helper(folder / "grim");
+  const auto log = sway_.scratch() / "saver.log";
+  const auto started = std::chrono::steady_clock::now();
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, grim_first_on_path(folder));
+  ASSERT_TRUE(x11test::wait_for_helper_runs(grim, 1)) << "grim did not start";
+  if (c.signal != 0) {
+    std::this_thread::sleep_for(300ms);
+    saver->send_signal(c.signal);
+    EXPECT_EQ(saver->wait_for_exit(3000ms), 128 + c.signal) << "did not end by the signal at once";
+  } else {
+    // Over black, each output: grim gave no picture.
+    EXPECT_TRUE(sway_.output_shows("HEADLESS-1", first_frame));
+    EXPECT_TRUE(sway_.output_shows(second, second_frame));
+    // Was 10 s an output, one after the other.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 8s) << "covered too late";
+  }
+  const std::vector<pid_t> pids = x11test::helper_pids(grim);
+  EXPECT_GE(pids.size(), c.signal != 0 ? 2U : 4U) << "no grim for each output";
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(wait_until([&] { return x11test::process_gone(pid); }, 1000ms))
+        << "left running: " << pid;
+  }
+  if (c.signal == 0) {
+    sway_.type_key("a");
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  }
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find(c.said), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, HangingGrim,
+    ::testing::Values(HangingGrimCase{"covered", 0,
+                                      "no desktop picture (grim did not answer within 3 s)"},
+                      HangingGrimCase{"sigterm", SIGTERM, "asked to end while grim ran"},
+                      HangingGrimCase{"sigint", SIGINT, "asked to end while grim ran"}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
+// A valid PNG of `side` x `side` black pixels, one bit each: a few kilobytes that decode into
+// gigabytes.
+void write_huge_png(const std::filesystem::path& path, std::uint32_t side) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0) << "libpng failed";
+  png_init_io(png, file);
+  png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(side / 8);
+  for (std::uint32_t y = 0; y < side; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// The peak resident memory of a running process, in KiB.
+long peak_memory_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+TEST_F(WaylandSaver, APictureLargerThanItsOutputIsRefusedBeforeItIsDecoded) {
+  write_settings(1, kFrozen, 1);
+  remember_desktops({"HEADLESS-1"});
+  const Surface black_frame = rendered_frame(1280, 720, kSeed);
+  const auto folder = sway_.scratch() / "huge";
+  std::filesystem::create_directory(folder);
+  write_huge_png(folder / "huge.png", 16384);
+  std::ofstream(folder / "grim") << "#!/bin/sh\nexec cat " << (folder / "huge.png").string()
+                                 << "\n";
+  std::filesystem::permissions(folder / "grim", std::filesystem::perms(0755));
+  const auto log = sway_.scratch() / "saver.log";
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, grim_first_on_path(folder));
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", black_frame));
+  // Decoded, the picture alone would take 1.8 GB.
+  EXPECT_LT(peak_memory_kib(saver->pid()), 256 * 1024) << "KiB at the peak";
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("no desktop picture (grim's picture of 16384x16384 pixels is larger than "
+                      "its output of 1280x720)"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
 // Reads a WAYLAND_DEBUG log of the saver.
 struct ProtocolLog {
   std::vector<std::string> lines;
@@ -599,7 +724,7 @@ TEST_P(MovingFrames, EveryPictureWhileItRunsIsOneOfTheRenderersFrames) {
   EXPECT_GE(pictures, 10);
   EXPECT_GT(last_tick, 20) << "the bear did not move";
   saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MovingFrames,
@@ -649,7 +774,7 @@ TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
       20s))
       << "no frame of the renderer's on the screen";
   saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
   const std::string said = read_text(log);
   EXPECT_NE(said.find("no desktop picture (grim failed"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -191,7 +191,7 @@ TEST_F(Hack, DesktopModesTakeThePictureFromXScreenSaversHelper) {
   auto hack = start_nagiroo({"--window-id", hex(host), "--mode", "1"});
   EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1, &under_the_window), kX, kY));
   hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(), 0);
+  EXPECT_EQ(hack->wait_for_exit(), 128 + SIGTERM);
 }
 
 TEST_F(Hack, WithoutTheHelperTheDesktopModesAreBlackAndSaySo) {
@@ -203,26 +203,71 @@ TEST_F(Hack, WithoutTheHelperTheDesktopModesAreBlackAndSaySo) {
                            {{"NAGIROO_GETIMAGE", (scratch() / "no-such-helper").string()}});
   EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 2), kX, kY));
   hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(), 0);
+  EXPECT_EQ(hack->wait_for_exit(), 128 + SIGTERM);
   const std::string errors = read_text(errors_file());
   EXPECT_NE(errors.find("no-such-helper"), std::string::npos) << errors;
   EXPECT_NE(errors.find("black"), std::string::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
 }
 
-TEST_F(Hack, AHelperThatHangsIsStoppedAndTheBackgroundIsBlack) {
+// A helper that hangs, with a child of its own: a signal to the hack ends it at once, the
+// helper's whole process group with it (a child that ignores SIGTERM too), and says so; the
+// timeout stops the same group and the hack goes on over black. A helper that ends at once
+// takes what it left running with it, silently.
+struct HelperCase {
+  const char* name;
+  HelperKind kind;
+  int signal;        // sent while the helper runs; 0: none
+  const char* said;  // on standard error; "": nothing
+};
+
+class DesktopHelper : public Hack, public ::testing::WithParamInterface<HelperCase> {};
+
+TEST_P(DesktopHelper, EndsWithWhatItStartedAndTheMessageSaysWhy) {
+  const HelperCase& c = GetParam();
   write_settings(config_home(), kFrozen);
-  const auto helper = scratch() / "hanging-helper";
-  std::ofstream(helper) << "#!/bin/sh\nexec sleep 600\n";
-  std::filesystem::permissions(helper, std::filesystem::perms(0755));
+  const auto helper = write_hanging_helper(scratch() / "desktop-helper", c.kind);
   const Window host = make_window(display(), kX, kY, kWidth, kHeight);
-  // SIGTERM while the helper runs ends the hack without waiting for it.
-  auto hack = start_nagiroo({"--window-id", hex(host), "--mode", "1"},
-                            {{"NAGIROO_GETIMAGE", helper.string()}});
-  std::this_thread::sleep_for(500ms);
-  hack->send_signal(SIGTERM);
-  EXPECT_EQ(hack->wait_for_exit(3000ms), 0);
+  auto hack = start_logged({"--window-id", hex(host), "--mode", "1"},
+                           {{"NAGIROO_GETIMAGE", helper.string()}});
+  ASSERT_TRUE(wait_for_helper_runs(helper, 1)) << "the helper did not start";
+  const std::vector<pid_t> pids = helper_pids(helper);
+  if (c.signal != 0) {
+    std::this_thread::sleep_for(300ms);
+    hack->send_signal(c.signal);
+    EXPECT_EQ(hack->wait_for_exit(3000ms), 128 + c.signal) << "did not end by the signal at once";
+  } else {
+    // Over black, once the helper ended or 20 s after it started.
+    EXPECT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 1), kX, kY, 30000ms));
+    EXPECT_TRUE(hack->running());
+  }
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(wait_until([&] { return process_gone(pid); }, 1000ms)) << "left running: " << pid;
+  }
+  if (c.signal == 0) {
+    hack->send_signal(SIGTERM);
+    EXPECT_EQ(hack->wait_for_exit(3000ms), 128 + SIGTERM);
+  }
+  const std::string errors = read_text(errors_file());
+  if (std::string(c.said).empty()) {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_NE(errors.find(c.said), std::string::npos) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Helpers, DesktopHelper,
+    ::testing::Values(HelperCase{"hangs_sigterm", HelperKind::hangs, SIGTERM, "asked to end while"},
+                      HelperCase{"hangs_sighup", HelperKind::hangs, SIGHUP, "asked to end while"},
+                      HelperCase{"stubborn_child_sigterm", HelperKind::hangs_stubborn_child,
+                                 SIGTERM, "asked to end while"},
+                      HelperCase{"hangs_timeout", HelperKind::hangs, 0,
+                                 "did not finish within 20 s and was stopped"},
+                      HelperCase{"exits_leaving_a_child", HelperKind::exits_leaving_a_child, 0,
+                                 ""}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 std::optional<Window> own_window(Display* display) {
   std::optional<Window> window;
@@ -337,6 +382,59 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--speed", "200"},
                      [](Hack& test, Window window) { test.type_into(window, "q"); }}),
     [](const auto& end) { return std::string(end.param.name); });
+
+// A termination signal ends the run as it ends a program without a handler: after the
+// clean-up the process is killed by that very signal, which XScreenSaver and shells report as
+// such (an exit status 0 reads as "exited abnormally with status 0").
+enum class Place { root, window_id, own_window, full_screen };
+
+struct SignalCase {
+  const char* name;
+  Place place;
+  int signal;
+};
+
+class HackEndsByTheSignal : public Hack, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(HackEndsByTheSignal, AfterCleaningUp) {
+  const SignalCase& c = GetParam();
+  write_settings(config_home(), kFrozen);
+  const Window host = make_window(display(), kX, kY, kWidth, kHeight);
+  std::unique_ptr<Process> run;
+  switch (c.place) {
+    case Place::root:
+      run = start_nagiroo({"--root"}, {{"XSCREENSAVER_WINDOW", hex(host)}});
+      ASSERT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0), kX, kY));
+      break;
+    case Place::window_id:
+      run = start_nagiroo({"--window-id", hex(host)});
+      ASSERT_TRUE(screen_shows(frame_zero(kWidth, kHeight, 0), kX, kY));
+      break;
+    case Place::own_window:
+      run = start_nagiroo({"--window"});
+      ASSERT_TRUE(own_window(display())) << "no window titled nagiroo";
+      break;
+    case Place::full_screen:
+      run = start_nagiroo({"/s"});
+      ASSERT_TRUE(wait_for_saver_window());
+      break;
+  }
+  run->send_signal(c.signal);
+  EXPECT_EQ(run->wait_for_exit(3000ms), 128 + c.signal);
+  EXPECT_TRUE(input_is_free());
+  EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+  EXPECT_FALSE(find_window(display(), "nagiroo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, HackEndsByTheSignal,
+    ::testing::Values(SignalCase{"root_sigterm", Place::root, SIGTERM},
+                      SignalCase{"window_id_sigterm", Place::window_id, SIGTERM},
+                      SignalCase{"own_window_sigterm", Place::own_window, SIGTERM},
+                      SignalCase{"full_screen_sigterm", Place::full_screen, SIGTERM},
+                      SignalCase{"full_screen_sigint", Place::full_screen, SIGINT},
+                      SignalCase{"root_sighup", Place::root, SIGHUP}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
 
 struct CommandLineAnswer {
   const char* name;

@@ -118,7 +118,7 @@ TEST_F(HostedSaver, DrawsIntoTheHostWindowTakesNoGrabsAndEndsOnSigterm) {
   EXPECT_FALSE(find_window(display(), "SAVER Screen")) << "opened a window of its own";
 
   saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
 }
 
 TEST_F(HostedSaver, AnimatesInsideTheHostWindow) {
@@ -140,7 +140,7 @@ TEST_F(HostedSaver, AnimatesInsideTheHostWindow) {
   // Nothing drawn outside the host window.
   EXPECT_EQ(count_differences(outside_before, screenshot(display(), 0, 0, kX, 480)), 0);
   saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
 }
 
 }  // namespace

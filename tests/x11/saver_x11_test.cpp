@@ -169,7 +169,8 @@ TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
       break;
   }
   if (c.ends) {
-    EXPECT_EQ(saver->wait_for_exit(), 0);
+    // A signal ends it by that signal; the user's ways out with exit 0.
+    EXPECT_EQ(saver->wait_for_exit(), c.trigger == Trigger::terminate ? 128 + SIGTERM : 0);
   } else {
     EXPECT_FALSE(saver->wait_for_exit(1000ms).has_value()) << "ended on " << c.name;
     EXPECT_TRUE(wait_until([&] {

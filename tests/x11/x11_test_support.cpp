@@ -356,4 +356,38 @@ std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
+std::filesystem::path write_hanging_helper(const std::filesystem::path& script, HelperKind kind) {
+  // An ignored signal stays ignored across exec.
+  const char* child =
+      kind == HelperKind::hangs_stubborn_child ? "(trap '' TERM; exec sleep 120) &" : "sleep 120 &";
+  const char* end = kind == HelperKind::exits_leaving_a_child ? "exit 0" : "wait";
+  std::ofstream(script) << "#!/bin/sh\n" << child << "\necho $$ $! >> \"$0.pids\"\n" << end << "\n";
+  std::filesystem::permissions(script, std::filesystem::perms(0755));
+  return script;
+}
+
+std::vector<pid_t> helper_pids(const std::filesystem::path& script) {
+  std::filesystem::path file = script;
+  file += ".pids";
+  std::ifstream in(file);
+  std::vector<pid_t> pids;
+  pid_t pid = 0;
+  while (in >> pid) pids.push_back(pid);
+  return pids;
+}
+
+bool wait_for_helper_runs(const std::filesystem::path& script, std::size_t runs,
+                          std::chrono::milliseconds timeout) {
+  return wait_until([&] { return helper_pids(script).size() >= 2 * runs; }, timeout);
+}
+
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return true;
+  // The state follows the name in parentheses; a name may hold parentheses itself.
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'Z';
+}
+
 }  // namespace nagiroo::x11test

@@ -131,4 +131,22 @@ std::filesystem::path settings_file(const std::filesystem::path& config_home);
 void write_settings(const std::filesystem::path& config_home, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
 
+enum class HelperKind {
+  hangs,                  // waits for its child
+  hangs_stubborn_child,   // the same, with a child that ignores SIGTERM
+  exits_leaving_a_child,  // ends at once with status 0, its child still running
+};
+// A desktop helper that hangs as one stuck on a slow folder would: a shell script that starts
+// a child (sleep) and waits for it. Each run adds a line with its own pid and the child's to
+// "<script>.pids". It takes any arguments and never writes a picture.
+std::filesystem::path write_hanging_helper(const std::filesystem::path& script,
+                                           HelperKind kind = HelperKind::hangs);
+// The pids the runs of a hanging helper have written so far.
+std::vector<pid_t> helper_pids(const std::filesystem::path& script);
+// Waits until `runs` runs of a hanging helper have written their pids.
+bool wait_for_helper_runs(const std::filesystem::path& script, std::size_t runs,
+                          std::chrono::milliseconds timeout = 10000ms);
+// The process has ended: there is none with this pid, or only its zombie.
+bool process_gone(pid_t pid);
+
 }  // namespace nagiroo::x11test

@@ -172,8 +172,14 @@ class UnderXScreenSaver : public ::testing::Test {
             {"XSCREENSAVER_WINDOW", std::nullopt}};
   }
 
-  void start_daemon() {
-    daemon_ = std::make_unique<Process>(as_user({"xscreensaver", "--no-splash"}), environment());
+  // The daemon, with `extra` laid over the environment its hacks get; with a log of what it
+  // does when `log` is given.
+  void start_daemon(const Process::Environment& extra = {}, const fs::path& log = {}) {
+    std::vector<std::string> argv{"xscreensaver", "--no-splash"};
+    if (!log.empty()) argv.insert(argv.end(), {"--verbose", "--log", log.string()});
+    Process::Environment with_extra = environment();
+    for (const auto& [name, value] : extra) with_extra[name] = value;
+    daemon_ = std::make_unique<Process>(as_user(argv), with_extra);
     ASSERT_TRUE(wait_until([&] {
       Process version({"xscreensaver-command", "-version"}, {{"DISPLAY", server_.name()}});
       return version.wait_for_exit(5000ms) == 0;
@@ -267,6 +273,39 @@ TEST_F(UnderXScreenSaver, WithDesktopGrabsForbiddenTheDesktopModeDoesNotShowIt) 
       << "the forbidden desktop shows";
   EXPECT_GT(count_differences(shown, frame_zero(kWidth, kHeight, 1, desktop)),
             static_cast<long>(shown.pixels().size()) / 2);
+}
+
+// While the desktop helper hangs (as it may on a large folder of pictures), the daemon ends
+// the hack twice: to start it afresh (-select), then to unblank. Each time the hack ends by the
+// daemon's SIGTERM at once, which the daemon reports as such, and the helper and what it started
+// end with it.
+TEST_F(UnderXScreenSaver, EndingTheHackWhileTheHelperHangsLeavesNothingRunning) {
+  set_up_user(1, true);
+  const fs::path helper = write_hanging_helper(home_ / "hanging-helper");
+  const fs::path log = home_ / "xscreensaver.log";
+  start_daemon({{"NAGIROO_GETIMAGE", helper.string()}}, log);
+  blank();
+  for (const std::string end : {"-select", "-deactivate"}) {
+    SCOPED_TRACE(end);
+    const std::size_t runs = end == "-select" ? 1 : 2;
+    ASSERT_TRUE(wait_for_helper_runs(helper, runs, 15000ms)) << "the hack did not run the helper";
+    const std::vector<pid_t> pids = helper_pids(helper);
+    std::this_thread::sleep_for(300ms);
+    std::vector<std::string> argv{"xscreensaver-command", end};
+    if (end == "-select") argv.push_back("1");  // the one hack, started again
+    Process command(argv, {{"DISPLAY", server_.name()}});
+    ASSERT_EQ(command.wait_for_exit(), 0);
+    for (const pid_t pid : pids) {
+      EXPECT_TRUE(wait_until([&] { return process_gone(pid); }, 3000ms)) << "left running: " << pid;
+    }
+  }
+  // Was "exited abnormally with status 0".
+  EXPECT_TRUE(wait_until([&] {
+    return read_file(log).find("(nagiroo) exited") != std::string::npos;
+  })) << read_file(log);
+  const std::string said = read_file(log);
+  EXPECT_NE(said.find("(nagiroo) exited normally with SIGTERM"), std::string::npos) << said;
+  EXPECT_EQ(said.find("abnormally"), std::string::npos) << said;
 }
 
 TEST_F(UnderXScreenSaver, TheSettingsProgramPreviewsTheHackInItsPane) {

@@ -246,14 +246,25 @@ Surface decode_png(std::span<const std::uint8_t> bytes, const std::string& name)
   return picture;
 }
 
+bool has_png_signature(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= sizeof kPngSignature &&
+         std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin());
+}
+
 }  // namespace
 
-Surface decode_picture(std::span<const std::uint8_t> bytes, const std::string& name) {
-  static constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (bytes.size() >= sizeof kPngSignature &&
-      std::equal(std::begin(kPngSignature), std::end(kPngSignature), bytes.begin())) {
-    return decode_png(bytes, name);
+std::optional<PictureSize> png_size(std::span<const std::uint8_t> bytes) {
+  if (!has_png_signature(bytes)) return std::nullopt;
+  PngImage png;
+  if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
+    return std::nullopt;
   }
+  return PictureSize{png.image.width, png.image.height};
+}
+
+Surface decode_picture(std::span<const std::uint8_t> bytes, const std::string& name) {
+  if (has_png_signature(bytes)) return decode_png(bytes, name);
   if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
     try {
       BmpPicture bmp = decode_bmp(bytes);

@@ -1,9 +1,11 @@
-// The desktop picture of one output, as grim takes it: a PNG on its standard output. Wayland
-// lets no client read the screen by itself; grim asks the compositor (wlr-screencopy).
+// The desktop pictures of the outputs, as grim takes them: a PNG on its standard output.
+// Wayland lets no client read the screen by itself; grim asks the compositor (wlr-screencopy).
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/surface.h"
 
@@ -13,11 +15,17 @@ struct Output;
 
 struct DesktopPicture {
   std::optional<Surface> picture;
-  std::string why_not;  // when there is none: why, in a few words
+  std::string why_not;             // when there is none: why, in a few words
+  bool stopped_by_signal = false;  // a termination signal came while grim ran
 };
 
-// Runs grim for `output` (by its name, else by its area) and decodes what it writes.
-// `program` is grim's name or path.
-DesktopPicture capture_desktop(const Output& output, const std::string& program = "grim");
+// Runs grim for each of `outputs` at once (by its name, else by its area) and decodes what
+// each writes, one picture an output in their order. A grim that has not begun its picture
+// after a few seconds is stopped, so that the outputs are covered soon whatever grim does; a
+// signal waiting on `termination_fd` (the loop's signalfd, -1: none) stops every grim at once
+// and stays there for the loop. `program` is grim's name or path.
+std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outputs,
+                                             int termination_fd,
+                                             const std::string& program = "grim");
 
 }  // namespace nagiroo::wayland

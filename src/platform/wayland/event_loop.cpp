@@ -43,6 +43,10 @@ void EventLoop::catch_termination(std::function<void(int)> on_signal) {
   on_signal_ = std::move(on_signal);
 }
 
+void EventLoop::serve_termination_signals() {
+  if (signal_fd_ >= 0) posix::read_termination_signals(signal_fd_, on_signal_);
+}
+
 void EventLoop::run() {
   running_ = true;
   while (running_) {

@@ -25,6 +25,10 @@ class EventLoop {
 
   // Blocks SIGTERM, SIGINT and SIGHUP and delivers them to `on_signal` from the loop.
   void catch_termination(std::function<void(int signal)> on_signal);
+  // The signalfd they come on (-1 before catch_termination), for a wait outside the loop.
+  int termination_fd() const { return signal_fd_; }
+  // Delivers the signals waiting there now, as the loop would.
+  void serve_termination_signals();
 
   // Serves until quit(). Throws ConnectionLost when the compositor goes away.
   void run();

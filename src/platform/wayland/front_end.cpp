@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/posix/termination_signals.h"
 #include "platform/wayland/wayland_host.h"
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
@@ -39,8 +40,12 @@ DisplayChoice choose_display_system(const x11::CommandLine& command,
   return {DisplaySystem::wayland, {}};
 }
 
-int run(const std::string& argument_text, const x11::SettingsOverride& settings,
-        const SpriteSheets& sheets, const RandomForMonitor& random_for_monitor, Pipeline pipeline) {
+namespace {
+
+// The run until it ends, its surfaces and its connection gone.
+int run_to_the_end(const std::string& argument_text, const x11::SettingsOverride& settings,
+                   const SpriteSheets& sheets, const RandomForMonitor& random_for_monitor,
+                   Pipeline pipeline) {
   try {
     WaylandHost host(argument_text, settings);
     const std::unique_ptr<RandomSource> random = random_for_monitor(0);
@@ -65,6 +70,15 @@ int run(const std::string& argument_text, const x11::SettingsOverride& settings,
     std::fprintf(stderr, "nagiroo: %s\n", error.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int run(const std::string& argument_text, const x11::SettingsOverride& settings,
+        const SpriteSheets& sheets, const RandomForMonitor& random_for_monitor, Pipeline pipeline) {
+  const int code = run_to_the_end(argument_text, settings, sheets, random_for_monitor, pipeline);
+  posix::end_by_termination_signal();
+  return code;
 }
 
 }  // namespace nagiroo::wayland

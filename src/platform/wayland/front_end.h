@@ -33,7 +33,8 @@ DisplayChoice choose_display_system(const x11::CommandLine& command,
 
 // The whole run on Wayland, from start-up to the end, with the command line's settings for
 // this run laid over the stored ones; output i (in the order they were announced) takes the
-// random numbers of `random_for_monitor(i)`. Returns the exit code.
+// random numbers of `random_for_monitor(i)`. Returns the exit code; a run that a termination
+// signal ended ends the process by that signal instead, once it is cleaned up.
 int run(const std::string& argument_text, const x11::SettingsOverride& settings,
         const SpriteSheets& sheets, const RandomForMonitor& random_for_monitor, Pipeline pipeline);
 

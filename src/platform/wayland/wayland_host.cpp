@@ -12,7 +12,6 @@
 #include <stdexcept>
 
 #include "engine/checked_narrow.h"
-#include "platform/wayland/desktop_capture.h"
 #include "program/program.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
@@ -215,8 +214,10 @@ bool WaylandHost::close_requested() const {
 void WaylandHost::show_saver_window() {
   // A surface appears with its first frame: until the saver has drawn one, nothing shows.
   OutputWindow* window = existing_window(0);
-  if (window == nullptr || !window->has_frame()) return;
+  if (window == nullptr || !window->has_frame() || finished()) return;
   shown_ = true;
+  set_up_done_ = true;
+  set_up_desktops_.clear();
   window->show();
 }
 
@@ -285,6 +286,7 @@ class WaylandHost::WaylandMonitorWindow final : public MonitorWindow {
   WaylandMonitorWindow& operator=(const WaylandMonitorWindow&) = delete;
 
   void show_on_top() override {
+    if (host_.finished()) return;  // a signal came during the set-up
     if (OutputWindow* window = host_.existing_window(global_); window == window_ && window) {
       window->show();
     }
@@ -315,17 +317,43 @@ SettingsDialogView& WaylandHost::create_settings_dialog(SettingsDialog& /*dialog
   throw std::logic_error("the settings dialog runs on X11");
 }
 
+DesktopPicture WaylandHost::desktop_picture(std::uint32_t global) {
+  const Output* output = output_by_global(global);
+  if (output == nullptr) return {std::nullopt, "no output"};
+  if (const auto taken = set_up_desktops_.find(output->global); taken != set_up_desktops_.end()) {
+    DesktopPicture desktop = std::move(taken->second);
+    set_up_desktops_.erase(taken);
+    return desktop;
+  }
+  std::vector<const Output*> outputs{output};
+  if (!set_up_done_) {
+    for (const Output* other : display_->outputs()) {
+      if (other != output) outputs.push_back(other);
+    }
+  }
+  std::vector<DesktopPicture> desktops = capture_desktops(outputs, loop_->termination_fd());
+  // A signal that stopped grim ends the run now, before anything shows.
+  loop_->serve_termination_signals();
+  for (std::size_t i = 1; i < outputs.size(); ++i) {
+    set_up_desktops_[outputs[i]->global] = std::move(desktops[i]);
+  }
+  return std::move(desktops.front());
+}
+
 void WaylandHost::DesktopCapture::capture_screen(Surface& into) {
-  const Output* output = host_.output_by_global(global_);
-  DesktopPicture desktop =
-      output != nullptr ? capture_desktop(*output) : DesktopPicture{std::nullopt, "no output"};
+  if (host_.finished()) return;  // ended during the set-up: black, and no more waiting
+  DesktopPicture desktop = host_.desktop_picture(global_);
   if (desktop.picture) {
     blit(into, 0, 0, into.width(), into.height(), *desktop.picture, 0, 0, Rop::SRCCOPY);
     return;
   }
   if (!host_.desktop_reported_) {
-    std::fprintf(stderr, "nagiroo: no desktop picture (%s); the background is black\n",
-                 desktop.why_not.c_str());
+    if (desktop.stopped_by_signal) {
+      std::fprintf(stderr, "nagiroo: %s; it was stopped\n", desktop.why_not.c_str());
+    } else {
+      std::fprintf(stderr, "nagiroo: no desktop picture (%s); the background is black\n",
+                   desktop.why_not.c_str());
+    }
     host_.desktop_reported_ = true;
   }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wayland/desktop_capture.h"
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/output_window.h"
 #include "platform/wayland/wayland_display.h"
@@ -144,6 +145,10 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   void button_clicked(std::uint32_t button) override;
   void pointer_moved(double dx, double dy) override;
 
+  // The desktop picture of an output. During the set-up the first one asked for takes those
+  // of every output at once, so that a slow grim keeps the outputs uncovered once, not once
+  // an output.
+  DesktopPicture desktop_picture(std::uint32_t global);
   Output* saver_output() const;
   Output* output_by_global(std::uint32_t global) const;
   // The window on an output (0: the saver's), made when there is none yet; nullptr when the
@@ -179,6 +184,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   double pointer_y_ = 0;
   bool ended_ = false;
   bool desktop_reported_ = false;
+  bool set_up_done_ = false;                                 // the saver window has shown
+  std::map<std::uint32_t, DesktopPicture> set_up_desktops_;  // taken, not yet asked for
   // Since when ticks have been put off for buffers the compositor holds.
   std::optional<std::chrono::steady_clock::time_point> buffers_held_since_;
   std::optional<int> exit_code_;

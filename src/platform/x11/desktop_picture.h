@@ -22,8 +22,13 @@ class HelperDesktopPicture final : public ScreenCapture {
   // -window-id. The helper reads the user's choice and that window's screenshot itself.
   HelperDesktopPicture(Display* display, Window window) : display_(display), window_(window) {}
 
+  // The signalfd of the termination signals: a signal while the helper runs stops it (and
+  // whatever it started) at once, and is left there for the event loop.
+  void watch_termination(int fd) { termination_fd_ = fd; }
+
   // Fills `into` with the helper's picture at the surface's size; black, with one line on
-  // standard error, when the helper is missing, fails or takes too long.
+  // standard error, when the helper is missing, fails or takes too long, or a termination
+  // signal comes while it runs.
   void capture_screen(Surface& into) override;
 
  private:
@@ -32,6 +37,7 @@ class HelperDesktopPicture final : public ScreenCapture {
 
   Display* display_;
   Window window_;
+  int termination_fd_ = -1;
 };
 
 }  // namespace nagiroo::x11

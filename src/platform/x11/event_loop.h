@@ -30,6 +30,8 @@ class EventLoop {
 
   // Turns SIGTERM, SIGINT and SIGHUP into a call of `on_signal` from the loop (signalfd).
   void catch_termination(std::function<void(int signal)> on_signal);
+  // The signalfd it reads them from (-1 before catch_termination).
+  int termination_fd() const { return signal_fd_; }
 
   // Serves events until quit() is called.
   void run(const std::function<void(XEvent&)>& on_event);

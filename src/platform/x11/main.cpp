@@ -20,6 +20,7 @@
 
 #include "assets/embedded_assets.h"
 #include "engine/random_source.h"
+#include "platform/posix/termination_signals.h"
 #include "platform/x11/command_line.h"
 #include "platform/x11/home_folder.h"
 #include "platform/x11/own_window.h"
@@ -180,7 +181,11 @@ int main(int argc, char** argv) {
     for (;;) {
       bool restart = false;
       const int code = run_once(connection, command, animation, restart);
-      if (!restart) return code;
+      if (restart) continue;
+      // A run that a signal ended ends the process by that signal, its windows gone first.
+      own.reset();
+      nagiroo::posix::end_by_termination_signal();
+      return code;
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "nagiroo: %s\n", error.what());

@@ -160,6 +160,7 @@ X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWin
       ended_ = true;
       loop_.quit();
     });
+    helper_picture_.watch_termination(loop_.termination_fd());
   }
 }
 
