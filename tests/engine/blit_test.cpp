@@ -168,6 +168,56 @@ TEST(BlitSource, ARectangleLeavingTheSourceDoesNotReadOutsideIt) {
     }
 }
 
+struct SourceClipCase {
+  const char* what;
+  Rect at;
+  Point from;
+};
+
+// Destination 13 x 9, source 6 x 5.
+const SourceClipCase kSourceClipCases[] = {
+    {"left of and above the source", {1, 1, 8, 7}, {-3, -2}},
+    {"right of and below the source", {0, 0, 10, 8}, {3, 2}},
+    {"over every edge of the source", {0, 0, 13, 9}, {-4, -3}},
+    {"over the edges of both", {-2, -1, 12, 9}, {-3, -2}},
+    {"wholly left of the source", {0, 0, 4, 4}, {-4, 0}},
+    {"wholly above the source", {2, 2, 3, 3}, {0, -3}},
+    {"wholly below the source", {2, 2, 3, 3}, {0, 5}},
+    {"in the destination only where outside the source", {10, 2, 6, 3}, {-3, 0}},
+};
+
+TEST(BlitSource, PixelsWhoseSourceLiesOutsideItAreSkipped) {
+  Surface src(6, 5);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x)
+      src.set_pixel(x, y, 0x800000u + static_cast<std::uint32_t>(y * 256 + x));
+  Surface dst(13, 9);
+  for (int y = 0; y < dst.height(); ++y)
+    for (int x = 0; x < dst.width(); ++x)
+      dst.set_pixel(x, y, 0x100000u + static_cast<std::uint32_t>(y * 256 + x));
+  for (const SourceClipCase& c : kSourceClipCases) {
+    for (Rop rop : {Rop::SRCCOPY, Rop::SRCERASE, Rop::SRCINVERT}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", rop " << static_cast<std::uint32_t>(rop));
+      // Straight from the definition: source pixel (from + (i, j)) onto at + (i, j), where both
+      // exist.
+      Surface want = dst;
+      bool any = false;
+      for (int j = 0; j < c.at.h; ++j) {
+        for (int i = 0; i < c.at.w; ++i) {
+          const int dx = c.at.x + i, dy = c.at.y + j, sx = c.from.x + i, sy = c.from.y + j;
+          if (dx < 0 || dy < 0 || dx >= dst.width() || dy >= dst.height()) continue;
+          if (sx < 0 || sy < 0 || sx >= src.width() || sy >= src.height()) continue;
+          want.set_pixel(dx, dy, expected(rop, src.pixel(sx, sy), dst.pixel(dx, dy)));
+          any = true;
+        }
+      }
+      Surface got = dst;
+      EXPECT_EQ(blit(got, c.at, src, c.from, rop), any);
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
 TEST(SurfaceBasics, SizeFillAndResetKeepTheTopByteZero) {
   Surface s(3, 2, 0xFF123456);
   EXPECT_EQ(s.pixel(0, 0), 0x123456u);
