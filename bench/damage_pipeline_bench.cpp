@@ -34,8 +34,7 @@ class PersistentImage final : public FrameSink {
     if (image.width() != frame.width() || image.height() != frame.height()) {
       image.reset(frame.width(), frame.height());
     }
-    blit(image, changed.x, changed.y, changed.w, changed.h, frame, changed.x, changed.y,
-         Rop::SRCCOPY);
+    blit(image, changed, frame, changed.origin(), Rop::SRCCOPY);
     changed_pixels += static_cast<double>(changed.w) * changed.h;
     ++frames;
   }

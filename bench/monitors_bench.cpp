@@ -55,7 +55,7 @@ struct SaverRun {
         program(host, sheets(), random),
         dialog(program, host) {
     for (int i = 1; i < monitors; ++i) {
-      host.add_monitor(Monitor{{i * kWidth, 0, (i + 1) * kWidth, kHeight}, scale});
+      host.add_monitor(Monitor{{i * kWidth, 0, kWidth, kHeight}, scale});
     }
     program.random_for_monitor = [](int) { return std::make_unique<SeededRandom>(1); };
     start_up(program, dialog);

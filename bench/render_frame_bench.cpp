@@ -69,8 +69,7 @@ class CopyingWindow final : public FrameSink {
     if (image_.width() != frame.width() || image_.height() != frame.height()) {
       image_.reset(frame.width(), frame.height());
     }
-    blit(image_, changed.x, changed.y, changed.w, changed.h, frame, changed.x, changed.y,
-         Rop::SRCCOPY);
+    blit(image_, changed, frame, changed.origin(), Rop::SRCCOPY);
     benchmark::DoNotOptimize(image_.pixels().data());
   }
 

@@ -59,14 +59,6 @@ Rect sprite_screen_rect(const Show& show, const SpriteDraw& draw) {
   return intersect({draw.x * k, draw.y * k, draw.size * k, draw.size * k}, show.scene_area());
 }
 
-Rect bounding_union(const Rect& a, const Rect& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  const int x0 = std::min(a.x, b.x);
-  const int y0 = std::min(a.y, b.y);
-  return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
-}
-
 const char* sheet_name(SheetId sheet) {
   switch (sheet) {
     case SheetId::walker:
@@ -121,10 +113,9 @@ void render_frame(Show& show) {
     // All of it: at a scale above 1 the grid may leave a strip of background at the edges.
     const int width = show.scale == 1 ? show.record.scr_w : show.work.width();
     const int height = show.scale == 1 ? show.record.scr_h : show.work.height();
-    blit(show.work, 0, 0, width, height, show.background, 0, 0, Rop::SRCCOPY);
+    blit(show.work, {0, 0, width, height}, show.background, {0, 0}, Rop::SRCCOPY);
   } else if (!previous.empty()) {
-    blit(show.work, previous.x, previous.y, previous.w, previous.h, show.background, previous.x,
-         previous.y, Rop::SRCCOPY);
+    blit(show.work, previous, show.background, previous.origin(), Rop::SRCCOPY);
   }
   show.last_draw = {};
   switch (show.record.scene) {
@@ -165,8 +156,7 @@ namespace {
 struct FrameSource {
   const Surface* mask;
   const Surface* image;
-  int x;
-  int y;
+  Point at;
 };
 
 FrameSource frame_source(const SpriteSheets& sheets, int mask_index, int image_index, int sx, int w,
@@ -181,9 +171,9 @@ FrameSource frame_source(const SpriteSheets& sheets, int mask_index, int image_i
   const bool whole_frame = w == size && h == size && sx >= 0 && sx % size == 0 &&
                            sx + w <= mask.width() && image.bounds() == mask.bounds();
   if (whole_frame && mask_stack.width() == size && image_stack.bounds() == mask_stack.bounds()) {
-    return {&mask_stack, &image_stack, 0, sx};
+    return {&mask_stack, &image_stack, {0, sx}};
   }
-  return {&mask, &image, sx, 0};
+  return {&mask, &image, {sx, 0}};
 }
 
 void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool stamps,
@@ -196,20 +186,19 @@ void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool
   const int y = show.record.pos_y;
   const bool stamp = stamps && show.record.shadow_mode == 2;
   if (show.scale == 1) {
-    blit_masked(show.work, x, y, width, height, mask, image, from.x, from.y);
-    if (stamp) blit_silhouette(show.background, x, y, width, height, mask, from.x, from.y);
+    const Rect at{x, y, width, height};
+    blit_masked(show.work, at, mask, image, from.at);
+    if (stamp) blit_silhouette(show.background, at, mask, from.at);
   } else {
     const int k = show.scale;
     const Rect area = show.scene_area();
-    blit_enlarged(show.work, x * k, y * k, width, height, mask, from.x, from.y, Rop::SRCERASE, k,
-                  area);
-    blit_enlarged(show.work, x * k, y * k, width, height, image, from.x, from.y, Rop::SRCINVERT, k,
-                  area);
+    const Point at{x * k, y * k};
+    const Rect sprite{from.at.x, from.at.y, width, height};
+    blit_enlarged(show.work, at, mask, sprite, Rop::SRCERASE, k, area);
+    blit_enlarged(show.work, at, image, sprite, Rop::SRCINVERT, k, area);
     if (stamp) {
-      blit_enlarged(show.background, x * k, y * k, width, height, mask, from.x, from.y,
-                    Rop::SRCERASE, k, area);
-      blit_enlarged(show.background, x * k, y * k, width, height, mask, from.x, from.y,
-                    Rop::SRCINVERT, k, area);
+      blit_enlarged(show.background, at, mask, sprite, Rop::SRCERASE, k, area);
+      blit_enlarged(show.background, at, mask, sprite, Rop::SRCINVERT, k, area);
     }
   }
   show.last_draw = {sheet, frame, show.record.pos_x, show.record.pos_y, width};
@@ -217,13 +206,12 @@ void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool
 
 }  // namespace
 
-void draw_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
-                 const Surface& image, int sx) {
-  blit_masked(dst, x, y, w, h, mask, image, sx, 0);
+void draw_masked(Surface& dst, const Rect& at, const Surface& mask, const Surface& image, int sx) {
+  blit_masked(dst, at, mask, image, {sx, 0});
 }
 
-void stamp_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx) {
-  blit_silhouette(dst, x, y, w, h, mask, sx, 0);
+void stamp_silhouette(Surface& dst, const Rect& at, const Surface& mask, int sx) {
+  blit_silhouette(dst, at, mask, {sx, 0});
 }
 
 void draw_rider(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height) {

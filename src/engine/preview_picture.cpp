@@ -15,9 +15,9 @@ Surface compose_preview(std::int16_t shadow_mode, int width, int height, const S
   if (shadow_mode == 2) {
     // The trail: the silhouette smeared from the left edge up to the bear.
     constexpr std::array<int, 8> kTrailX{10, 0, -10, -20, -30, -40, -50, 20};
-    for (int x : kTrailX) stamp_silhouette(picture, x, 10, kSpriteSize, kSpriteSize, mask, 0);
+    for (int x : kTrailX) stamp_silhouette(picture, {x, 10, kSpriteSize, kSpriteSize}, mask, 0);
   }
-  draw_masked(picture, 25, 10, kSpriteSize, kSpriteSize, mask, image, 0);
+  draw_masked(picture, {25, 10, kSpriteSize, kSpriteSize}, mask, image, 0);
   return picture;
 }
 

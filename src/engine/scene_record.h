@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/geometry.h"
+
 namespace nagiroo {
 
 // What the bear is doing; the numbers are those the trace prints.
@@ -14,12 +16,6 @@ enum class Scene : std::int16_t {
   wipeout_right = 4,
   wipeout_left = 5,
   walk_in = 6,
-};
-
-struct Point32 {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend bool operator==(const Point32&, const Point32&) = default;
 };
 
 // One instance per bear; everything starts at zero.
@@ -44,8 +40,8 @@ struct SceneRecord {
   std::int16_t shadow_mode = 0;  // "kage mode": 0 black, 1 desktop, 2 desktop wiped out
   std::int16_t drift_tick = 0;   // ride ticks since drift last changed
   std::int16_t seq_tick = 0;     // tick counter of the turn and the wipe-outs
-  Point32 caret_pt;
-  Point32 mouse_pt;
+  Point caret_pt;
+  Point mouse_pt;
 
   friend bool operator==(const SceneRecord&, const SceneRecord&) = default;
 };

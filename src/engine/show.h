@@ -116,8 +116,6 @@ void size_background(Show& show, int width, int height);
 Rect sprite_rect(const SpriteDraw& draw, const Rect& area);
 // The same in screen pixels at the show's scale, clipped to its scene area.
 Rect sprite_screen_rect(const Show& show, const SpriteDraw& draw);
-// The smallest rectangle holding both; an empty rectangle adds nothing.
-Rect bounding_union(const Rect& a, const Rect& b);
 
 const char* sheet_name(SheetId sheet);
 
@@ -142,12 +140,11 @@ void draw_wipeout_r(Show& show, std::int16_t frame, std::int16_t width, std::int
 void draw_wipeout_l(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
 void draw_walker(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
 
-// The masked pair (SRCERASE of the mask, then SRCINVERT of the image) of the w x h rectangle
-// at (sx, 0) of a sheet into `dst` at (x, y).
-void draw_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
-                 const Surface& image, int sx);
-// Blackens `dst` under the opaque pixels of the mask rectangle: SRCERASE then SRCINVERT of the
-// mask.
-void stamp_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx);
+// The masked pair (SRCERASE of the mask, then SRCINVERT of the image) into the rectangle `at`
+// of `dst`, from (sx, 0) of a sheet.
+void draw_masked(Surface& dst, const Rect& at, const Surface& mask, const Surface& image, int sx);
+// Blackens the rectangle `at` of `dst` under the opaque pixels of the mask from (sx, 0):
+// SRCERASE then SRCINVERT of the mask.
+void stamp_silhouette(Surface& dst, const Rect& at, const Surface& mask, int sx);
 
 }  // namespace nagiroo

@@ -41,7 +41,7 @@ void stack_frames(SpriteSheets& sheets) {
     const int frames = sheet.width() / size;
     stack.reset(size, size * frames);
     for (int frame = 0; frame < frames; ++frame) {
-      blit(stack, 0, frame * size, size, size, sheet, frame * size, 0, Rop::SRCCOPY);
+      blit(stack, {0, frame * size, size, size}, sheet, {frame * size, 0}, Rop::SRCCOPY);
     }
   }
 }

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace nagiroo {
-
-Rect intersect(const Rect& a, const Rect& b) {
-  const int x0 = std::max(a.x, b.x);
-  const int y0 = std::max(a.y, b.y);
-  const int x1 = std::min(a.x + a.w, b.x + b.w);
-  const int y1 = std::min(a.y + a.h, b.y + b.h);
-  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
-  return {x0, y0, x1 - x0, y1 - y0};
-}
 
 namespace {
 
@@ -162,85 +154,105 @@ bool operator==(const Surface& a, const Surface& b) {
 
 namespace {
 
+// The pixel operation of each raster operation, on the source pixel s and the destination
+// pixel d.
+struct CopySource {
+  std::uint32_t operator()(std::uint32_t s, std::uint32_t) const { return s; }
+};
+struct EraseBySource {
+  std::uint32_t operator()(std::uint32_t s, std::uint32_t d) const { return s & ~d; }
+};
+struct InvertBySource {
+  std::uint32_t operator()(std::uint32_t s, std::uint32_t d) const { return s ^ d; }
+};
+
+// Calls `draw` with the pixel operation of `rop`, chosen once per transfer so that each inner
+// loop is compiled for its one operation. False, calling nothing, for any other code.
+template <typename Draw>
+bool with_pixel_operation(Rop rop, Draw&& draw) {
+  switch (rop) {
+    case Rop::SRCCOPY:
+      draw(CopySource{});
+      return true;
+    case Rop::SRCERASE:
+      draw(EraseBySource{});
+      return true;
+    case Rop::SRCINVERT:
+      draw(InvertBySource{});
+      return true;
+  }
+  return false;
+}
+
 // Where a transfer lands once clipped as blit clips it: on the destination, then to what the
 // source holds.
 struct Transfer {
   Rect to;
-  int src_x = 0;
-  int src_y = 0;
+  Point from;
 };
 
-Transfer clipped_transfer(const Surface& dst, int x, int y, int w, int h, const Surface& src,
-                          int sx, int sy) {
-  if (w <= 0 || h <= 0) return {};
-  Rect d = intersect({x, y, w, h}, dst.bounds());
-  const Rect s = intersect({d.x - x + sx, d.y - y + sy, d.w, d.h}, src.bounds());
-  d = {s.x - sx + x, s.y - sy + y, s.w, s.h};
+Transfer clipped_transfer(const Surface& dst, const Rect& at, const Surface& src, Point from) {
+  if (at.empty()) return {};
+  Rect d = intersect(at, dst.bounds());
+  const Rect s = intersect({d.x - at.x + from.x, d.y - at.y + from.y, d.w, d.h}, src.bounds());
+  d = {s.x - from.x + at.x, s.y - from.y + at.y, s.w, s.h};
   if (d.empty()) return {};
-  return {d, d.x - x + sx, d.y - y + sy};
+  return {d, {d.x - at.x + from.x, d.y - at.y + from.y}};
 }
 
 template <typename Op>
-void combine_rows(Surface& dst, const Rect& d, const Surface& src, int sx, int sy, Op op) {
+void combine_rows(Surface& dst, const Rect& d, const Surface& src, Point from, Op op) {
   for (int j = 0; j < d.h; ++j) {
     std::uint32_t* out = dst.row(d.y + j) + d.x;
-    const std::uint32_t* in = src.row(sy + j) + sx;
+    const std::uint32_t* in = src.row(from.y + j) + from.x;
     for (int i = 0; i < d.w; ++i) out[i] = op(in[i], out[i]) & kColourBits;
+  }
+}
+
+// A copy moves the rows as they are (a source may be the destination itself).
+void copy_rows(Surface& dst, const Rect& d, const Surface& src, Point from) {
+  // One colour onto the same colour changes nothing, and leaves untouched memory untouched.
+  if (!dst.holds_pixels() && !src.holds_pixels() && dst.pixel(0, 0) == src.pixel(0, 0)) return;
+  if (d == dst.bounds()) dst.will_overwrite_all();
+  for (int j = 0; j < d.h; ++j) {
+    std::memmove(dst.row(d.y + j) + d.x, src.row(from.y + j) + from.x,
+                 static_cast<std::size_t>(d.w) * sizeof(std::uint32_t));
   }
 }
 
 }  // namespace
 
-bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, Rop rop) {
-  const Transfer t = clipped_transfer(dst, x, y, w, h, src, sx, sy);
+bool blit(Surface& dst, const Rect& at, const Surface& src, Point from, Rop rop) {
+  const Transfer t = clipped_transfer(dst, at, src, from);
   if (t.to.empty()) return false;
-  const Rect& d = t.to;
-  const int src_x = t.src_x;
-  const int src_y = t.src_y;
-
-  switch (rop) {
-    case Rop::SRCCOPY:
-      // One colour onto the same colour changes nothing, and leaves untouched memory untouched.
-      if (!dst.holds_pixels() && !src.holds_pixels() && dst.pixel(0, 0) == src.pixel(0, 0)) break;
-      if (d == dst.bounds()) dst.will_overwrite_all();
-      for (int j = 0; j < d.h; ++j) {
-        std::memmove(dst.row(d.y + j) + d.x, src.row(src_y + j) + src_x,
-                     static_cast<std::size_t>(d.w) * sizeof(std::uint32_t));
-      }
-      break;
-    case Rop::SRCERASE:
-      combine_rows(dst, d, src, src_x, src_y,
-                   [](std::uint32_t a, std::uint32_t b) { return a & ~b; });
-      break;
-    case Rop::SRCINVERT:
-      combine_rows(dst, d, src, src_x, src_y,
-                   [](std::uint32_t a, std::uint32_t b) { return a ^ b; });
-      break;
-    default:
-      return false;
-  }
-  return true;
+  return with_pixel_operation(rop, [&](auto op) {
+    if constexpr (std::is_same_v<decltype(op), CopySource>) {
+      copy_rows(dst, t.to, src, t.from);
+    } else {
+      combine_rows(dst, t.to, src, t.from, op);
+    }
+  });
 }
 
 namespace {
 
-// Combines the blocks that cover `d`; the block of source pixel (sx + i, sy + j) starts at
-// (x + scale * i, y + scale * j).
+// Combines the blocks that cover `d`; the block of source pixel (from.x + i, from.y + j) starts
+// at (at.x + scale * i, at.y + scale * j).
 template <typename Op>
-void combine_enlarged(Surface& dst, const Rect& d, int x, int y, const Surface& src, int sx, int sy,
+void combine_enlarged(Surface& dst, const Rect& d, Point at, const Surface& src, Point from,
                       int scale, Op op) {
-  for (int row = d.y; row < d.y + d.h; ++row) {
-    const std::uint32_t* in = src.row(sy + (row - y) / scale) + sx;
+  for (int row = d.y; row < d.bottom(); ++row) {
+    const std::uint32_t* in = src.row(from.y + (row - at.y) / scale) + from.x;
     std::uint32_t* out = dst.row(row);
     // Column by column through the blocks: the first block may be cut on its left.
     int column = d.x;
-    int i = (column - x) / scale;
-    int block_end = std::min(x + (i + 1) * scale, d.x + d.w);
-    while (column < d.x + d.w) {
+    int i = (column - at.x) / scale;
+    int block_end = std::min(at.x + (i + 1) * scale, d.right());
+    while (column < d.right()) {
       const std::uint32_t s = in[i];
       for (; column < block_end; ++column) out[column] = op(s, out[column]) & kColourBits;
       ++i;
-      block_end = std::min(block_end + scale, d.x + d.w);
+      block_end = std::min(block_end + scale, d.right());
     }
   }
 }
@@ -249,62 +261,46 @@ void combine_enlarged(Surface& dst, const Rect& d, int x, int y, const Surface& 
 
 Surface enlarged(const Surface& picture, int scale) {
   Surface out(picture.width() * scale, picture.height() * scale);
-  blit_enlarged(out, 0, 0, picture.width(), picture.height(), picture, 0, 0, Rop::SRCCOPY, scale,
-                out.bounds());
+  blit_enlarged(out, {0, 0}, picture, picture.bounds(), Rop::SRCCOPY, scale, out.bounds());
   return out;
 }
 
-bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
-                   Rop rop, int scale, const Rect& clip) {
-  if (w <= 0 || h <= 0 || scale < 1) return false;
+bool blit_enlarged(Surface& dst, Point at, const Surface& src, const Rect& from, Rop rop, int scale,
+                   const Rect& clip) {
+  if (from.empty() || scale < 1) return false;
   // The source rectangle that exists, then where its blocks land, then the clip.
-  const Rect s = intersect({sx, sy, w, h}, src.bounds());
+  const Rect s = intersect(from, src.bounds());
   if (s.empty()) return false;
-  const int x0 = x + (s.x - sx) * scale;
-  const int y0 = y + (s.y - sy) * scale;
-  const Rect d = intersect(intersect({x0, y0, s.w * scale, s.h * scale}, clip), dst.bounds());
+  const Point corner{at.x + (s.x - from.x) * scale, at.y + (s.y - from.y) * scale};
+  const Rect d =
+      intersect(intersect({corner.x, corner.y, s.w * scale, s.h * scale}, clip), dst.bounds());
   if (d.empty()) return false;
-  // Blocks are counted from (x0, y0), whose source pixel is (s.x, s.y); d lies inside them.
-  switch (rop) {
-    case Rop::SRCCOPY:
-      combine_enlarged(dst, d, x0, y0, src, s.x, s.y, scale,
-                       [](std::uint32_t a, std::uint32_t) { return a; });
-      break;
-    case Rop::SRCERASE:
-      combine_enlarged(dst, d, x0, y0, src, s.x, s.y, scale,
-                       [](std::uint32_t a, std::uint32_t b) { return a & ~b; });
-      break;
-    case Rop::SRCINVERT:
-      combine_enlarged(dst, d, x0, y0, src, s.x, s.y, scale,
-                       [](std::uint32_t a, std::uint32_t b) { return a ^ b; });
-      break;
-    default:
-      return false;
-  }
-  return true;
+  // Blocks are counted from `corner`, whose source pixel is s's top-left; d lies inside them.
+  return with_pixel_operation(
+      rop, [&](auto op) { combine_enlarged(dst, d, corner, src, s.origin(), scale, op); });
 }
 
 namespace {
 
 // The masked pair as two blits: SRCERASE of `first`, then SRCINVERT of `second`.
-bool erase_then_invert(Surface& dst, int x, int y, int w, int h, const Surface& first,
-                       const Surface& second, int sx, int sy) {
-  const bool drawn = blit(dst, x, y, w, h, first, sx, sy, Rop::SRCERASE);
-  blit(dst, x, y, w, h, second, sx, sy, Rop::SRCINVERT);
+bool erase_then_invert(Surface& dst, const Rect& at, const Surface& first, const Surface& second,
+                       Point from) {
+  const bool drawn = blit(dst, at, first, from, Rop::SRCERASE);
+  blit(dst, at, second, from, Rop::SRCINVERT);
   return drawn;
 }
 
 // The same in one pass over the rows, each destination pixel d becoming op(a, b, d) on the
 // colour bits, a and b the pixels of `first` and `second` at the same place.
 template <typename Op>
-bool combine_in_one_pass(Surface& dst, int x, int y, int w, int h, const Surface& first,
-                         const Surface& second, int sx, int sy, Op op) {
-  const Transfer t = clipped_transfer(dst, x, y, w, h, first, sx, sy);
+bool combine_in_one_pass(Surface& dst, const Rect& at, const Surface& first, const Surface& second,
+                         Point from, Op op) {
+  const Transfer t = clipped_transfer(dst, at, first, from);
   if (t.to.empty()) return false;
   for (int j = 0; j < t.to.h; ++j) {
     std::uint32_t* out = dst.row(t.to.y + j) + t.to.x;
-    const std::uint32_t* a = first.row(t.src_y + j) + t.src_x;
-    const std::uint32_t* b = second.row(t.src_y + j) + t.src_x;
+    const std::uint32_t* a = first.row(t.from.y + j) + t.from.x;
+    const std::uint32_t* b = second.row(t.from.y + j) + t.from.x;
     for (int i = 0; i < t.to.w; ++i) out[i] = op(a[i], b[i], out[i]) & kColourBits;
   }
   return true;
@@ -312,22 +308,21 @@ bool combine_in_one_pass(Surface& dst, int x, int y, int w, int h, const Surface
 
 }  // namespace
 
-bool blit_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
-                 const Surface& image, int sx, int sy) {
+bool blit_masked(Surface& dst, const Rect& at, const Surface& mask, const Surface& image,
+                 Point from) {
   // Sources of different sizes clip differently, and a source that is the destination is
   // read after it is written: those take the two passes.
   if (mask.bounds() != image.bounds() || &mask == &dst || &image == &dst) {
-    return erase_then_invert(dst, x, y, w, h, mask, image, sx, sy);
+    return erase_then_invert(dst, at, mask, image, from);
   }
   return combine_in_one_pass(
-      dst, x, y, w, h, mask, image, sx, sy,
+      dst, at, mask, image, from,
       [](std::uint32_t m, std::uint32_t i, std::uint32_t d) { return (m & ~d) ^ i; });
 }
 
-bool blit_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx,
-                     int sy) {
-  if (&mask == &dst) return erase_then_invert(dst, x, y, w, h, mask, mask, sx, sy);
-  return combine_in_one_pass(dst, x, y, w, h, mask, mask, sx, sy,
+bool blit_silhouette(Surface& dst, const Rect& at, const Surface& mask, Point from) {
+  if (&mask == &dst) return erase_then_invert(dst, at, mask, mask, from);
+  return combine_in_one_pass(dst, at, mask, mask, from,
                              [](std::uint32_t m, std::uint32_t, std::uint32_t d) { return d & m; });
 }
 

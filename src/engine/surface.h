@@ -6,25 +6,14 @@
 #include <span>
 #include <vector>
 
+#include "engine/geometry.h"
+
 namespace nagiroo {
 
 // Pixels are 0x00RRGGBB; the top byte is always zero.
 inline constexpr std::uint32_t kBlack = 0x000000;
 inline constexpr std::uint32_t kWhite = 0xFFFFFF;
 inline constexpr std::uint32_t kColourBits = 0xFFFFFF;
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-
-  bool empty() const { return w <= 0 || h <= 0; }
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
-// The intersection of two rectangles; empty (w or h 0) when they do not meet.
-Rect intersect(const Rect& a, const Rect& b);
 
 // The ternary raster operations the drawing uses, with their GDI codes.
 enum class Rop : std::uint32_t {
@@ -129,31 +118,32 @@ class Surface {
   std::vector<std::uint32_t> solid_row_;  // one row of the colour of a solid surface
 };
 
-// Combines the w x h rectangle of `src` at (sx, sy) into `dst` at (x, y) by `rop`, bit by bit
-// on the colour bits. Destination pixels outside `dst` are skipped, so a rectangle hanging over
-// any edge is clipped and never wraps; source pixels outside `src` are skipped too. Returns
-// false when nothing could be transferred at all (the rectangle lies wholly outside, or is
-// empty), true otherwise.
-bool blit(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy, Rop rop);
+// Combines the rectangle `at` of `dst` with the pixels of `src` from `from` on, one for one, by
+// `rop`, bit by bit on the colour bits. Destination pixels outside `dst` are skipped, so a
+// rectangle hanging over any edge is clipped and never wraps; source pixels outside `src` are
+// skipped too. Returns false when nothing could be transferred at all (the rectangle lies wholly
+// outside, or is empty), true otherwise.
+bool blit(Surface& dst, const Rect& at, const Surface& src, Point from, Rop rop);
 
 // `picture` with every pixel made a scale x scale block.
 Surface enlarged(const Surface& picture, int scale);
 
-// The same transfer with every source pixel (sx + i, sy + j) enlarged to a scale x scale block
-// of destination pixels at (x + scale * i, y + scale * j). Destination pixels outside `clip`
-// (and outside `dst`) are skipped. At scale 1 with `clip` covering `dst` it is `blit`.
-bool blit_enlarged(Surface& dst, int x, int y, int w, int h, const Surface& src, int sx, int sy,
-                   Rop rop, int scale, const Rect& clip);
+// The transfer of the rectangle `from` of `src` with every source pixel (from.x + i, from.y + j)
+// enlarged to a scale x scale block of destination pixels at (at.x + scale * i, at.y + scale * j).
+// Destination pixels outside `clip` (and outside `dst`) are skipped. At scale 1 with `clip`
+// covering `dst` it is `blit`.
+bool blit_enlarged(Surface& dst, Point at, const Surface& src, const Rect& from, Rop rop, int scale,
+                   const Rect& clip);
 
 // The masked pair in one pass over the rows: the same pixels as blit of `mask` by SRCERASE
-// and then of `image` by SRCINVERT, both from (sx, sy) into `dst` at (x, y), each destination
-// pixel d becoming (mask AND NOT d) XOR image on the colour bits. Returns what the first of
-// the two blits would.
-bool blit_masked(Surface& dst, int x, int y, int w, int h, const Surface& mask,
-                 const Surface& image, int sx, int sy);
+// and then of `image` by SRCINVERT, both from `from` into the rectangle `at` of `dst`, each
+// destination pixel d becoming (mask AND NOT d) XOR image on the colour bits. Returns what the
+// first of the two blits would.
+bool blit_masked(Surface& dst, const Rect& at, const Surface& mask, const Surface& image,
+                 Point from);
 
 // Keeps `dst` only under the set bits of the mask, in one pass: the same pixels as blit of
 // `mask` by SRCERASE and then by SRCINVERT (d AND mask on the colour bits).
-bool blit_silhouette(Surface& dst, int x, int y, int w, int h, const Surface& mask, int sx, int sy);
+bool blit_silhouette(Surface& dst, const Rect& at, const Surface& mask, Point from);
 
 }  // namespace nagiroo

@@ -59,19 +59,10 @@ inline constexpr std::string_view kPasswordProvider = "SCRSAVE";
 // The saver window's tick interval from its creation until set_tick_interval, ms.
 inline constexpr std::int16_t kSaverTimerFirstInterval = 50;
 
-// A rectangle in screen pixels, by its edges (the right and bottom edges lie outside).
-struct ScreenRect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-  friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
-};
-
 // A monitor the full-screen saver covers. Screen coordinates have their origin at the primary
 // monitor's top-left corner, so a monitor left of or above it lies at negative coordinates.
 struct Monitor {
-  ScreenRect area;       // in screen pixels
+  Rect area;             // in screen pixels
   int scale = 1;         // screen pixels per pixel of the bear, from the monitor's density
   std::uint64_t id = 0;  // the front end's own name for it; 0 when it has none
   friend bool operator==(const Monitor&, const Monitor&) = default;
@@ -128,9 +119,9 @@ class Host {
   virtual double screen_height_twips() = 0;
   virtual double twips_per_pixel_x() = 0;
   virtual double twips_per_pixel_y() = 0;
-  // The outer edges of `window` in screen pixels. False, with `rect` untouched, when
+  // The outer bounds of `window` in screen pixels. False, with `rect` untouched, when
   // `window` names no window.
-  virtual bool window_bounds(std::int32_t window, ScreenRect& rect) = 0;
+  virtual bool window_bounds(std::int32_t window, Rect& rect) = 0;
   // Lets the user change the screen-saver password in the system's own dialog, owned by
   // `owner`; returns when the user closes it.
   virtual void change_password(std::int32_t owner) = 0;
@@ -144,12 +135,12 @@ class Host {
 
   // --- The cursor and the caret (screen pixels) ---
   // Keeps the pointer inside `rect` until release_cursor().
-  virtual void confine_cursor(const ScreenRect& rect) = 0;
+  virtual void confine_cursor(const Rect& rect) = 0;
   virtual void release_cursor() = 0;
   virtual void set_cursor_position(std::int32_t x, std::int32_t y) = 0;
   // Where the text caret and the pointer are now; the watch compares them tick by tick.
-  virtual Point32 caret_position() = 0;
-  virtual Point32 cursor_position() = 0;
+  virtual Point caret_position() = 0;
+  virtual Point cursor_position() = 0;
 
   // --- The saver window ---
   // Creates the saver window hidden, titled "SAVER Screen", its timer ticking every 50 ms.

@@ -11,7 +11,7 @@ int scale_for_dpi(double dots_per_inch) {
   return static_cast<int>(std::clamp(scale, 1.0, static_cast<double>(kMaxScale)));
 }
 
-void confine_cursor(Program& program, const ScreenRect& rect) {
+void confine_cursor(Program& program, const Rect& rect) {
   program.cursor_confined = true;
   program.host.confine_cursor(rect);
 }

@@ -68,7 +68,7 @@ void end_program(Program& program);
 void shutdown(Program& program);
 
 // Confines the cursor and remembers it, so that every way out releases it.
-void confine_cursor(Program& program, const ScreenRect& rect);
+void confine_cursor(Program& program, const Rect& rect);
 void release_cursor(Program& program);
 
 }  // namespace nagiroo

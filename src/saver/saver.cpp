@@ -56,11 +56,11 @@ int wanted_scale(const Program& program, const Monitor& monitor) {
   return program.bear_scale != kScaleFollowsDensity ? program.bear_scale : monitor.scale;
 }
 
-int width_of(const ScreenRect& area) {
-  return std::max(0, area.right - area.left);
+int width_of(const Rect& area) {
+  return std::max(0, area.w);
 }
-int height_of(const ScreenRect& area) {
-  return std::max(0, area.bottom - area.top);
+int height_of(const Rect& area) {
+  return std::max(0, area.h);
 }
 
 // The host's monitors, each area once (mirrored monitors show the same pixels) and none empty.
@@ -82,19 +82,18 @@ std::vector<Monitor> listed_monitors(Host& host) {
 }
 
 // Below and right of every monitor: where a window shown there cannot be seen.
-ScreenRect off_screen_corner(const std::vector<Monitor>& monitors) {
-  ScreenRect corner{};
+Point off_screen_corner(const std::vector<Monitor>& monitors) {
+  Point corner{};
   for (const Monitor& monitor : monitors) {
-    corner.left = std::max(corner.left, monitor.area.right);
-    corner.top = std::max(corner.top, monitor.area.bottom);
+    corner.x = std::max(corner.x, monitor.area.right());
+    corner.y = std::max(corner.y, monitor.area.bottom());
   }
   return corner;
 }
 
-ScreenRect cursor_cage(const Monitor& primary) {
-  const ScreenRect cage = cursor_cage_for(width_of(primary.area), height_of(primary.area));
-  return {primary.area.left + cage.left, primary.area.top + cage.top,
-          primary.area.left + cage.right, primary.area.top + cage.bottom};
+Rect cursor_cage(const Monitor& primary) {
+  const Rect cage = cursor_cage_for(width_of(primary.area), height_of(primary.area));
+  return {primary.area.x + cage.x, primary.area.y + cage.y, cage.w, cage.h};
 }
 
 std::unique_ptr<RandomSource> random_for(Program& program, int index) {
@@ -134,8 +133,8 @@ void restart_primary(Program& program, const Monitor& primary) {
   const auto height = narrow16(height_of(primary.area));
   host.hide_saver_window();
   host.resize_saver_window(width * host.twips_per_pixel_x(), height * host.twips_per_pixel_y());
-  host.move_saver_window(primary.area.left * host.twips_per_pixel_x(),
-                         primary.area.top * host.twips_per_pixel_y());
+  host.move_saver_window(primary.area.x * host.twips_per_pixel_x(),
+                         primary.area.y * host.twips_per_pixel_y());
   place_saver_control(program, SaverControl::work_buffer, width, height, 0, 0);
   place_saver_control(program, SaverControl::background_buffer, width, height, 0, 0);
   program.show.use_scale(wanted_scale(program, primary));
@@ -147,15 +146,15 @@ void restart_primary(Program& program, const Monitor& primary) {
 
 }  // namespace
 
-ScreenRect cursor_cage_for(std::int32_t width, std::int32_t height) {
-  const auto fit = [](std::int32_t from, std::int32_t to, std::int32_t side) {
-    const std::int32_t size = std::min(to - from, std::max(side, 1));
+Rect cursor_cage_for(std::int32_t width, std::int32_t height) {
+  const auto fit = [](std::int32_t from, std::int32_t length, std::int32_t side) {
+    const std::int32_t size = std::min(length, std::max(side, 1));
     const std::int32_t start = std::clamp(from, 0, std::max(side, 1) - size);
-    return std::pair{start, start + size};
+    return std::pair{start, size};
   };
-  const auto [left, right] = fit(kCursorCage.left, kCursorCage.right, width);
-  const auto [top, bottom] = fit(kCursorCage.top, kCursorCage.bottom, height);
-  return {left, top, right, bottom};
+  const auto [left, cage_width] = fit(kCursorCage.x, kCursorCage.w, width);
+  const auto [top, cage_height] = fit(kCursorCage.y, kCursorCage.h, height);
+  return {left, top, cage_width, cage_height};
 }
 
 std::int16_t timer_interval_for(std::int16_t speed) {
@@ -181,9 +180,9 @@ void open_saver(Program& program) {
   const double height_twips = m.scr_h * host.twips_per_pixel_y();
   host.resize_saver_window(width_twips, height_twips);
   // Wholly off screen: below and right of every monitor.
-  const ScreenRect corner = off_screen_corner(monitors);
-  host.move_saver_window(std::max<double>(width_twips, corner.left * host.twips_per_pixel_x()),
-                         std::max<double>(height_twips, corner.top * host.twips_per_pixel_y()));
+  const Point corner = off_screen_corner(monitors);
+  host.move_saver_window(std::max<double>(width_twips, corner.x * host.twips_per_pixel_x()),
+                         std::max<double>(height_twips, corner.y * host.twips_per_pixel_y()));
   place_saver_control(program, SaverControl::focus_holder, 30, 30, -50, 0);
   host.show_saver_window();
   host.focus_saver_window();

@@ -10,13 +10,13 @@ namespace nagiroo {
 struct Program;
 
 // On the primary monitor, from its top-left corner.
-inline constexpr ScreenRect kCursorCage{250, 250, 300, 300};
+inline constexpr Rect kCursorCage{250, 250, 50, 50};
 inline constexpr std::int32_t kCursorHomeX = 275;
 inline constexpr std::int32_t kCursorHomeY = 275;
 
 // The pointer's square on a screen of `width` x `height` pixels: kCursorCage, moved up and left
 // only as far as it must to lie inside the screen (and cut to a screen smaller than it).
-ScreenRect cursor_cage_for(std::int32_t width, std::int32_t height);
+Rect cursor_cage_for(std::int32_t width, std::int32_t height);
 
 // Builds the full-screen window while hidden, starts the show, sets the timer, shows it
 // top-most. Every further monitor gets a window and a bear of its own, set up beside it.

@@ -22,16 +22,15 @@ std::vector<DialogControl> tab_index_order() {
 
 }  // namespace
 
-PixelBox control_box(const ControlSpec& design, double twips_per_pixel_x,
-                     double twips_per_pixel_y) {
+Rect control_box(const ControlSpec& design, double twips_per_pixel_x, double twips_per_pixel_y) {
   const DialogPosition at = dialog_position(design);
   return {twips_to_pixels(at.left, twips_per_pixel_x), twips_to_pixels(at.top, twips_per_pixel_y),
           twips_to_pixels(design.width, twips_per_pixel_x),
           twips_to_pixels(design.height, twips_per_pixel_y)};
 }
 
-PixelBox dialog_client_box(double twips_per_pixel_x, double twips_per_pixel_y) {
-  return {0, 0, twips_to_pixels(kDialogClientWidth, twips_per_pixel_x),
+Size dialog_client_size(double twips_per_pixel_x, double twips_per_pixel_y) {
+  return {twips_to_pixels(kDialogClientWidth, twips_per_pixel_x),
           twips_to_pixels(kDialogClientHeight, twips_per_pixel_y)};
 }
 

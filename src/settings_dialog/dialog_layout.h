@@ -9,22 +9,15 @@
 #include <span>
 #include <string_view>
 
+#include "engine/geometry.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo {
 
 // A control's place in the dialog's client area, pixels.
-struct PixelBox {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  friend bool operator==(const PixelBox&, const PixelBox&) = default;
-};
-
-PixelBox control_box(const ControlSpec& design, double twips_per_pixel_x, double twips_per_pixel_y);
-// The client area's width and height (left and top 0).
-PixelBox dialog_client_box(double twips_per_pixel_x, double twips_per_pixel_y);
+Rect control_box(const ControlSpec& design, double twips_per_pixel_x, double twips_per_pixel_y);
+// The client area's width and height, pixels.
+Size dialog_client_size(double twips_per_pixel_x, double twips_per_pixel_y);
 
 // The controls that take the focus, by tab index: the order Tab moves the focus in.
 std::span<const DialogControl> focus_order();

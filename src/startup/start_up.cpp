@@ -42,10 +42,9 @@ void start_saver(Program& program) {
   m.scr_h = round16(host.screen_height_twips() / host.twips_per_pixel_y());
   host.create_saver_window();
   // On a screen smaller than the square's place it moves inside, so the pointer stays held.
-  const ScreenRect cage = cursor_cage_for(m.scr_w, m.scr_h);
+  const Rect cage = cursor_cage_for(m.scr_w, m.scr_h);
   confine_cursor(program, cage);
-  host.set_cursor_position(cage.left + (cage.right - cage.left) / 2,
-                           cage.top + (cage.bottom - cage.top) / 2);
+  host.set_cursor_position(cage.x + cage.w / 2, cage.y + cage.h / 2);
   open_saver(program);
 }
 
@@ -53,7 +52,7 @@ void start_preview(Program& program, std::int32_t handle) {
   SceneRecord& m = program.record;
   Host& host = program.host;
   m.saver_on = false;
-  ScreenRect rect{};
+  Rect rect{};
   if (!host.window_bounds(handle, rect)) {
     // No window to show the preview in: nothing would ever end the program.
     end_program(program);
@@ -61,8 +60,8 @@ void start_preview(Program& program, std::int32_t handle) {
   }
   m.org_left = 0;
   m.org_top = 0;
-  const double width = static_cast<double>(rect.right) - static_cast<double>(rect.left);
-  const double height = static_cast<double>(rect.bottom) - static_cast<double>(rect.top);
+  const double width = rect.w;
+  const double height = rect.h;
   m.scr_w = twips16(width * host.twips_per_pixel_x());
   m.scr_h = twips16(height * host.twips_per_pixel_y());
   host.create_saver_window();

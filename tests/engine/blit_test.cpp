@@ -31,7 +31,7 @@ TEST(BlitRops, EachOperationCombinesEveryBitOnXrgb) {
       for (std::uint32_t d : kPatterns) {
         Surface src(1, 1, s);
         Surface dst(1, 1, d);
-        EXPECT_TRUE(blit(dst, 0, 0, 1, 1, src, 0, 0, rop));
+        EXPECT_TRUE(blit(dst, {0, 0, 1, 1}, src, {0, 0}, rop));
         EXPECT_EQ(dst.pixel(0, 0), expected(rop, s, d))
             << std::hex << "rop " << static_cast<std::uint32_t>(rop) << " s " << s << " d " << d;
         EXPECT_EQ(dst.pixel(0, 0) & 0xFF000000u, 0u) << "top byte must stay zero";
@@ -59,8 +59,8 @@ TEST(BlitRops, ErasePairDrawsImageWhereMaskBlackAndKeepsDestinationWhereWhite) {
     mask.set_pixel(x, 1, kBlack);
     image.set_pixel(x, 1, 0x3C3C3C);
   }
-  blit(dst, 0, 0, dst.width(), 2, mask, 0, 0, Rop::SRCERASE);
-  blit(dst, 0, 0, dst.width(), 2, image, 0, 0, Rop::SRCINVERT);
+  blit(dst, {0, 0, dst.width(), 2}, mask, {0, 0}, Rop::SRCERASE);
+  blit(dst, {0, 0, dst.width(), 2}, image, {0, 0}, Rop::SRCINVERT);
   for (int x = 0; x < dst.width(); ++x) {
     EXPECT_EQ(dst.pixel(x, 0), kPatterns[x]) << x;
     EXPECT_EQ(dst.pixel(x, 1), 0x3C3C3Cu) << x;
@@ -104,7 +104,7 @@ TEST_P(BlitClipping, WritesOnlyInsideTheDestinationAndNeverWraps) {
   for (Rop rop : {Rop::SRCCOPY, Rop::SRCERASE, Rop::SRCINVERT}) {
     Surface d = dst;
     const Surface want = reference_blit(dst, c.x, c.y, c.w, c.h, src, 10, 10, rop);
-    const bool reported = blit(d, c.x, c.y, c.w, c.h, src, 10, 10, rop);
+    const bool reported = blit(d, {c.x, c.y, c.w, c.h}, src, {10, 10}, rop);
     EXPECT_EQ(d, want) << c.name;
     EXPECT_EQ(d.width(), 13);
     EXPECT_EQ(d.height(), 9);
@@ -143,7 +143,7 @@ TEST(BlitClipping, SpriteLargerThanTheSurfaceOverEachEdge) {
   for (auto [x, y] : std::vector<std::pair<int, int>>{
            {-95, 5}, {15, 5}, {5, -95}, {5, 15}, {-95, -95}, {15, 15}, {-40, -40}, {-200, 0}}) {
     Surface dst(20, 20, 0x010203);
-    blit(dst, x, y, 100, 100, sprite, 0, 0, Rop::SRCCOPY);
+    blit(dst, {x, y, 100, 100}, sprite, {0, 0}, Rop::SRCCOPY);
     for (int dy = 0; dy < 20; ++dy) {
       for (int dx = 0; dx < 20; ++dx) {
         const bool covered = dx >= x && dx < x + 100 && dy >= y && dy < y + 100;
@@ -157,7 +157,7 @@ TEST(BlitClipping, SpriteLargerThanTheSurfaceOverEachEdge) {
 TEST(BlitSource, ARectangleLeavingTheSourceDoesNotReadOutsideIt) {
   Surface src(4, 4, 0x222222);
   Surface dst(10, 10, 0x777777);
-  blit(dst, 0, 0, 10, 10, src, 2, 2, Rop::SRCCOPY);
+  blit(dst, {0, 0, 10, 10}, src, {2, 2}, Rop::SRCCOPY);
   EXPECT_EQ(dst.pixel(0, 0), 0x222222u);
   EXPECT_EQ(dst.pixel(1, 1), 0x222222u);
   // Pixels whose source lies outside are either skipped or copied from inside; never garbage.
@@ -166,6 +166,56 @@ TEST(BlitSource, ARectangleLeavingTheSourceDoesNotReadOutsideIt) {
       const auto p = dst.pixel(x, y);
       EXPECT_TRUE(p == 0x222222u || p == 0x777777u) << x << "," << y;
     }
+}
+
+struct SourceClipCase {
+  const char* what;
+  Rect at;
+  Point from;
+};
+
+// Destination 13 x 9, source 6 x 5.
+const SourceClipCase kSourceClipCases[] = {
+    {"left of and above the source", {1, 1, 8, 7}, {-3, -2}},
+    {"right of and below the source", {0, 0, 10, 8}, {3, 2}},
+    {"over every edge of the source", {0, 0, 13, 9}, {-4, -3}},
+    {"over the edges of both", {-2, -1, 12, 9}, {-3, -2}},
+    {"wholly left of the source", {0, 0, 4, 4}, {-4, 0}},
+    {"wholly above the source", {2, 2, 3, 3}, {0, -3}},
+    {"wholly below the source", {2, 2, 3, 3}, {0, 5}},
+    {"in the destination only where outside the source", {10, 2, 6, 3}, {-3, 0}},
+};
+
+TEST(BlitSource, PixelsWhoseSourceLiesOutsideItAreSkipped) {
+  Surface src(6, 5);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x)
+      src.set_pixel(x, y, 0x800000u + static_cast<std::uint32_t>(y * 256 + x));
+  Surface dst(13, 9);
+  for (int y = 0; y < dst.height(); ++y)
+    for (int x = 0; x < dst.width(); ++x)
+      dst.set_pixel(x, y, 0x100000u + static_cast<std::uint32_t>(y * 256 + x));
+  for (const SourceClipCase& c : kSourceClipCases) {
+    for (Rop rop : {Rop::SRCCOPY, Rop::SRCERASE, Rop::SRCINVERT}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", rop " << static_cast<std::uint32_t>(rop));
+      // Straight from the definition: source pixel (from + (i, j)) onto at + (i, j), where both
+      // exist.
+      Surface want = dst;
+      bool any = false;
+      for (int j = 0; j < c.at.h; ++j) {
+        for (int i = 0; i < c.at.w; ++i) {
+          const int dx = c.at.x + i, dy = c.at.y + j, sx = c.from.x + i, sy = c.from.y + j;
+          if (dx < 0 || dy < 0 || dx >= dst.width() || dy >= dst.height()) continue;
+          if (sx < 0 || sy < 0 || sx >= src.width() || sy >= src.height()) continue;
+          want.set_pixel(dx, dy, expected(rop, src.pixel(sx, sy), dst.pixel(dx, dy)));
+          any = true;
+        }
+      }
+      Surface got = dst;
+      EXPECT_EQ(blit(got, c.at, src, c.from, rop), any);
+      EXPECT_EQ(got, want);
+    }
+  }
 }
 
 TEST(SurfaceBasics, SizeFillAndResetKeepTheTopByteZero) {
@@ -218,8 +268,8 @@ TEST_P(BlitEnlarged, EqualsThePlainTransferOfTheEnlargedSourceInsideTheClip) {
     const Surface before = numbered(31, 23);
     Surface got = before;
     Surface plain = before;
-    blit_enlarged(got, c.x, c.y, c.w, c.h, src, c.sx, c.sy, rop, c.scale, c.clip);
-    blit(plain, c.x, c.y, c.w * c.scale, c.h * c.scale, big_src, c.sx * c.scale, c.sy * c.scale,
+    blit_enlarged(got, {c.x, c.y}, src, {c.sx, c.sy, c.w, c.h}, rop, c.scale, c.clip);
+    blit(plain, {c.x, c.y, c.w * c.scale, c.h * c.scale}, big_src, {c.sx * c.scale, c.sy * c.scale},
          rop);
     for (int y = 0; y < before.height(); ++y) {
       for (int x = 0; x < before.width(); ++x) {
@@ -321,10 +371,10 @@ TEST(OnePassDrawing, MaskedEqualsTheEraseThenInvertBlitsAndClipsTheSameWay) {
                        : scrambled_picture(23, 17, 4);
         };
         Surface want = destination();
-        const bool want_drawn = blit(want, c.x, c.y, c.w, c.h, mask, c.sx, c.sy, Rop::SRCERASE);
-        blit(want, c.x, c.y, c.w, c.h, *picture, c.sx, c.sy, Rop::SRCINVERT);
+        const bool want_drawn = blit(want, {c.x, c.y, c.w, c.h}, mask, {c.sx, c.sy}, Rop::SRCERASE);
+        blit(want, {c.x, c.y, c.w, c.h}, *picture, {c.sx, c.sy}, Rop::SRCINVERT);
         Surface got = destination();
-        EXPECT_EQ(blit_masked(got, c.x, c.y, c.w, c.h, mask, *picture, c.sx, c.sy), want_drawn);
+        EXPECT_EQ(blit_masked(got, {c.x, c.y, c.w, c.h}, mask, *picture, {c.sx, c.sy}), want_drawn);
         ASSERT_EQ(got, want);  // every bit of every pixel, the top byte too
       }
     }
@@ -341,10 +391,10 @@ TEST(OnePassDrawing, SilhouetteEqualsTheMaskErasedThenInvertedAndClipsTheSameWay
                      : scrambled_picture(23, 17, 4);
       };
       Surface want = destination();
-      const bool want_drawn = blit(want, c.x, c.y, c.w, c.h, mask, c.sx, c.sy, Rop::SRCERASE);
-      blit(want, c.x, c.y, c.w, c.h, mask, c.sx, c.sy, Rop::SRCINVERT);
+      const bool want_drawn = blit(want, {c.x, c.y, c.w, c.h}, mask, {c.sx, c.sy}, Rop::SRCERASE);
+      blit(want, {c.x, c.y, c.w, c.h}, mask, {c.sx, c.sy}, Rop::SRCINVERT);
       Surface got = destination();
-      EXPECT_EQ(blit_silhouette(got, c.x, c.y, c.w, c.h, mask, c.sx, c.sy), want_drawn);
+      EXPECT_EQ(blit_silhouette(got, {c.x, c.y, c.w, c.h}, mask, {c.sx, c.sy}), want_drawn);
       ASSERT_EQ(got, want);
     }
   }
@@ -355,17 +405,17 @@ TEST(OnePassDrawing, ASourceThatIsTheDestinationGivesWhatTheTwoBlitsGive) {
   const Surface start = scrambled_picture(23, 17, 5);
   const Surface other = scrambled_picture(23, 17, 6);
   Surface want = start;
-  blit(want, 3, 2, 12, 9, want, 5, 4, Rop::SRCERASE);
-  blit(want, 3, 2, 12, 9, other, 5, 4, Rop::SRCINVERT);
+  blit(want, {3, 2, 12, 9}, want, {5, 4}, Rop::SRCERASE);
+  blit(want, {3, 2, 12, 9}, other, {5, 4}, Rop::SRCINVERT);
   Surface got = start;
-  blit_masked(got, 3, 2, 12, 9, got, other, 5, 4);
+  blit_masked(got, {3, 2, 12, 9}, got, other, {5, 4});
   EXPECT_EQ(got, want);
 
   want = start;
-  blit(want, 3, 2, 12, 9, want, 5, 4, Rop::SRCERASE);
-  blit(want, 3, 2, 12, 9, want, 5, 4, Rop::SRCINVERT);
+  blit(want, {3, 2, 12, 9}, want, {5, 4}, Rop::SRCERASE);
+  blit(want, {3, 2, 12, 9}, want, {5, 4}, Rop::SRCINVERT);
   got = start;
-  blit_silhouette(got, 3, 2, 12, 9, got, 5, 4);
+  blit_silhouette(got, {3, 2, 12, 9}, got, {5, 4});
   EXPECT_EQ(got, want);
 }
 

@@ -119,8 +119,7 @@ class RecordingSink final : public FrameSink {
   void present(const Surface& frame, const Rect& changed) override {
     if (window.width() != frame.width() || window.height() != frame.height())
       window.reset(frame.width(), frame.height(), 0x0BAD0B);
-    blit(window, changed.x, changed.y, changed.w, changed.h, frame, changed.x, changed.y,
-         Rop::SRCCOPY);
+    blit(window, changed, frame, changed.origin(), Rop::SRCCOPY);
     ++presents;
     changes.push_back(changed);
   }

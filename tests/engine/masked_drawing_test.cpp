@@ -112,7 +112,7 @@ TEST(MaskedDrawing, DrawMaskedUsesTheCellAtTheGivenSourceColumn) {
   const Surface bg = desktop_picture(120, 90);
   for (int frame : {0, 3, 11}) {
     Surface dst = bg;
-    draw_masked(dst, -7, -2, 100, 100, sheets.pictures[kRiderMask], sheets.pictures[kRiderImage],
+    draw_masked(dst, {-7, -2, 100, 100}, sheets.pictures[kRiderMask], sheets.pictures[kRiderImage],
                 frame * 100);
     EXPECT_EQ(dst, with_sprite(bg, SheetId::rider, frame, 100, -7, -2)) << frame;
   }
@@ -124,10 +124,10 @@ TEST(SilhouetteStamp, BlackensExactlyUnderOpaquePixelsAndIsIdempotent) {
     for (bool picture : {false, true}) {
       const Surface bg = picture ? desktop_picture(200, 150) : Surface(200, 150, 0x336699);
       Surface dst = bg;
-      stamp_silhouette(dst, at.x, at.y, 100, 100, sheets.pictures[kWipeoutRMask], 400);
+      stamp_silhouette(dst, {at.x, at.y, 100, 100}, sheets.pictures[kWipeoutRMask], 400);
       const Surface once = dst;
       ASSERT_EQ(once, with_stamp(bg, 100, at.x, at.y)) << at.x << "," << at.y;
-      stamp_silhouette(dst, at.x, at.y, 100, 100, sheets.pictures[kWipeoutRMask], 400);
+      stamp_silhouette(dst, {at.x, at.y, 100, 100}, sheets.pictures[kWipeoutRMask], 400);
       ASSERT_EQ(dst, once) << "a second stamp at the same place changes nothing";
     }
   }

@@ -71,13 +71,13 @@ TEST(SolidSurface, EveryOperationGivesWhatTheSamePictureInMemoryGives) {
         Surface into_plain = picture;
         Surface into_solid = picture;
         // Hanging over the edges, from an offset in the source.
-        blit(into_plain, -7, 30, 45, 30, plain, 3, 2, c.rop);
-        blit(into_solid, -7, 30, 45, 30, solid, 3, 2, c.rop);
+        blit(into_plain, {-7, 30, 45, 30}, plain, {3, 2}, c.rop);
+        blit(into_solid, {-7, 30, 45, 30}, solid, {3, 2}, c.rop);
         EXPECT_EQ(into_solid, into_plain);
         EXPECT_FALSE(solid.holds_pixels()) << "reading takes no memory";
       } else {
-        blit(plain, 10, -5, 45, 30, picture, 2, 1, c.rop);
-        blit(solid, 10, -5, 45, 30, picture, 2, 1, c.rop);
+        blit(plain, {10, -5, 45, 30}, picture, {2, 1}, c.rop);
+        blit(solid, {10, -5, 45, 30}, picture, {2, 1}, c.rop);
         EXPECT_EQ(solid, plain);
       }
     }
@@ -89,7 +89,7 @@ TEST(StoreSurface, DrawsIntoTheStoreAndCopiesIntoMemoryOfTheirOwn) {
   Surface over(20, 10, store);
   EXPECT_EQ(over.store(), store.get());
   over.set_pixel(19, 9, 0x102030);
-  blit(over, 0, 0, 5, 5, busy_picture(5, 5), 0, 0, Rop::SRCCOPY);
+  blit(over, {0, 0, 5, 5}, busy_picture(5, 5), {0, 0}, Rop::SRCCOPY);
   EXPECT_EQ(store->memory[199], 0x102030u) << "row after row, no gap";
   EXPECT_EQ(store->memory[2 * 20 + 3], desktop_colour(3, 2));
 
@@ -131,15 +131,15 @@ TEST(StoreSurface, AnUntouchedBlackStoreIsUsedOnlyFromTheFirstWriteOn) {
     EXPECT_FALSE(over.holds_pixels());
     EXPECT_EQ(over, Surface(30, 20));
     EXPECT_EQ(over.store(), store.get());
-    blit(over, 0, 0, 30, 20, Surface::solid(30, 20), 0, 0, Rop::SRCCOPY);
+    blit(over, {0, 0, 30, 20}, Surface::solid(30, 20), {0, 0}, Rop::SRCCOPY);
     EXPECT_FALSE(over.holds_pixels()) << "black onto black changes nothing";
     Surface moved = std::move(over);
     EXPECT_FALSE(moved.holds_pixels()) << "a move keeps it untouched";
     EXPECT_EQ(moved.store(), store.get());
     Surface plain(30, 20);
     const Surface picture = busy_picture(10, 8);
-    blit(moved, 25, -3, 10, 8, picture, 0, 0, Rop::SRCINVERT);
-    blit(plain, 25, -3, 10, 8, picture, 0, 0, Rop::SRCINVERT);
+    blit(moved, {25, -3, 10, 8}, picture, {0, 0}, Rop::SRCINVERT);
+    blit(plain, {25, -3, 10, 8}, picture, {0, 0}, Rop::SRCINVERT);
     EXPECT_TRUE(moved.holds_pixels());
     EXPECT_EQ(moved, plain);
     EXPECT_EQ(store->memory[29], plain.pixel(29, 0)) << "drawn in the store itself";
@@ -150,7 +150,7 @@ TEST(StoreSurface, AnUntouchedBlackStoreIsUsedOnlyFromTheFirstWriteOn) {
     auto store = std::make_shared<FreshStore>(12, 9);
     Surface over(12, 9, store, Start::black);
     const Surface picture = busy_picture(12, 9);
-    blit(over, 0, 0, 12, 9, picture, 0, 0, Rop::SRCCOPY);
+    blit(over, {0, 0, 12, 9}, picture, {0, 0}, Rop::SRCCOPY);
     EXPECT_EQ(store->overwrites, 1);
     EXPECT_EQ(over, picture);
     EXPECT_EQ(store->memory[12 * 9 - 1], picture.pixel(11, 8));
@@ -271,8 +271,7 @@ TEST(ShowBuffers, AWindowShowingBlackIsSentOnlyWhatTheFramesDrawOverIt) {
     }
     void present(const Surface& frame, const Rect& changed) override {
       if (frames++ == 0) first_change = changed;
-      blit(shown, changed.x, changed.y, changed.w, changed.h, frame, changed.x, changed.y,
-           Rop::SRCCOPY);
+      blit(shown, changed, frame, changed.origin(), Rop::SRCCOPY);
     }
     std::shared_ptr<FreshStore> image;
     Surface shown;

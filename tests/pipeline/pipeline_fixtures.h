@@ -71,7 +71,7 @@ class PictureScreen final : public ScreenCapture {
  public:
   explicit PictureScreen(const Surface& picture) : picture_(picture) {}
   void capture_screen(Surface& into) override {
-    blit(into, 0, 0, into.width(), into.height(), picture_, 0, 0, Rop::SRCCOPY);
+    blit(into, into.bounds(), picture_, {0, 0}, Rop::SRCCOPY);
   }
 
  private:

@@ -71,8 +71,8 @@ TEST_P(ScaledShow, EveryFrameIsTheEnlargedFrameOfTheSmallScreen) {
   const Surface small_desktop = desktop(c.width, c.height, 0x5A5A5A);
   // The large desktop: the small one enlarged, then the strip in a pattern of its own.
   Surface big_desktop = desktop(c.width * scale + strip_x, c.height * scale + strip_y, 0x0F0F0F);
-  blit(big_desktop, 0, 0, c.width * scale, c.height * scale, enlarged(small_desktop, scale), 0, 0,
-       Rop::SRCCOPY);
+  blit(big_desktop, {0, 0, c.width * scale, c.height * scale}, enlarged(small_desktop, scale),
+       {0, 0}, Rop::SRCCOPY);
   const Surface strip =
       mode == 0 ? Surface(big_desktop.width(), big_desktop.height(), kBlack) : big_desktop;
 

@@ -63,13 +63,13 @@ TEST(DialogLayout, TabWalksTheStopsRoundBothWays) {
 
 TEST(DialogLayout, ControlsArePlacedInPixelsFromTheirFramesCorner) {
   // 15 twips a pixel: 96 dpi.
-  EXPECT_EQ(control_box(dialog_control(C::speed_bar), 15, 15), (PixelBox{24, 24, 233, 17}));
-  EXPECT_EQ(control_box(dialog_control(C::ok_button), 15, 15), (PixelBox{384, 120, 105, 33}));
-  EXPECT_EQ(dialog_client_box(15, 15), (PixelBox{0, 0, 494, 156}));
+  EXPECT_EQ(control_box(dialog_control(C::speed_bar), 15, 15), (Rect{24, 24, 233, 17}));
+  EXPECT_EQ(control_box(dialog_control(C::ok_button), 15, 15), (Rect{384, 120, 105, 33}));
+  EXPECT_EQ(dialog_client_size(15, 15), (Size{494, 156}));
   // 10 twips a pixel (144 dpi): halves round away from zero.
-  EXPECT_EQ(control_box(dialog_control(C::mascot_1), 10, 10), (PixelBox{12, 156, 74, 74}));
+  EXPECT_EQ(control_box(dialog_control(C::mascot_1), 10, 10), (Rect{12, 156, 74, 74}));
   // 12 twips a pixel (120 dpi).
-  EXPECT_EQ(dialog_client_box(12, 12), (PixelBox{0, 0, 618, 195}));
+  EXPECT_EQ(dialog_client_size(12, 12), (Size{618, 195}));
 }
 
 TEST(DialogLayout, TheJapaneseFaceComesBeforeItsStandIns) {

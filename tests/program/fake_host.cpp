@@ -130,7 +130,7 @@ bool FakeHost::other_instance_running() {
   return other_copy_running;
 }
 
-bool FakeHost::window_bounds(std::int32_t window, ScreenRect& rect) {
+bool FakeHost::window_bounds(std::int32_t window, Rect& rect) {
   log.push_back(call("window_bounds", window));
   const auto found = windows.find(window);
   if (found == windows.end()) return false;
@@ -142,8 +142,9 @@ void FakeHost::change_password(std::int32_t owner) {
   log.push_back(call("change_password", kPasswordProvider, owner));
 }
 
-void FakeHost::confine_cursor(const ScreenRect& rect) {
-  log.push_back(call("confine_cursor", rect.left, rect.top, rect.right, rect.bottom));
+void FakeHost::confine_cursor(const Rect& rect) {
+  // By its edges.
+  log.push_back(call("confine_cursor", rect.x, rect.y, rect.right(), rect.bottom()));
 }
 
 void FakeHost::set_cursor_position(std::int32_t x, std::int32_t y) {
@@ -151,12 +152,12 @@ void FakeHost::set_cursor_position(std::int32_t x, std::int32_t y) {
   log.push_back(call("set_cursor_position", x, y));
 }
 
-Point32 FakeHost::caret_position() {
+Point FakeHost::caret_position() {
   log.push_back("caret_position");
   return caret;
 }
 
-Point32 FakeHost::cursor_position() {
+Point FakeHost::cursor_position() {
   log.push_back("cursor_position");
   return cursor;
 }
@@ -236,13 +237,12 @@ class FakeMonitorWindow final : public MonitorWindow, private ScreenCapture, pri
   FakeMonitorWindow(FakeHost& host, const Monitor& monitor)
       : host_(host),
         area_(monitor.area),
-        name_(call("monitor", area_.left) + "," + std::to_string(area_.top) + ":") {
-    host_.log.push_back(
-        call(name_, "open", area_.right - area_.left, area_.bottom - area_.top, monitor.scale));
+        name_(call("monitor", area_.x) + "," + std::to_string(area_.y) + ":") {
+    host_.log.push_back(call(name_, "open", area_.w, area_.h, monitor.scale));
   }
   ~FakeMonitorWindow() override {
     host_.log.push_back(call(name_, "close"));
-    host_.monitor_frames.erase({area_.left, area_.top});
+    host_.monitor_frames.erase({area_.x, area_.y});
   }
   void show_on_top() override { host_.log.push_back(call(name_, "show_on_top")); }
   ScreenCapture& screen() override { return *this; }
@@ -252,17 +252,17 @@ class FakeMonitorWindow final : public MonitorWindow, private ScreenCapture, pri
   void capture_screen(Surface& into) override {
     for (int y = 0; y < into.height(); ++y) {
       for (int x = 0; x < into.width(); ++x)
-        into.set_pixel(x, y, desktop_pixel(area_.left + x, area_.top + y));
+        into.set_pixel(x, y, desktop_pixel(area_.x + x, area_.y + y));
     }
     host_.log.push_back(call(name_, "capture_screen", into.width(), into.height()));
   }
   void present(const Surface& frame, const Rect& /*changed*/) override {
-    host_.monitor_frames[{area_.left, area_.top}] = frame;
+    host_.monitor_frames[{area_.x, area_.y}] = frame;
     host_.log.push_back(call(name_, "present"));
   }
 
   FakeHost& host_;
-  ScreenRect area_;
+  Rect area_;
   std::string name_;
 };
 

@@ -86,17 +86,17 @@ class FakeHost final : public Host,
   double screen_height_twips() override { return screen_height_px * tpp_y; }
   double twips_per_pixel_x() override { return tpp_x; }
   double twips_per_pixel_y() override { return tpp_y; }
-  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, Rect& rect) override;
   void change_password(std::int32_t owner) override;
   void serve_pending_events() override { log.push_back("serve_pending_events"); }
   void end_program() override { log.push_back("end_program"); }
   SettingsStore& settings_store() override { return store; }
 
-  void confine_cursor(const ScreenRect& rect) override;
+  void confine_cursor(const Rect& rect) override;
   void release_cursor() override { log.push_back("release_cursor"); }
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point32 caret_position() override;
-  Point32 cursor_position() override;
+  Point caret_position() override;
+  Point cursor_position() override;
 
   void create_saver_window() override { log.push_back("create_saver_window"); }
   void embed_saver_window(std::int32_t parent) override;
@@ -130,13 +130,13 @@ class FakeHost final : public Host,
   std::string arguments;
   bool other_copy_running = false;  // another process holds the one-copy claim
   bool claimed = false;             // this one took it
-  std::map<std::int32_t, ScreenRect> windows;
+  std::map<std::int32_t, Rect> windows;
   int screen_width_px = 640;
   int screen_height_px = 480;
   double tpp_x = 15;
   double tpp_y = 15;
-  Point32 caret{0, 0};
-  Point32 cursor{0, 0};  // set_cursor_position moves it
+  Point caret{0, 0};
+  Point cursor{0, 0};  // set_cursor_position moves it
   // Each check takes its answer from the front (true when empty); `during_check` runs inside
   // it, as the events a modal dialog lets through.
   std::deque<bool> check_answers;

@@ -13,8 +13,8 @@ namespace nagiroo::testing {
 namespace {
 
 constexpr Monitor kPrimary{{0, 0, 640, 480}};
-constexpr Monitor kRight{{640, 0, 960, 240}};  // 320 x 240 right of the primary
-constexpr Monitor kLeft{{-200, -100, 0, 50}};  // 200 x 150 left of and above it
+constexpr Monitor kRight{{640, 0, 320, 240}};     // right of the primary
+constexpr Monitor kLeft{{-200, -100, 200, 150}};  // left of and above it
 constexpr std::uint64_t kSeed = 40;
 
 // A show on its own, as nagiroo-render runs one: the reference for a monitor's frames.
@@ -26,8 +26,7 @@ struct LoneShow {
     m.saver_on = true;
     m.speed = 20;
     m.mouse_mode = 1;
-    show.size_screen(monitor.area.right - monitor.area.left, monitor.area.bottom - monitor.area.top,
-                     scale);
+    show.size_screen(monitor.area.w, monitor.area.h, scale);
     start_show(show);
   }
   void tick() { next_frame(show); }
@@ -38,11 +37,11 @@ struct LoneShow {
     void capture_screen(Surface& into) override {
       for (int y = 0; y < into.height(); ++y)
         for (int x = 0; x < into.width(); ++x)
-          into.set_pixel(x, y, desktop_pixel(area_.left + x, area_.top + y));
+          into.set_pixel(x, y, desktop_pixel(area_.x + x, area_.y + y));
     }
 
    private:
-    ScreenRect area_;
+    Rect area_;
   };
   class Keeper final : public FrameSink {
    public:
@@ -94,16 +93,16 @@ TEST_F(Monitors, EachFurtherMonitorGetsAWindowAndABearOfItsOwnBeforeAnyWindowSho
   // The saver window first goes below and right of every monitor, where nothing can see it.
   EXPECT_EQ(host.count("move_saver_window 14400 7200"), 1);
   for (const Monitor& monitor : {kRight, kLeft}) {
-    SCOPED_TRACE(monitor.area.left);
+    SCOPED_TRACE(monitor.area.x);
     MonitorBear& bear = bear_on(monitor);
-    const int width = monitor.area.right - monitor.area.left;
-    const int height = monitor.area.bottom - monitor.area.top;
+    const int width = monitor.area.w;
+    const int height = monitor.area.h;
     EXPECT_EQ(bear.record.scr_w, width);
     EXPECT_EQ(bear.record.scr_h, height);
     // Its backdrop is its own part of the desktop.
-    EXPECT_EQ(bear.show.background.pixel(0, 0), desktop_pixel(monitor.area.left, monitor.area.top));
+    EXPECT_EQ(bear.show.background.pixel(0, 0), desktop_pixel(monitor.area.x, monitor.area.y));
     EXPECT_EQ(bear.show.background.pixel(width - 1, height - 1),
-              desktop_pixel(monitor.area.right - 1, monitor.area.bottom - 1));
+              desktop_pixel(monitor.area.right() - 1, monitor.area.bottom() - 1));
     // The walk-in along its own bottom edge, from its own right edge.
     EXPECT_EQ(bear.record.scene, Scene::walk_in);
     EXPECT_EQ(bear.record.pos_x, width - 5);
@@ -142,8 +141,7 @@ TEST_F(Monitors, EachMonitorRunsTheStreamOfSeedNPlusItsIndex) {
   EXPECT_EQ(bear_on(kRight).show.work, references[0]->show.work);
   EXPECT_EQ(bear_on(kLeft).record, references[1]->m);
   EXPECT_EQ(bear_on(kLeft).show.background, references[1]->show.background);
-  EXPECT_EQ(host.monitor_frames[std::pair(kRight.area.left, kRight.area.top)],
-            references[0]->show.work);
+  EXPECT_EQ(host.monitor_frames[std::pair(kRight.area.x, kRight.area.y)], references[0]->show.work);
 }
 
 TEST_F(Monitors, OneTimerTickDrawsOnEveryMonitorAndWatchesTheInputOnce) {
@@ -208,7 +206,7 @@ TEST_F(Monitors, TheScaleFollowsEachMonitorsDensityUnlessTheSettingFixesIt) {
 
 TEST_F(Monitors, MonitorsRepeatingAnAreaEmptyOrTooLargeForTheSceneGetNoWindow) {
   start_on({kPrimary, kRight, Monitor{kRight.area, 1, 7}, Monitor{kPrimary.area, 1, 9},
-            Monitor{{0, 480, 0, 600}}, Monitor{{960, 0, 960 + 40000, 100}}, kLeft});
+            Monitor{{0, 480, 0, 120}}, Monitor{{960, 0, 40000, 100}}, kLeft});
   EXPECT_EQ(program.other_bears.size(), 2u);
   EXPECT_EQ(host.count("monitor 640,0: open 320 240 1"), 1);
   EXPECT_EQ(host.count("monitor -200,-100: open 200 150 1"), 1);
@@ -255,7 +253,7 @@ TEST_F(Monitors, AMonitorRemovedOrResizedLosesItsBearOrStartsAfresh) {
   EXPECT_EQ(program.other_bears.size(), 1u);
   EXPECT_EQ(bear_on(kLeft).record, left_before);
 
-  const Monitor taller{{-200, -100, 0, 200}};
+  const Monitor taller{{-200, -100, 200, 300}};
   host.monitor_list = {kPrimary, taller};
   host.log.clear();
   monitors_changed(program);

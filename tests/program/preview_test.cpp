@@ -9,7 +9,7 @@ constexpr std::int32_t kHostWindow = 4660;
 
 class Preview : public ProgramTest {
  protected:
-  void start_preview(const std::string& shadow_mode, ScreenRect rect = {300, 200, 452, 312}) {
+  void start_preview(const std::string& shadow_mode, Rect rect = {300, 200, 152, 112}) {
     store_settings("0", "20", shadow_mode);
     host.windows[kHostWindow] = rect;
     start("/p 4660");
@@ -94,7 +94,7 @@ TEST_F(Preview, HostTooLargeForSixteenBitTwipsIsHeldAtTheLargestThatFits) {
 }
 
 TEST_F(Preview, HostOfNoSizeShowsAnEmptyPicture) {
-  start_preview("2", {50, 50, 40, 40});
+  start_preview("2", {50, 50, -10, -10});
   EXPECT_EQ(program.record.scr_w, 0);
   EXPECT_TRUE(host.still_picture.empty());
   EXPECT_EQ(host.count("show_saver_window"), 1);

@@ -13,7 +13,7 @@ class DesktopCopy final : public ScreenCapture {
  public:
   explicit DesktopCopy(const Surface& desktop) : desktop_(desktop) {}
   void capture_screen(Surface& into) override {
-    blit(into, 0, 0, into.width(), into.height(), desktop_, 0, 0, Rop::SRCCOPY);
+    blit(into, into.bounds(), desktop_, {0, 0}, Rop::SRCCOPY);
   }
 
  private:

@@ -13,9 +13,9 @@ namespace {
 
 constexpr char kSaverTitle[] = "SAVER Screen";
 
-Surface crop(const Surface& picture, const MonitorArea& area) {
-  Surface part(area.width, area.height);
-  blit(part, 0, 0, area.width, area.height, picture, area.x, area.y, Rop::SRCCOPY);
+Surface crop(const Surface& picture, const Rect& area) {
+  Surface part(area.w, area.h);
+  blit(part, {0, 0, area.w, area.h}, picture, {area.x, area.y}, Rop::SRCCOPY);
   return part;
 }
 
@@ -38,26 +38,25 @@ TEST(WineMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeAndDesktopAndAKeyOnE
   ASSERT_TRUE(primary) << saver.output();
   EXPECT_EQ(primary->x, 0);
   EXPECT_EQ(primary->y, 0);
-  EXPECT_EQ(primary->width, kTwoMonitors[0].width);
-  EXPECT_EQ(primary->height, kTwoMonitors[0].height);
-  const MonitorArea& second = kTwoMonitors[1];
+  EXPECT_EQ(primary->width, kTwoMonitors[0].w);
+  EXPECT_EQ(primary->height, kTwoMonitors[0].h);
+  const Rect& second = kTwoMonitors[1];
   std::optional<XWindow> second_window;
   ASSERT_TRUE(eventually(
       [&] {
-        return (second_window = session->window_at(second.x, second.y, second.width, second.height))
+        return (second_window = session->window_at(second.x, second.y, second.w, second.h))
             .has_value();
       },
       10s))
       << "no window on the second monitor";
 
   for (int i = 0; i < 2; ++i) {
-    const MonitorArea& monitor = kTwoMonitors[i];
-    const Surface expected =
-        first_show_frame(1, crop(desktop, monitor), monitor.width, monitor.height);
+    const Rect& monitor = kTwoMonitors[i];
+    const Surface expected = first_show_frame(1, crop(desktop, monitor), monitor.w, monitor.h);
     Surface shot;
     EXPECT_TRUE(eventually(
         [&] {
-          shot = session->screenshot(monitor.x, monitor.y, monitor.width, monitor.height);
+          shot = session->screenshot(monitor.x, monitor.y, monitor.w, monitor.h);
           return differing_pixels(shot, expected) == 0;
         },
         10s))
@@ -74,7 +73,7 @@ TEST(WineMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeAndDesktopAndAKeyOnE
   session->input({"keydown", "--window", std::to_string(second_window->id), "a"});
   EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
   EXPECT_FALSE(session->find_window(kSaverTitle));
-  EXPECT_FALSE(session->window_at(second.x, second.y, second.width, second.height));
+  EXPECT_FALSE(session->window_at(second.x, second.y, second.w, second.h));
 }
 
 TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogether) {
@@ -84,10 +83,9 @@ TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogethe
   // Past the walk-ins, whose frames no seed changes.
   std::vector<std::map<std::uint64_t, int>> ticks_of;
   for (int i = 0; i < 2; ++i) {
-    const MonitorArea& monitor = kTwoMonitors[i];
-    ticks_of.push_back(show_frame_ticks(monitor.width, monitor.height,
-                                        static_cast<std::uint64_t>(7 + i),
-                                        (monitor.width + 200) / 5 + 3, 2400));
+    const Rect& monitor = kTwoMonitors[i];
+    ticks_of.push_back(show_frame_ticks(monitor.w, monitor.h, static_cast<std::uint64_t>(7 + i),
+                                        (monitor.w + 200) / 5 + 3, 2400));
   }
   Process saver = session->start("nagiroo.scr", {"/s"}, {{"NAGIROO_SEED", "7"}});
   ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
@@ -96,14 +94,14 @@ TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogethe
       [&] {
         // One picture of both monitors, so both are seen at the same moment; it may fall
         // between the two monitors' frames of one tick.
-        const Surface both = session->screenshot(0, 0, kTwoMonitors[1].x + kTwoMonitors[1].width,
-                                                 kTwoMonitors[0].height);
+        const Surface both =
+            session->screenshot(0, 0, kTwoMonitors[1].x + kTwoMonitors[1].w, kTwoMonitors[0].h);
         int ticks[2] = {-1, -1};
         for (int i = 0; i < 2; ++i) {
-          const MonitorArea& monitor = kTwoMonitors[i];
+          const Rect& monitor = kTwoMonitors[i];
           const auto& table = ticks_of[static_cast<std::size_t>(i)];
-          Surface part(monitor.width, monitor.height);
-          blit(part, 0, 0, monitor.width, monitor.height, both, monitor.x, monitor.y, Rop::SRCCOPY);
+          Surface part(monitor.w, monitor.h);
+          blit(part, {0, 0, monitor.w, monitor.h}, both, {monitor.x, monitor.y}, Rop::SRCCOPY);
           const auto found = table.find(pixel_hash(part));
           if (found != table.end()) ticks[i] = found->second;
         }

@@ -128,8 +128,8 @@ std::string WineSession::windows_path(const fs::path& path) {
 
 WineSession::WineSession(const std::string& name, int width, int height, Layout layout)
     : name_(name),
-      width_(layout == Layout::two_monitors ? kTwoMonitors[1].x + kTwoMonitors[1].width : width),
-      height_(layout == Layout::two_monitors ? kTwoMonitors[0].height : height) {
+      width_(layout == Layout::two_monitors ? kTwoMonitors[1].x + kTwoMonitors[1].w : width),
+      height_(layout == Layout::two_monitors ? kTwoMonitors[0].h : height) {
   if (!fs::exists(template_prefix() / "system.reg")) {
     throw std::runtime_error("no Wine prefix at " + template_prefix().string() +
                              " (the wine_prefix test makes it)");
@@ -166,9 +166,9 @@ WineSession::WineSession(const std::string& name, int width, int height, Layout 
     const std::string outer =
         start_server({"Xvfb", "-screen", "0", "3000x1300x24", "-nolisten", "tcp", "-noreset"}, {});
     std::vector<std::string> xephyr{"Xephyr", "+xinerama", "-extension", "RANDR"};
-    for (const MonitorArea& monitor : kTwoMonitors) {
+    for (const Rect& monitor : kTwoMonitors) {
       xephyr.emplace_back("-screen");
-      xephyr.push_back(std::to_string(monitor.width) + "x" + std::to_string(monitor.height));
+      xephyr.push_back(std::to_string(monitor.w) + "x" + std::to_string(monitor.h));
     }
     for (const char* option : {"-nolisten", "tcp", "-noreset"}) xephyr.emplace_back(option);
     display_ = start_server(xephyr, outer);

@@ -46,15 +46,8 @@ struct XWindow {
   int height = 0;
 };
 
-struct MonitorArea {
-  int x;
-  int y;
-  int width;
-  int height;
-};
-
 // The monitors of a two-monitor session: side by side, the primary first.
-inline constexpr MonitorArea kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}};
+inline constexpr Rect kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}};
 
 class WineSession {
  public:

@@ -34,7 +34,7 @@ std::string size_text(int width, int height) {
 
 Surface crop(const Surface& picture, int x, int y, int width, int height) {
   Surface part(width, height);
-  blit(part, 0, 0, width, height, picture, x, y, Rop::SRCCOPY);
+  blit(part, {0, 0, width, height}, picture, {x, y}, Rop::SRCCOPY);
   return part;
 }
 
@@ -128,26 +128,24 @@ class TwoMonitors : public X11Test {
 TEST_F(TwoMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeSeedAndDesktop) {
   write_settings(config_home(), options(1, kFrozen, 1));
   const auto& [primary, second] = kTwoMonitors;
-  const Surface desktop = test_desktop(second.x + second.width, primary.height);
+  const Surface desktop = test_desktop(second.x + second.w, primary.h);
   show_on_root(display(), desktop);
   std::vector<Surface> expected;
   for (int i = 0; i < 2; ++i) {
-    const MonitorRect& monitor = kTwoMonitors[i];
-    const auto own_desktop =
-        save_png(crop(desktop, monitor.x, monitor.y, monitor.width, monitor.height),
-                 "desktop-" + std::to_string(i) + ".png");
+    const Rect& monitor = kTwoMonitors[i];
+    const auto own_desktop = save_png(crop(desktop, monitor.x, monitor.y, monitor.w, monitor.h),
+                                      "desktop-" + std::to_string(i) + ".png");
     expected.push_back(
-        first_rendered_frame({"--size", size_text(monitor.width, monitor.height), "--mode", "1",
-                              "--seed", std::to_string(7 + i), "--desktop", own_desktop.string()}));
+        first_rendered_frame({"--size", size_text(monitor.w, monitor.h), "--mode", "1", "--seed",
+                              std::to_string(7 + i), "--desktop", own_desktop.string()}));
   }
 
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver_window());
   ASSERT_TRUE(wait_until([&] { return saver_windows(display()).size() == 2; }));
   for (int i = 0; i < 2; ++i) {
-    const MonitorRect& monitor = kTwoMonitors[i];
-    const auto window =
-        saver_window_at(display(), monitor.x, monitor.y, monitor.width, monitor.height);
+    const Rect& monitor = kTwoMonitors[i];
+    const auto window = saver_window_at(display(), monitor.x, monitor.y, monitor.w, monitor.h);
     ASSERT_TRUE(window) << "no window covers monitor " << i;
     // Only the primary's window carries the title a second start looks for.
     EXPECT_EQ(window->title, i == 0 ? "SAVER Screen" : "") << "monitor " << i;
@@ -163,8 +161,7 @@ TEST_F(TwoMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeSeedAndDesktop) {
   EXPECT_TRUE(saver->running());
 
   // A key on the second monitor's window ends both.
-  const auto second_window =
-      saver_window_at(display(), second.x, second.y, second.width, second.height);
+  const auto second_window = saver_window_at(display(), second.x, second.y, second.w, second.h);
   ASSERT_TRUE(second_window);
   // Only the press: the window is gone before a release could reach it.
   xdotool(display_name(), {"keydown", "--window", std::to_string(second_window->id), "a"});
@@ -178,10 +175,10 @@ TEST_F(TwoMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogeth
   // Past the walk-ins, whose frames no seed changes.
   std::vector<std::unordered_map<std::uint64_t, int>> ticks_of;
   for (int i = 0; i < 2; ++i) {
-    const MonitorRect& monitor = kTwoMonitors[i];
-    const int walk_in = (monitor.width + 200) / 5 + 2;
-    ticks_of.push_back(frame_fingerprints(monitor.width, monitor.height,
-                                          static_cast<std::uint64_t>(7 + i), walk_in, 2400));
+    const Rect& monitor = kTwoMonitors[i];
+    const int walk_in = (monitor.w + 200) / 5 + 2;
+    ticks_of.push_back(
+        frame_fingerprints(monitor.w, monitor.h, static_cast<std::uint64_t>(7 + i), walk_in, 2400));
   }
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver_window());
@@ -190,14 +187,14 @@ TEST_F(TwoMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogeth
       [&] {
         // One picture of both monitors, so both are seen at the same moment; the server may
         // take it between the two monitors' frames of one tick.
-        const Surface both = screenshot(display(), 0, 0, kTwoMonitors[1].x + kTwoMonitors[1].width,
-                                        kTwoMonitors[0].height);
+        const Surface both =
+            screenshot(display(), 0, 0, kTwoMonitors[1].x + kTwoMonitors[1].w, kTwoMonitors[0].h);
         int ticks[2] = {-1, -1};
         for (int i = 0; i < 2; ++i) {
-          const MonitorRect& monitor = kTwoMonitors[i];
+          const Rect& monitor = kTwoMonitors[i];
           const auto& known = ticks_of[static_cast<std::size_t>(i)];
-          const auto found = known.find(
-              fingerprint(crop(both, monitor.x, monitor.y, monitor.width, monitor.height)));
+          const auto found =
+              known.find(fingerprint(crop(both, monitor.x, monitor.y, monitor.w, monitor.h)));
           if (found != known.end()) ticks[i] = found->second;
         }
         if (ticks[0] >= 0 || ticks[1] >= 0) {
@@ -280,15 +277,15 @@ TEST_F(RandrMonitors, ThePrimaryComesFirstWhereverItLies) {
   const Surface desktop = test_desktop(1440, 600);
   show_on_root(display(), desktop);
   // The primary is monitor 0 (seed 7), the other monitor 1 (seed 8).
-  const MonitorRect right{640, 0, 800, 600};
-  const MonitorRect left{0, 0, 640, 480};
+  const Rect right{640, 0, 800, 600};
+  const Rect left{0, 0, 640, 480};
   std::vector<Surface> expected;
   for (const auto& [monitor, seed] : {std::pair{right, 7}, std::pair{left, 8}}) {
-    const auto file = save_png(crop(desktop, monitor.x, monitor.y, monitor.width, monitor.height),
+    const auto file = save_png(crop(desktop, monitor.x, monitor.y, monitor.w, monitor.h),
                                "desktop-" + std::to_string(seed) + ".png");
     expected.push_back(
-        first_rendered_frame({"--size", size_text(monitor.width, monitor.height), "--mode", "1",
-                              "--seed", std::to_string(seed), "--desktop", file.string()}));
+        first_rendered_frame({"--size", size_text(monitor.w, monitor.h), "--mode", "1", "--seed",
+                              std::to_string(seed), "--desktop", file.string()}));
   }
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_until([&] { return saver_windows(display()).size() == 2; }));

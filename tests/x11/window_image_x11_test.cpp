@@ -32,7 +32,7 @@ class WindowImageTest : public X11Test {
     image_->set_mapped(true);
   }
   static void draw_square(Surface& frame, int x, int y, std::uint32_t colour) {
-    blit(frame, x, y, 10, 10, Surface(10, 10, colour), 0, 0, Rop::SRCCOPY);
+    blit(frame, {x, y, 10, 10}, Surface(10, 10, colour), {0, 0}, Rop::SRCCOPY);
   }
 
   static constexpr int kWidth = 200;
@@ -71,7 +71,7 @@ TEST_F(WindowImageTest, ShowsEveryFrameWhateverWasSentOfItsBlack) {
 TEST_F(WindowImageTest, FramesPutWhileUnmappedShowOnceMapped) {
   Surface frame = image_->frame_surface(kWidth, kHeight);
   Surface expected(kWidth, kHeight, 0x203040);
-  blit(frame, 0, 0, kWidth, kHeight, expected, 0, 0, Rop::SRCCOPY);
+  blit(frame, {0, 0, kWidth, kHeight}, expected, {0, 0}, Rop::SRCCOPY);
   image_->present(frame, frame.bounds());
   draw_square(frame, 180, 140, kWhite);
   draw_square(expected, 180, 140, kWhite);

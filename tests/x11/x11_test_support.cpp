@@ -200,9 +200,9 @@ TwoMonitorDisplay::TwoMonitorDisplay() : outer_(3000, 1300) {
   inner_ = std::make_unique<XServer>(
       [](const std::string& name) {
         std::vector<std::string> argv{"Xephyr", name, "+xinerama", "-extension", "RANDR"};
-        for (const MonitorRect& monitor : kTwoMonitors) {
+        for (const Rect& monitor : kTwoMonitors) {
           argv.emplace_back("-screen");
-          argv.push_back(std::to_string(monitor.width) + "x" + std::to_string(monitor.height));
+          argv.push_back(std::to_string(monitor.w) + "x" + std::to_string(monitor.h));
         }
         return argv;
       },

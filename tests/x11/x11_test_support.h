@@ -70,15 +70,8 @@ class Xvfb : public XServer {
   explicit Xvfb(int width = 640, int height = 480, const std::vector<std::string>& more = {});
 };
 
-struct MonitorRect {
-  int x;
-  int y;
-  int width;
-  int height;
-};
-
 // The monitors of TwoMonitorServer, side by side.
-inline constexpr MonitorRect kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}};
+inline constexpr Rect kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}};
 
 // Two monitors: the Xinerama heads of a Xephyr (RandR off) nested in an Xvfb of 3000 x 1300.
 // Xvfb alone would put Xinerama heads on top of each other.

@@ -9,7 +9,7 @@ namespace nagiroo {
 
 void PictureScreen::capture_screen(Surface& into) {
   ++captures_;
-  blit(into, 0, 0, into.width(), into.height(), picture_, x_, y_, Rop::SRCCOPY);
+  blit(into, into.bounds(), picture_, {x_, y_}, Rop::SRCCOPY);
 }
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 class HeadlessMonitorWindow final : public MonitorWindow {
  public:
   HeadlessMonitorWindow(const Surface& desktop, const Monitor& monitor)
-      : screen_(desktop, monitor.area.left, monitor.area.top) {}
+      : screen_(desktop, monitor.area.x, monitor.area.y) {}
   void show_on_top() override {}
   ScreenCapture& screen() override { return screen_; }
   FrameSink& image() override { return frames_; }
@@ -57,7 +57,7 @@ void HeadlessHost::tick(Program& program) {
   saver_timer_ticked(program);
 }
 
-bool HeadlessHost::window_bounds(std::int32_t window, ScreenRect& rect) {
+bool HeadlessHost::window_bounds(std::int32_t window, Rect& rect) {
   if (window != kPreviewHostWindow) return false;
   rect = {0, 0, width_, height_};
   return true;

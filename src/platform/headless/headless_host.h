@@ -79,17 +79,17 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   double screen_height_twips() override { return height_; }
   double twips_per_pixel_x() override { return 1; }
   double twips_per_pixel_y() override { return 1; }
-  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, Rect& rect) override;
   void change_password(std::int32_t) override {}
   void serve_pending_events() override {}
   void end_program() override { ended_ = true; }
   SettingsStore& settings_store() override { return settings_; }
 
-  void confine_cursor(const ScreenRect&) override {}
+  void confine_cursor(const Rect&) override {}
   void release_cursor() override {}
   void set_cursor_position(std::int32_t x, std::int32_t y) override { cursor_ = {x, y}; }
-  Point32 caret_position() override { return {0, 0}; }
-  Point32 cursor_position() override { return cursor_; }
+  Point caret_position() override { return {0, 0}; }
+  Point cursor_position() override { return cursor_; }
 
   void create_saver_window() override;
   void embed_saver_window(std::int32_t) override {}
@@ -126,7 +126,7 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   std::vector<Monitor> more_monitors_;
   FrameKeeper window_;
   MemorySettingsStore settings_;
-  Point32 cursor_{};
+  Point cursor_{};
   bool saver_window_ = false;
   std::int16_t tick_interval_ = 0;
   std::uint64_t elapsed_ms_ = 0;

@@ -140,7 +140,7 @@ double WaylandHost::screen_height_twips() {
   return output != nullptr ? output->pixel_height() * kTwipsPerPixel : 0;
 }
 
-bool WaylandHost::window_bounds(std::int32_t /*window*/, ScreenRect& /*rect*/) {
+bool WaylandHost::window_bounds(std::int32_t /*window*/, Rect& /*rect*/) {
   // Only the preview asks. Wayland has no window of another program to draw into.
   std::fprintf(stderr,
                "nagiroo: the preview (/p) draws into another program's window, which Wayland "
@@ -159,7 +159,7 @@ void WaylandHost::end_program() {
   loop_->quit();
 }
 
-void WaylandHost::confine_cursor(const ScreenRect& /*rect*/) {
+void WaylandHost::confine_cursor(const Rect& /*rect*/) {
   // Wayland confines to a surface, not to a square of the screen: the pointer is held where
   // it is over the saver's surfaces.
   display_->lock_pointer(true);
@@ -174,7 +174,7 @@ void WaylandHost::set_cursor_position(std::int32_t x, std::int32_t y) {
   pointer_y_ = y;
 }
 
-Point32 WaylandHost::cursor_position() {
+Point WaylandHost::cursor_position() {
   return {static_cast<std::int32_t>(std::lround(pointer_x_)),
           static_cast<std::int32_t>(std::lround(pointer_y_))};
 }
@@ -263,8 +263,9 @@ std::vector<Monitor> WaylandHost::monitors() {
     const std::int64_t left =
         static_cast<std::int64_t>(output->order - primary->order) * kOutputSlot;
     Monitor monitor;
-    monitor.area = ScreenRect{narrow32(left), 0, narrow32(left + output->pixel_width()),
-                              output->pixel_height()};
+    // Its right edge too lies within 32 bits.
+    const std::int32_t x = narrow32(left);
+    monitor.area = Rect{x, 0, narrow32(left + output->pixel_width()) - x, output->pixel_height()};
     // The scale the compositor prefers for our surface there, else the output's own.
     const OutputWindow* window = existing_window(output->global);
     monitor.scale = scale_for_dpi((window != nullptr ? window->scale() : output->scale) * 96.0);
@@ -344,7 +345,7 @@ void WaylandHost::DesktopCapture::capture_screen(Surface& into) {
   if (host_.finished()) return;  // ended during the set-up: black, and no more waiting
   DesktopPicture desktop = host_.desktop_picture(global_);
   if (desktop.picture) {
-    blit(into, 0, 0, into.width(), into.height(), *desktop.picture, 0, 0, Rop::SRCCOPY);
+    blit(into, into.bounds(), *desktop.picture, {0, 0}, Rop::SRCCOPY);
     return;
   }
   if (!host_.desktop_reported_) {

@@ -80,17 +80,17 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   double screen_height_twips() override;
   double twips_per_pixel_x() override { return kTwipsPerPixel; }
   double twips_per_pixel_y() override { return kTwipsPerPixel; }
-  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, Rect& rect) override;
   void change_password(std::int32_t /*owner*/) override {}
   void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_; }
 
-  void confine_cursor(const ScreenRect& rect) override;
+  void confine_cursor(const Rect& rect) override;
   void release_cursor() override;
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point32 caret_position() override { return {0, 0}; }  // no system caret
-  Point32 cursor_position() override;
+  Point caret_position() override { return {0, 0}; }  // no system caret
+  Point cursor_position() override;
 
   void create_saver_window() override;
   void embed_saver_window(std::int32_t /*parent*/) override {}

@@ -44,8 +44,7 @@ BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM list) {
   info.cbSize = sizeof info;
   if (GetMonitorInfoW(handle, &info) == 0) return TRUE;
   auto& monitors = *reinterpret_cast<std::vector<Monitor>*>(list);
-  const RECT& r = info.rcMonitor;
-  const Monitor monitor{{r.left, r.top, r.right, r.bottom}, scale_for_dpi(monitor_dpi(handle))};
+  const Monitor monitor{rect_of(info.rcMonitor), scale_for_dpi(monitor_dpi(handle))};
   if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
     monitors.insert(monitors.begin(), monitor);
   } else {
@@ -80,10 +79,9 @@ void Win32MonitorWindow::register_class(HINSTANCE instance) {
 
 Win32MonitorWindow::Win32MonitorWindow(Win32Host& host, const Monitor& monitor, HCURSOR cursor)
     : host_(host), area_(monitor.area), cursor_(cursor) {
-  window_ =
-      CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kMonitorWindowClass, L"",
-                      WS_POPUP, area_.left, area_.top, area_.right - area_.left,
-                      area_.bottom - area_.top, nullptr, nullptr, host_.instance(), this);
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
+                            kMonitorWindowClass, L"", WS_POPUP, area_.x, area_.y, area_.w, area_.h,
+                            nullptr, nullptr, host_.instance(), this);
   host_.add_monitor_window(this);
 }
 
@@ -110,7 +108,7 @@ Surface Win32MonitorWindow::capture_surface(int width, int height) {
 }
 
 void Win32MonitorWindow::capture_screen(Surface& into) {
-  capture_screen_into(into, area_.left, area_.top);
+  capture_screen_into(into, area_.x, area_.y);
 }
 
 Surface Win32MonitorWindow::frame_surface(int width, int height) {

@@ -44,7 +44,7 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   LRESULT message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   Win32Host& host_;
-  ScreenRect area_;
+  Rect area_;
   HCURSOR cursor_;
   HWND window_ = nullptr;
   WindowImage image_;

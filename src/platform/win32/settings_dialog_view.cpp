@@ -69,8 +69,8 @@ Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog
       twips_per_pixel_y_(host.twips_per_pixel_y()) {
   register_classes();
   back_brush_ = CreateSolidBrush(colour_ref(kDialogBackColour));
-  const PixelBox client = dialog_client_box(twips_per_pixel_x_, twips_per_pixel_y_);
-  RECT outer{0, 0, client.width, client.height};
+  const Size client = dialog_client_size(twips_per_pixel_x_, twips_per_pixel_y_);
+  RECT outer{0, 0, client.w, client.h};
   AdjustWindowRectEx(&outer, kDialogStyle, FALSE, kDialogExStyle);
   const std::wstring caption = widen(kDialogCaption);
   window_ = CreateWindowExW(kDialogExStyle, kDialogClass, caption.c_str(), kDialogStyle, 0, 0,
@@ -200,10 +200,10 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
       return nullptr;
   }
   // A frame's controls sit on the dialog itself, at the frame's place plus their own.
-  const PixelBox box = control_box(design, twips_per_pixel_x_, twips_per_pixel_y_);
+  const Rect box = control_box(design, twips_per_pixel_x_, twips_per_pixel_y_);
   const std::wstring caption = widen(design.caption);
   HWND created = CreateWindowExW(
-      0, window_class, caption.c_str(), style, box.left, box.top, box.width, box.height, window_,
+      0, window_class, caption.c_str(), style, box.x, box.y, box.w, box.h, window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
   const auto index = static_cast<std::size_t>(design.id);
   fonts_[index] = font_for(design.font);

@@ -207,10 +207,10 @@ double Win32Host::twips_per_pixel_y() {
   return 1440.0 / dpi_y();
 }
 
-bool Win32Host::window_bounds(std::int32_t window, ScreenRect& rect) {
+bool Win32Host::window_bounds(std::int32_t window, Rect& rect) {
   RECT area{};
   if (!GetWindowRect(to_hwnd(window), &area)) return false;
-  rect = {area.left, area.top, area.right, area.bottom};
+  rect = rect_of(area);
   return true;
 }
 
@@ -242,8 +242,8 @@ void Win32Host::end_program() {
 
 // --- The cursor and the caret ---
 
-void Win32Host::confine_cursor(const ScreenRect& rect) {
-  confinement_ = {rect.left, rect.top, rect.right, rect.bottom};
+void Win32Host::confine_cursor(const Rect& rect) {
+  confinement_ = gdi_rect(rect);
   confined_ = true;
   confinement_in_doubt_ = true;
   ClipCursor(&confinement_);
@@ -275,17 +275,17 @@ void Win32Host::set_cursor_position(std::int32_t x, std::int32_t y) {
   SetCursorPos(x, y);
 }
 
-Point32 Win32Host::caret_position() {
+Point Win32Host::caret_position() {
   POINT point{};
   GetCaretPos(&point);
   return {point.x, point.y};
 }
 
-Point32 Win32Host::cursor_position() {
+Point Win32Host::cursor_position() {
   // A tick's first look takes the position its timer message carries; any later one (after
   // a password check, say) asks the system.
   if (tick_pointer_) {
-    const Point32 at = *tick_pointer_;
+    const Point at = *tick_pointer_;
     tick_pointer_.reset();
     return at;
   }
@@ -485,7 +485,7 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
         // Where the pointer was when this message was taken: what GetCursorPos would say now,
         // without the call (under Wine that asks the X server too).
         const DWORD at = GetMessagePos();
-        tick_pointer_ = Point32{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        tick_pointer_ = Point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
         deliver([](Program& p) { saver_timer_ticked(p); });
         tick_pointer_.reset();
       } else if (wparam == kHostWatchTimer) {

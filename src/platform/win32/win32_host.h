@@ -64,16 +64,16 @@ class Win32Host final : public Host,
   double screen_height_twips() override;
   double twips_per_pixel_x() override;
   double twips_per_pixel_y() override;
-  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, Rect& rect) override;
   void change_password(std::int32_t owner) override;
   void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_; }
-  void confine_cursor(const ScreenRect& rect) override;
+  void confine_cursor(const Rect& rect) override;
   void release_cursor() override;
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point32 caret_position() override;
-  Point32 cursor_position() override;
+  Point caret_position() override;
+  Point cursor_position() override;
   void create_saver_window() override;
   void embed_saver_window(std::int32_t parent) override;
   void resize_saver_window(double width_twips, double height_twips) override;
@@ -145,7 +145,7 @@ class Win32Host final : public Host,
   // and with it the confinement be dropped, without a message saying so.
   bool active_ = false;
   // The pointer where the tick's own message saw it, for the watch of that tick.
-  std::optional<Point32> tick_pointer_;
+  std::optional<Point> tick_pointer_;
   std::unique_ptr<Win32SettingsDialog> dialog_;
   std::vector<Win32MonitorWindow*> monitor_windows_;
   bool ending_ = false;

@@ -16,6 +16,14 @@ constexpr DWORD gdi_rop(Rop rop) {
   return static_cast<DWORD>(rop);
 }
 
+// A GDI rectangle (by its edges, the right and bottom ones outside) as a Rect, and back.
+inline Rect rect_of(const RECT& r) {
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+inline RECT gdi_rect(const Rect& r) {
+  return {r.x, r.y, r.right(), r.bottom()};
+}
+
 // The object a window was created for (CreateWindowEx's last argument), which its window
 // procedure keeps from WM_NCCREATE on; null before that.
 template <typename Owner>

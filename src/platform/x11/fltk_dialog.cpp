@@ -46,7 +46,7 @@ std::vector<const ControlSpec*> creation_order() {
   return order;
 }
 
-PixelBox box_of(const ControlSpec& design) {
+Rect box_of(const ControlSpec& design) {
   return control_box(design, kTwipsPerPixel, kTwipsPerPixel);
 }
 
@@ -95,8 +95,8 @@ void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
 }
 
 void FltkDialogView::build() {
-  const PixelBox client = dialog_client_box(kTwipsPerPixel, kTwipsPerPixel);
-  window_ = new DialogWindow(client.width, client.height);
+  const Size client = dialog_client_size(kTwipsPerPixel, kTwipsPerPixel);
+  window_ = new DialogWindow(client.w, client.h);
   window_->label(kDialogCaption.data());
   window_->color(fl_colour(kDialogBackColour));
   window_->xclass("Nagiroo");

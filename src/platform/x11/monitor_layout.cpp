@@ -14,7 +14,7 @@
 namespace nagiroo::x11 {
 namespace {
 
-std::vector<MonitorArea> randr_monitors(Display* display) {
+std::vector<Rect> randr_monitors(Display* display) {
   int event_base = 0;
   int error_base = 0;
   int major = 0;
@@ -25,11 +25,11 @@ std::vector<MonitorArea> randr_monitors(Display* display) {
   }
   int count = 0;
   XRRMonitorInfo* listed = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-  std::vector<MonitorArea> monitors;
+  std::vector<Rect> monitors;
   if (listed == nullptr) return monitors;
   for (int i = 0; i < count; ++i) {
     const XRRMonitorInfo& info = listed[i];
-    const MonitorArea area{info.x, info.y, info.width, info.height};
+    const Rect area{info.x, info.y, info.width, info.height};
     if (info.primary != 0) {
       monitors.insert(monitors.begin(), area);
     } else {
@@ -40,7 +40,7 @@ std::vector<MonitorArea> randr_monitors(Display* display) {
   return monitors;
 }
 
-std::vector<MonitorArea> xinerama_heads(Display* display) {
+std::vector<Rect> xinerama_heads(Display* display) {
   int event_base = 0;
   int error_base = 0;
   if (!XineramaQueryExtension(display, &event_base, &error_base) || !XineramaIsActive(display)) {
@@ -48,7 +48,7 @@ std::vector<MonitorArea> xinerama_heads(Display* display) {
   }
   int count = 0;
   XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
-  std::vector<MonitorArea> monitors;
+  std::vector<Rect> monitors;
   if (heads == nullptr) return monitors;
   for (int i = 0; i < count; ++i) {
     monitors.push_back({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
@@ -59,12 +59,11 @@ std::vector<MonitorArea> xinerama_heads(Display* display) {
 
 }  // namespace
 
-std::vector<MonitorArea> server_monitors(Display* display) {
+std::vector<Rect> server_monitors(Display* display) {
   ErrorTrap trap(display);
-  std::vector<MonitorArea> monitors = randr_monitors(display);
+  std::vector<Rect> monitors = randr_monitors(display);
   if (monitors.empty()) monitors = xinerama_heads(display);
-  std::erase_if(monitors,
-                [](const MonitorArea& area) { return area.width <= 0 || area.height <= 0; });
+  std::erase_if(monitors, [](const Rect& area) { return area.w <= 0 || area.h <= 0; });
   if (monitors.empty() || trap.failed()) {
     const int screen = DefaultScreen(display);
     monitors = {{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)}};

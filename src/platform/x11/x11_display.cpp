@@ -147,7 +147,7 @@ bool InstanceClaim::take(Display* display) {
   return ours;
 }
 
-std::optional<WindowGeometry> window_geometry(Display* display, Window window) {
+std::optional<Rect> window_geometry(Display* display, Window window) {
   ErrorTrap trap(display);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || trap.failed()) {
@@ -159,8 +159,8 @@ std::optional<WindowGeometry> window_geometry(Display* display, Window window) {
   XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
   if (trap.failed()) return std::nullopt;
   const int border = attributes.border_width;
-  return WindowGeometry{x - border, y - border, attributes.width + 2 * border,
-                        attributes.height + 2 * border};
+  return Rect{x - border, y - border, attributes.width + 2 * border,
+              attributes.height + 2 * border};
 }
 
 void remove_close_box(Display* display, Window window) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/geometry.h"
+
 namespace nagiroo::x11 {
 
 // Opens the display named by $DISPLAY and installs error handlers that keep the program
@@ -91,15 +93,9 @@ class InstanceClaim {
   Window window_ = None;  // owns the selection; never shown
 };
 
-struct WindowGeometry {
-  int x = 0;  // relative to the root window
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-// The window's outer rectangle on the screen; nullopt when no such window exists.
-std::optional<WindowGeometry> window_geometry(Display* display, Window window);
+// The window's outer rectangle on the screen (relative to the root window); nullopt when no such
+// window exists.
+std::optional<Rect> window_geometry(Display* display, Window window);
 
 // The twips per pixel of a 96 dpi screen, as Windows reports them.
 inline constexpr double kTwipsPerPixel = 15;

@@ -64,8 +64,7 @@ void SaverWindowImage::repaint(const Rect& area, unsigned long event_serial) {
   if (image_) image_->repaint(area, event_serial);
 }
 
-X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const MonitorArea& area,
-                                   Cursor cursor)
+X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const Rect& area, Cursor cursor)
     : host_(host),
       display_(display),
       area_(area),
@@ -77,8 +76,8 @@ X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const Monito
   attributes.event_mask = kSaverWindowEvents;
   attributes.cursor = cursor;
   window_ =
-      XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, window_side(area.width),
-                    window_side(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, window_side(area.w),
+                    window_side(area.h), 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWOverrideRedirect | CWBackPixel | CWEventMask | CWCursor, &attributes);
   XClassHint class_hint{const_cast<char*>("nagiroo"), const_cast<char*>("Nagiroo")};
   XSetClassHint(display_, window_, &class_hint);
@@ -96,7 +95,7 @@ void X11MonitorWindow::show_on_top() {
   XMapRaised(display_, window_);
   XSync(display_, False);
   image_.set_mapped(true);
-  image_.repaint(Rect{0, 0, area_.width, area_.height});
+  image_.repaint(Rect{0, 0, area_.w, area_.h});
 }
 
 void X11MonitorWindow::capture_screen(Surface& into) {
@@ -149,7 +148,7 @@ X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWin
   const StartMode mode = start_mode(command_switch(argument_text_));
   full_screen_ = mode == StartMode::saver;
   if (full_screen_run()) {
-    const MonitorArea primary = primary_area();
+    const Rect primary = primary_area();
     origin_x_ = primary.x;
     origin_y_ = primary.y;
     capture_.set_origin(origin_x_, origin_y_);
@@ -214,42 +213,38 @@ void X11Host::no_window_to_show_in(const char* why) {
   exit_code_ = 1;
 }
 
-MonitorArea X11Host::primary_area() {
+Rect X11Host::primary_area() {
   return server_monitors(display_).front();
 }
 
 // The screen is the primary monitor, as on Windows.
 double X11Host::screen_width_twips() {
-  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->width, kTwipsPerPixel);
-  return pixels_to_twips(primary_area().width, kTwipsPerPixel);
+  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->w, kTwipsPerPixel);
+  return pixels_to_twips(primary_area().w, kTwipsPerPixel);
 }
 
 double X11Host::screen_height_twips() {
-  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->height, kTwipsPerPixel);
-  return pixels_to_twips(primary_area().height, kTwipsPerPixel);
+  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->h, kTwipsPerPixel);
+  return pixels_to_twips(primary_area().h, kTwipsPerPixel);
 }
 
 std::vector<Monitor> X11Host::monitors() {
   // One density for the whole display: Xft.dpi, 96 when it is not set.
   const int scale = scale_for_dpi(resource_dpi(display_).value_or(96));
   if (hosted()) {
-    return {Monitor{
-        {0, 0, hosted_size_ ? hosted_size_->width : 1, hosted_size_ ? hosted_size_->height : 1},
-        scale}};
+    return {Monitor{{0, 0, hosted_size_ ? hosted_size_->w : 1, hosted_size_ ? hosted_size_->h : 1},
+                    scale}};
   }
   std::vector<Monitor> monitors;
-  for (const MonitorArea& area : server_monitors(display_)) {
-    const int left = area.x - origin_x_;
-    const int top = area.y - origin_y_;
-    monitors.push_back(Monitor{{left, top, left + area.width, top + area.height}, scale});
+  for (const Rect& area : server_monitors(display_)) {
+    monitors.push_back(Monitor{{area.x - origin_x_, area.y - origin_y_, area.w, area.h}, scale});
   }
   return monitors;
 }
 
 std::unique_ptr<MonitorWindow> X11Host::open_monitor_window(const Monitor& monitor) {
-  const MonitorArea area{monitor.area.left + origin_x_, monitor.area.top + origin_y_,
-                         monitor.area.right - monitor.area.left,
-                         monitor.area.bottom - monitor.area.top};
+  const Rect area{monitor.area.x + origin_x_, monitor.area.y + origin_y_, monitor.area.w,
+                  monitor.area.h};
   auto window = std::make_unique<X11MonitorWindow>(*this, display_, area, invisible_cursor());
   monitor_windows_.push_back(window.get());
   XSync(display_, False);
@@ -260,7 +255,7 @@ void X11Host::forget_monitor_window(X11MonitorWindow* window) {
   std::erase(monitor_windows_, window);
 }
 
-bool X11Host::window_bounds(std::int32_t window, ScreenRect& rect) {
+bool X11Host::window_bounds(std::int32_t window, Rect& rect) {
   const auto geometry =
       window > 0 ? window_geometry(display_, static_cast<Window>(window)) : std::nullopt;
   if (!geometry) {
@@ -275,8 +270,7 @@ bool X11Host::window_bounds(std::int32_t window, ScreenRect& rect) {
       return false;
     }
   }
-  rect = ScreenRect{geometry->x, geometry->y, geometry->x + geometry->width,
-                    geometry->y + geometry->height};
+  rect = *geometry;
   return true;
 }
 
@@ -293,10 +287,9 @@ void X11Host::end_program() {
   loop_.quit();
 }
 
-void X11Host::confine_cursor(const ScreenRect& rect) {
+void X11Host::confine_cursor(const Rect& rect) {
   if (hosted()) return;  // the host window's owner looks after the pointer
-  confinement_.confine(rect.left + origin_x_, rect.top + origin_y_, rect.right - rect.left,
-                       rect.bottom - rect.top, None);
+  confinement_.confine(rect.x + origin_x_, rect.y + origin_y_, rect.w, rect.h, None);
 }
 
 void X11Host::release_cursor() {
@@ -308,7 +301,7 @@ void X11Host::set_cursor_position(std::int32_t x, std::int32_t y) {
   warp_pointer(display_, x + origin_x_, y + origin_y_);
 }
 
-Point32 X11Host::cursor_position() {
+Point X11Host::cursor_position() {
   // Inside a host window the pointer is the host's business: it never ends the show.
   if (hosted()) return {0, 0};
   const PointerPosition at = confinement_.position();
@@ -334,15 +327,15 @@ void X11Host::create_saver_window() {
   int width = connection_.screen_width();
   int height = connection_.screen_height();
   if (full_screen_run()) {
-    const MonitorArea primary = primary_area();
-    width = primary.width;
-    height = primary.height;
+    const Rect primary = primary_area();
+    width = primary.w;
+    height = primary.h;
   }
   if (hosted()) {
     parent = hosted_in_;
     if (hosted_size_) {
-      width = hosted_size_->width;
-      height = hosted_size_->height;
+      width = hosted_size_->w;
+      height = hosted_size_->h;
     }
     hosted_width_ = width;
     hosted_height_ = height;

@@ -60,7 +60,7 @@ class X11Host;
 // untitled, showing no pointer. Its keys and clicks reach the host's event handling.
 class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
  public:
-  X11MonitorWindow(X11Host& host, Display* display, const MonitorArea& area, Cursor cursor);
+  X11MonitorWindow(X11Host& host, Display* display, const Rect& area, Cursor cursor);
   ~X11MonitorWindow() override;
   X11MonitorWindow(const X11MonitorWindow&) = delete;
   X11MonitorWindow& operator=(const X11MonitorWindow&) = delete;
@@ -80,7 +80,7 @@ class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
 
   X11Host& host_;
   Display* display_;
-  MonitorArea area_;
+  Rect area_;
   Window window_ = None;
   RootCapture capture_;
   SaverWindowImage image_;
@@ -125,17 +125,17 @@ class X11Host final : public Host, public SettingsDialogHost {
   double screen_height_twips() override;
   double twips_per_pixel_x() override { return kTwipsPerPixel; }
   double twips_per_pixel_y() override { return kTwipsPerPixel; }
-  bool window_bounds(std::int32_t window, ScreenRect& rect) override;
+  bool window_bounds(std::int32_t window, Rect& rect) override;
   void change_password(std::int32_t owner) override;
   void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_with_override_; }
 
-  void confine_cursor(const ScreenRect& rect) override;
+  void confine_cursor(const Rect& rect) override;
   void release_cursor() override;
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point32 caret_position() override { return {0, 0}; }  // X has no system caret
-  Point32 cursor_position() override;
+  Point caret_position() override { return {0, 0}; }  // X has no system caret
+  Point cursor_position() override;
 
   void create_saver_window() override;
   void embed_saver_window(std::int32_t parent) override;
@@ -165,7 +165,7 @@ class X11Host final : public Host, public SettingsDialogHost {
  private:
   void handle_event(XEvent& event);
   // The primary monitor on the root window, asked afresh.
-  MonitorArea primary_area();
+  Rect primary_area();
   bool full_screen_run() const { return full_screen_ && !hosted(); }
   int run_saver_window();
   int run_dialog();
@@ -181,7 +181,7 @@ class X11Host final : public Host, public SettingsDialogHost {
   Window hosted_in_ = None;      // the window a hack's run draws into
   const OwnWindow* own_window_ = nullptr;
   // The host window's size, read once: every part of the run takes this one.
-  std::optional<WindowGeometry> hosted_size_;
+  std::optional<Rect> hosted_size_;
   int hosted_width_ = 0;  // the size the run started at
   int hosted_height_ = 0;
   bool restart_requested_ = false;
