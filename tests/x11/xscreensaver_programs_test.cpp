@@ -214,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
                 ListChange::already_listed,
                 "programs:\\\n  maze --root\\n\\\n  \"Nagiroo\"  nagiroo --root\n",
                 {hack("maze --root"), kNamedNagiroo}},
+        AddCase{"AlreadyListedAfterAnEntryOfTheUsers",
+                "programs:\\\n  \"My big bear\" nagiroo --root --scale 4\\n\\\n" + kLine + "\n",
+                ListChange::already_listed,
+                "programs:\\\n  \"My big bear\" nagiroo --root --scale 4\\n\\\n" + kLine + "\n",
+                {hack("nagiroo --root --scale 4", "My big bear"), kNagiroo}},
         AddCase{"AlreadyRunInAnEntryOfTheUsers",
                 "programs: \"My big bear\" nagiroo --root --scale 4 --mode 2\n",
                 ListChange::already_listed,
@@ -227,11 +232,13 @@ INSTANTIATE_TEST_SUITE_P(
                 ListChange::switched_on,
                 "programs:\\\n  maze --root\\n\\\n" + kLine + "\n",
                 {hack("maze --root"), kNagiroo}},
-        AddCase{"SwitchedOffAsItWasBefore",
-                "programs:\\\n  maze --root\\n\\\n  - \"Nagiroo\"  nagiroo --root\n",
-                ListChange::switched_on,
-                "programs:\\\n  maze --root\\n\\\n   \"Nagiroo\"  nagiroo --root\n",
-                {hack("maze --root"), kNamedNagiroo}},
+        // As the last entry it also gets the \n it lacked.
+        AddCase{
+            "SwitchedOffAsItWasBefore",
+            "programs:\\\n  maze --root\\n\\\n  - \"Nagiroo\"  nagiroo --root\nlock: False\n",
+            ListChange::switched_on,
+            "programs:\\\n  maze --root\\n\\\n   \"Nagiroo\"  nagiroo --root\\n\\\n\nlock: False\n",
+            {hack("maze --root"), kNamedNagiroo}},
         // Someone else's switched-off entry stays so; nagiroo's own comes at the end.
         AddCase{
             "OnlyAnotherSwitchedOff",

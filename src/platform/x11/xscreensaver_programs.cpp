@@ -316,6 +316,7 @@ struct ProgramsList {
   std::optional<HackEntry> running;          // the first switched-on entry that runs nagiroo
   Span switch_to_remove;                     // the - of the first switched-off added entry
   std::size_t switched_named_at = kNowhere;  // where left_alone names that entry
+  std::size_t switched_end = kNowhere;       // after that entry's last non-blank character
   std::vector<Span> removals;  // the characters that taking the switched-on added entries removes
   std::vector<std::string> left_alone;  // the other entries that run nagiroo, the first few
   std::size_t left_alone_count = 0;
@@ -413,6 +414,7 @@ class EntrySplitter {
     if (added && !entry.enabled && list.switch_to_remove.begin == kNowhere) {
       // parse_entry takes the first non-blank character for the -.
       list.switch_to_remove = piece.first_non_blank;
+      list.switched_end = piece.end;
       HackEntry on = entry;
       on.enabled = true;
       list.entries_switched = followed_by(list.entries_switched, entry_hash(on));
@@ -592,8 +594,10 @@ std::string spliced(std::string_view text, std::size_t cut, std::string_view mid
   return out;
 }
 
-// The text with the entry put in after the list's last entry.
-std::string with_entry_appended(std::string_view text, const ProgramsList& list) {
+// The text with `entry_line` put in after the list's last entry; with none, only the \n that
+// the last entry may lack.
+std::string with_entry_appended(std::string_view text, const ProgramsList& list,
+                                std::string_view entry_line) {
   const LogicalLine& line = list.line;
   // The entry's line goes after the one that ends the last entry with \n; when the last entry
   // has no \n yet, it gets one first, and a list with no entries takes it after its key.
@@ -616,8 +620,10 @@ std::string with_entry_appended(std::string_view text, const ProgramsList& list)
     middle = needs_separator ? "\\n\\\n" : "\\\n";
     resume = std::min(at.end + 1, text.size());
   }
-  middle += kEntryLine;
-  middle += '\n';
+  if (!entry_line.empty()) {
+    middle += entry_line;
+    middle += '\n';
+  }
   // An empty line ends the list, as XScreenSaver ends it; one that follows already does.
   const bool ended_by_next =
       continued ? resume < text.size() : resume < text.size() && text[resume] == '\n';
@@ -735,7 +741,8 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
   const ProgramsList& list = *reading->programs;
   if (list.running) {
     ListEdit edit = edit_of(std::string(file_text), ListChange::already_listed, nullptr);
-    if (!is_added_entry(*list.running)) {
+    // Its own entry, switched on, is one that taking it out would remove.
+    if (list.removals.empty()) {
       edit.left_alone = {entry_text(*list.running)};
       edit.left_alone_count = 1;
     }
@@ -743,8 +750,13 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
   }
   if (!list.line.places_known) return refused(file_text, std::string(kCannotAdd));
   if (list.switch_to_remove.begin != kNowhere) {
+    // As the last entry it gets its \n too (after the -, so the - keeps its place).
     std::string text =
-        spliced(file_text, list.switch_to_remove.begin, "", list.switch_to_remove.end);
+        list.switched_end == list.last_entry_end && list.separator_after_last.begin == kNowhere
+            ? with_entry_appended(file_text, list, "")
+            : std::string(file_text);
+    text.erase(list.switch_to_remove.begin,
+               list.switch_to_remove.end - list.switch_to_remove.begin);
     if (!reads_back_as(text, reading->others, list.entries_switched)) {
       return refused(file_text, std::string(kCannotAdd));
     }
@@ -757,7 +769,7 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
     --edit.left_alone_count;
     return edit;
   }
-  std::string text = with_entry_appended(file_text, list);
+  std::string text = with_entry_appended(file_text, list, kEntryLine);
   if (!reads_back_as(text, reading->others, followed_by(list.entries, entry_hash(added_entry())))) {
     return refused(file_text, std::string(kCannotAdd));
   }
