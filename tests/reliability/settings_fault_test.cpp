@@ -319,7 +319,7 @@ TEST(SettingsKilledSave, KillAtTheRenameLeavesTheOldFileAndTheNextSaveTidiesUp) 
   EXPECT_NE(killed.exit_code, 0) << "the save was not killed at its rename";
   EXPECT_EQ(load(home).out, kOldValues);
   ASSERT_EQ(leftovers(home).size(), 1u) << "the killed save left no temporary file";
-  EXPECT_TRUE(leftovers(home)[0].starts_with("settings.ini.")) << leftovers(home)[0];
+  EXPECT_TRUE(leftovers(home)[0].starts_with(".settings.ini.nagiroo-tmp-")) << leftovers(home)[0];
 
   const ChildResult saved = run_child(save_command(home), home.path());
   EXPECT_EQ(saved.exit_code, 0) << saved.out;
@@ -327,31 +327,41 @@ TEST(SettingsKilledSave, KillAtTheRenameLeavesTheOldFileAndTheNextSaveTidiesUp) 
   EXPECT_EQ(leftovers(home), std::vector<std::string>{});
 }
 
-// A save removes only what looks like its own temporary file: "settings.ini." and six letters
-// or digits, a plain file of this user. Anything else beside it stays.
+// A save removes only its own temporary file: ".settings.ini.nagiroo-tmp-" and six letters or
+// digits, a plain file of this user. Anything else beside it stays, also names a user gives a
+// copy of it (a date, six letters).
 TEST(SettingsKilledSave, TidyingUpLeavesEveryOtherFile) {
   Scratch home;
   write_file(settings_path(home), kOldFile);
-  const std::vector<std::string> own{"settings.ini.a1B2c3", "settings.ini.ZZZZZZ"};
+  const std::vector<std::string> own{".settings.ini.nagiroo-tmp-a1B2c3",
+                                     ".settings.ini.nagiroo-tmp-ZZZZZZ"};
   const std::vector<std::string> others{"settings.ini.bak",
+                                        "settings.ini.201224",
+                                        "settings.ini.a1B2c3",
+                                        "settings.ini.ZZZZZZ",
                                         "settings.ini.1234567",
                                         "settings.ini.12345",
                                         "settings.ini.ab-123",
                                         "xsettings.ini.abc123",
                                         "settings.ini.XXXXXX.old",
+                                        ".settings.ini.nagiroo-tmp-12345",
+                                        ".settings.ini.nagiroo-tmp-1234567",
+                                        ".settings.ini.nagiroo-tmp-ab-123",
+                                        ".settings.ini.a1B2c3",
                                         "notes.txt"};
   for (const std::string& name : own) write_file(app_folder(home) / name, "left");
   for (const std::string& name : others) write_file(app_folder(home) / name, "keep");
   fs::create_directory(app_folder(home) / "settings.ini.folder");
-  fs::create_directory(app_folder(home) / "settings.ini.Dir123");
-  fs::create_symlink(home.path() / "elsewhere", app_folder(home) / "settings.ini.Link12");
+  fs::create_directory(app_folder(home) / ".settings.ini.nagiroo-tmp-Dir123");
+  fs::create_symlink(home.path() / "elsewhere",
+                     app_folder(home) / ".settings.ini.nagiroo-tmp-Link12");
   write_file(home.path() / "elsewhere", "keep");
 
   const ChildResult saved = run_child(save_command(home), home.path());
   EXPECT_EQ(saved.exit_code, 0) << saved.out;
   std::vector<std::string> expected = others;
-  expected.insert(expected.end(),
-                  {"settings.ini.folder", "settings.ini.Dir123", "settings.ini.Link12"});
+  expected.insert(expected.end(), {"settings.ini.folder", ".settings.ini.nagiroo-tmp-Dir123",
+                                   ".settings.ini.nagiroo-tmp-Link12"});
   std::vector<std::string> now = leftovers(home);
   std::sort(expected.begin(), expected.end());
   std::sort(now.begin(), now.end());

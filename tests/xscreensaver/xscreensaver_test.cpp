@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "platform/headless/picture_files.h"
+#include "platform/x11/xscreensaver_programs.h"
 #include "x11/x11_test_support.h"
 
 namespace nagiroo::x11test {
@@ -26,6 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kAccount = "nagiroo-xss";
+// The list --add-to-xscreensaver writes into a file that has none.
+constexpr const char* kListed =
+    "programs:\t\t\t\t\t\t\t\t      \\\n\t\t\t\tnagiroo --root\t\t\t\t    \\n\\\n\n";
 constexpr const char* kSeed = "7";
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
@@ -139,7 +143,7 @@ class UnderXScreenSaver : public ::testing::Test {
     Process add(as_user({"nagiroo", "--add-to-xscreensaver"}), environment());
     ASSERT_EQ(add.wait_for_exit(), 0);
     const std::string list = read_file(home_ / ".xscreensaver");
-    ASSERT_NE(list.find("programs:\\\n  \"Nagiroo\"  nagiroo --root\n"), std::string::npos) << list;
+    ASSERT_NE(list.find(kListed), std::string::npos) << list;
   }
 
   void give_home_to_user() {
@@ -333,6 +337,87 @@ TEST_F(UnderXScreenSaver, TheSettingsProgramPreviewsTheHackInItsPane) {
   EXPECT_TRUE(settings.wait_for_exit().has_value());
   // The preview goes with the settings program.
   EXPECT_TRUE(wait_until([&] { return !find_anywhere(display(), "SAVER Screen").has_value(); }));
+}
+
+// The list as xsecurelock's saver_xscreensaver reads it: `xrdb -n` prints the resource, \n
+// separating the entries, and the shell reads it line by line, so an entry with no \n after
+// it is never read. After --add-to-xscreensaver the entry ends with one whatever the list
+// looked like before, and so does every entry before it.
+TEST_F(UnderXScreenSaver, XrdbReadsTheAddedEntryWithTheNewlineAfterIt) {
+  const struct {
+    const char* label;
+    std::optional<std::string> before;
+  } files[] = {
+      {"no file", std::nullopt},
+      {"no list", "mode:\t\tone\n"},
+      {"the last entry without \\n",
+       "programs:\t\t\t\t\t\t\t\t      \\\n\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
+       "\t\t\t\tattraction --root\n\npointerHysteresis: 10\n"},
+      {"every entry with \\n",
+       "programs:\t\t\t\t\t\t\t\t      \\\n"
+       "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n\n\npointerHysteresis: 10\n"},
+      {"the list on its key line", "programs: maze --root\\nqix --root\nlock: False\n"},
+  };
+  give_home_to_user();
+  for (const auto& file : files) {
+    const fs::path path = home_ / ".xscreensaver";
+    fs::remove(path);
+    if (file.before) write_file(path, *file.before);
+    Process add(as_user({"nagiroo", "--add-to-xscreensaver"}), environment());
+    ASSERT_EQ(add.wait_for_exit(), 0) << file.label;
+    const fs::path printed = scratch_.path() / "xrdb.out";
+    Process xrdb({"sh", "-c", "xrdb -n \"$0\" > \"$1\"", path.string(), printed.string()},
+                 {{"DISPLAY", server_.name()}});
+    ASSERT_EQ(xrdb.wait_for_exit(), 0) << file.label;
+    std::string value;
+    std::istringstream lines(read_file(printed));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("programs:")) value = line.substr(line.find_first_not_of(" \t", 9));
+    }
+    EXPECT_TRUE(value.ends_with("\\n")) << file.label << ": " << value;
+    EXPECT_TRUE(value.ends_with("nagiroo --root\\n") || value.ends_with("nagiroo --root \\n"))
+        << file.label << ": " << value;
+  }
+}
+
+// XScreenSaver's settings program writes the file again when a setting changes: it keeps the
+// entry as --add-to-xscreensaver wrote it, and --remove-from-xscreensaver takes it out of the
+// file that the settings program wrote, leaving every other entry.
+TEST_F(UnderXScreenSaver, TheSettingsProgramKeepsTheEntryAndRemovingTakesItOut) {
+  set_up_user(0, true);
+  start_daemon();
+  const fs::path path = home_ / ".xscreensaver";
+  {
+    Process settings(as_user({"xscreensaver-settings"}), environment());
+    ASSERT_TRUE(
+        wait_until([&] { return find_anywhere(display(), "SAVER Screen").has_value(); }, 20000ms))
+        << "the settings program did not come up";
+    // Its "Lock Screen After" box, bottom left of its window at the top left of the screen.
+    Process click({"xdotool", "mousemove", "33", "577", "click", "1"},
+                  {{"DISPLAY", server_.name()}});
+    ASSERT_EQ(click.wait_for_exit(), 0);
+    ASSERT_TRUE(wait_until(
+        [&] {
+          return read_file(path).find("Written by xscreensaver-settings") != std::string::npos;
+        },
+        10000ms))
+        << "the settings program did not write the file";
+    settings.send_signal(SIGTERM);
+    settings.wait_for_exit();
+  }
+  const std::string written = read_file(path);
+  EXPECT_NE(written.find("\n\t\t\t\tnagiroo --root\t\t\t\t    \\n\\\n"), std::string::npos)
+      << written;
+  const auto before = x11::listed_hacks(written);
+  ASSERT_TRUE(before.has_value());
+  Process remove(as_user({"nagiroo", "--remove-from-xscreensaver"}), environment());
+  ASSERT_EQ(remove.wait_for_exit(), 0);
+  const auto after = x11::listed_hacks(read_file(path));
+  ASSERT_TRUE(after.has_value());
+  std::vector<x11::HackEntry> expected = *before;
+  std::erase_if(expected, [](const x11::HackEntry& entry) { return x11::runs_nagiroo(entry); });
+  EXPECT_EQ(*after, expected);
+  EXPECT_LT(after->size(), before->size());
 }
 
 }  // namespace

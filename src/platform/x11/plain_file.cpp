@@ -31,14 +31,21 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-// A name that mkstemp made from "<file>.XXXXXX".
+// The temporary files of a rewrite are hidden and say whose they are, so that no file a user
+// keeps beside theirs (".xscreensaver.backup", "settings.ini.201224") is ever taken for one.
+constexpr std::string_view kTemporaryMark = ".nagiroo-tmp-";
+constexpr std::size_t kRandomPart = 6;  // what mkstemp puts in place of XXXXXX
+
+std::string temporary_prefix(std::string_view file) {
+  std::string prefix = file.starts_with('.') ? std::string(file) : "." + std::string(file);
+  return prefix + std::string(kTemporaryMark);
+}
+
+// A name that mkstemp made from temporary_prefix(file) + "XXXXXX".
 bool is_temporary_of(std::string_view name, std::string_view file) {
-  constexpr std::size_t kRandomPart = 6;
-  if (name.size() != file.size() + 1 + kRandomPart || !name.starts_with(file) ||
-      name[file.size()] != '.') {
-    return false;
-  }
-  return std::ranges::all_of(name.substr(file.size() + 1), [](char c) {
+  const std::string prefix = temporary_prefix(file);
+  if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) return false;
+  return std::ranges::all_of(name.substr(prefix.size()), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   });
 }
@@ -87,10 +94,9 @@ ReadResult read_plain_file(const std::filesystem::path& path, std::string& text,
   return ReadResult::ok;
 }
 
-// Replaces `path` by a file holding `text`: temporary file beside it, fsync, rename. Returns
-// the reason of a failure, empty when it worked.
 std::string replace_file(const std::filesystem::path& path, std::string_view text, mode_t mode) {
-  std::string temp = path.string() + ".XXXXXX";
+  std::string temp =
+      (path.parent_path() / (temporary_prefix(path.filename().string()) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     return "cannot write into the folder " + path.parent_path().string() + ": " + errno_text(errno);
@@ -152,7 +158,6 @@ FolderLock::~FolderLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-// Removes the plain files of this user named like the temporary files of `file`.
 void remove_leftover_temporaries(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.parent_path();
   DIR* dir = ::opendir(folder.c_str());

@@ -21,8 +21,9 @@ std::string errno_text(int error);
 ReadResult read_plain_file(const std::filesystem::path& path, std::string& text,
                            std::string* why = nullptr);
 
-// Replaces `path` by a file holding `text`: temporary file beside it, fsync, rename. Returns
-// the reason of a failure, empty when it worked.
+// Replaces `path` by a file holding `text`: a temporary file beside it (".<name>.nagiroo-tmp-"
+// and six letters or digits; a hidden name keeps its one dot), fsync, rename. Returns the
+// reason of a failure, empty when it worked.
 std::string replace_file(const std::filesystem::path& path, std::string_view text, mode_t mode);
 
 // The file a rewrite of `path` writes: `path` itself, or the file a chain of symbolic links
@@ -44,7 +45,8 @@ class FolderLock {
   bool held_ = false;
 };
 
-// Removes the plain files of this user named like the temporary files of `file`.
+// Removes the plain files of this user named as replace_file names the temporary files of
+// `file`, and nothing else.
 void remove_leftover_temporaries(const std::filesystem::path& file);
 
 }  // namespace nagiroo::x11

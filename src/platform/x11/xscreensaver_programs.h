@@ -14,9 +14,9 @@
 
 namespace nagiroo::x11 {
 
-// What --add-to-xscreensaver adds: XScreenSaver adds the window itself (and --root) when it
-// starts a hack.
-inline constexpr std::string_view kNagirooHackEntry = "\"Nagiroo\"  nagiroo --root";
+// The command of the entry --add-to-xscreensaver adds: XScreenSaver adds the window itself
+// (and --root) when it starts a hack.
+inline constexpr std::string_view kNagirooCommand = "nagiroo --root";
 
 struct HackEntry {
   bool enabled = true;
@@ -34,18 +34,36 @@ std::optional<std::vector<HackEntry>> listed_hacks(std::string_view file_text,
 // Whether an entry runs nagiroo (by its program's file name).
 bool runs_nagiroo(const HackEntry& entry);
 
-enum class ListChange { added, already_listed, removed, not_listed, refused };
+// Whether an entry is the one --add-to-xscreensaver writes, switched on or off: kNagirooCommand
+// with no visual and no name, or the name "Nagiroo" (XScreenSaver's settings program leaves out
+// a name that is the program's own, so either is the same entry to it).
+bool is_added_entry(const HackEntry& entry);
+
+// The entry as it reads in a list: [- ][visual: ]["name" ]command.
+std::string entry_text(const HackEntry& entry);
+
+enum class ListChange { added, switched_on, already_listed, removed, not_listed, refused };
 
 struct ListEdit {
   ListChange change = ListChange::refused;
   std::string text;     // the file's new text; the old one when nothing changes
   std::string problem;  // for refused: why the file is left as it is
+  // The entries that run nagiroo and that the edit left as they were (the first few of them
+  // as entry_text), and how many there are.
+  std::vector<std::string> left_alone;
+  std::size_t left_alone_count = 0;
 };
 
-// The file's text with kNagirooHackEntry at the end of its programs: list (a programs:
-// resource is added when there is none). Every other line stays as it was, in its order.
+// The file's text with nagiroo's entry in its programs: list. When a switched-on entry runs
+// nagiroo already, nothing changes; when only the entry --add-to-xscreensaver writes is there,
+// switched off, it is switched on; else the entry goes at the end of the list (a programs:
+// resource is added when there is none), written as XScreenSaver's settings program writes
+// its entries: each on a line of its own, ending in \n and a continuation, and the list ended
+// by an empty line. Every other line stays as it was, in its order.
 ListEdit with_nagiroo_listed(std::string_view file_text);
-// The file's text without the entries that run nagiroo, switched on or off.
+// The file's text without the switched-on entries that are exactly the one
+// --add-to-xscreensaver writes; other entries that run nagiroo (switched off, or with other
+// options or names) stay and are named in `left_alone`.
 ListEdit without_nagiroo_listed(std::string_view file_text);
 
 // $HOME/.xscreensaver, the file XScreenSaver reads; nullopt when $HOME is not an absolute
