@@ -200,8 +200,10 @@ Transfer clipped_transfer(const Surface& dst, const Rect& at, const Surface& src
   return {d, {d.x - at.x + from.x, d.y - at.y + from.y}};
 }
 
+// The loops take the rectangle by value: the pixels they write cannot alias a copy of their
+// own, so its bounds stay in registers.
 template <typename Op>
-void combine_rows(Surface& dst, const Rect& d, const Surface& src, Point from, Op op) {
+void combine_rows(Surface& dst, Rect d, const Surface& src, Point from, Op op) {
   for (int j = 0; j < d.h; ++j) {
     std::uint32_t* out = dst.row(d.y + j) + d.x;
     const std::uint32_t* in = src.row(from.y + j) + from.x;
@@ -210,7 +212,7 @@ void combine_rows(Surface& dst, const Rect& d, const Surface& src, Point from, O
 }
 
 // A copy moves the rows as they are (a source may be the destination itself).
-void copy_rows(Surface& dst, const Rect& d, const Surface& src, Point from) {
+void copy_rows(Surface& dst, Rect d, const Surface& src, Point from) {
   // One colour onto the same colour changes nothing, and leaves untouched memory untouched.
   if (!dst.holds_pixels() && !src.holds_pixels() && dst.pixel(0, 0) == src.pixel(0, 0)) return;
   if (d == dst.bounds()) dst.will_overwrite_all();
@@ -239,8 +241,8 @@ namespace {
 // Combines the blocks that cover `d`; the block of source pixel (from.x + i, from.y + j) starts
 // at (at.x + scale * i, at.y + scale * j).
 template <typename Op>
-void combine_enlarged(Surface& dst, const Rect& d, Point at, const Surface& src, Point from,
-                      int scale, Op op) {
+void combine_enlarged(Surface& dst, Rect d, Point at, const Surface& src, Point from, int scale,
+                      Op op) {
   for (int row = d.y; row < d.bottom(); ++row) {
     const std::uint32_t* in = src.row(from.y + (row - at.y) / scale) + from.x;
     std::uint32_t* out = dst.row(row);
