@@ -323,6 +323,20 @@ struct ProgramsList {
   std::size_t left_alone_count = 0;
 };
 
+// The characters between two \n.
+struct EntryPiece {
+  std::string text;  // all of them, or only the start of a long one
+  bool long_one = false;
+  Hash all_of_it;
+  std::uint64_t up_to_its_end = 0;  // the hash from its first non-blank character to its last
+  std::size_t first = kNowhere;     // the place of its first character
+  Span first_non_blank;
+  std::size_t end = kNowhere;  // after its last non-blank character
+  std::size_t length = 0;      // of `text` up to there
+  Span separator;              // the \n after it, if any
+  Span separator_before;       // the \n before it, if any
+};
+
 // Splits the value of a programs: resource at each \n into its entries, as they are decoded,
 // and notes of each what the edits need. XScreenSaver strips the blanks at the end of the
 // value first, so each entry waits until it is known whether another follows.
@@ -336,7 +350,7 @@ class EntrySplitter {
       previous_separator_ = Span{d.begin, d.end};
       return;
     }
-    Piece& piece = current_;
+    EntryPiece& piece = current_;
     if (piece.first == kNowhere) piece.first = d.begin;
     if (piece.first_non_blank.begin == kNowhere && !is_space(d.c)) {
       piece.first_non_blank = {d.begin, d.end};
@@ -365,20 +379,6 @@ class EntrySplitter {
   // program, and it is compared by a hash of its characters.
   static constexpr std::size_t kLongestEntryKept = std::size_t{64} << 10;
 
-  // The characters between two \n.
-  struct Piece {
-    std::string text;  // all of them, or the first kLongestEntryKept of a long one
-    bool long_one = false;
-    Hash all_of_it;
-    std::uint64_t up_to_its_end = 0;  // the hash from its first non-blank character to its last
-    std::size_t first = kNowhere;     // the place of its first character
-    Span first_non_blank;
-    std::size_t end = kNowhere;  // after its last non-blank character
-    std::size_t length = 0;      // of `text` up to there
-    Span separator;              // the \n after it, if any
-    Span separator_before;       // the \n before it, if any
-  };
-
   void finish(Span separator) {
     if (current_.first_non_blank.begin != kNowhere) {
       current_.separator = separator;
@@ -398,7 +398,7 @@ class EntrySplitter {
     current_.length = 0;
   }
 
-  void note(const Piece& piece) {
+  void note(const EntryPiece& piece) {
     const HackEntry entry = parse_entry(piece.text);
     ProgramsList& list = list_;
     if (all_ != nullptr) all_->push_back(entry);
@@ -452,8 +452,8 @@ class EntrySplitter {
 
   ProgramsList& list_;
   std::vector<HackEntry>* all_;
-  Piece current_;
-  std::optional<Piece> waiting_;  // the entry before, not yet noted
+  EntryPiece current_;
+  std::optional<EntryPiece> waiting_;  // the entry before, not yet noted
   bool only_blanks_after_waiting_ = true;
   Span previous_separator_;
 };
