@@ -9,11 +9,11 @@ namespace nagiroo {
 void show_preview(Program& program) {
   Host& host = program.host;
   const SceneRecord& m = program.record;
-  host.move_saver_window(m.org_left, m.org_top);
-  host.resize_saver_window(m.scr_w, m.scr_h);
+  host.move_saver_window(saver_window_origin(program));
+  // The record keeps the preview's size in twips.
   const std::int16_t width = round16(m.scr_w / host.twips_per_pixel_x());
   const std::int16_t height = round16(m.scr_h / host.twips_per_pixel_y());
-  host.place_control(SaverControl::background_buffer, width, height, 0, 0);
+  host.resize_saver_window({width, height});
   Surface& background = program.show.background;
   background = compose_preview(m.shadow_mode, width, height, program.show.sheets, host.screen());
   host.present_still_picture(background);

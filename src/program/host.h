@@ -36,8 +36,13 @@
 //    program still holds it, and stops every later handler. Then exit (non-zero after an
 //    error).
 //
-// Units: windows are placed in twips (1/1440 inch); the saver window's controls in pixels;
-// screen points in pixels.
+// Units: every size and place is in pixels. Where the scene record keeps twips (the saver
+// window's place, the preview's size), the program converts with the host's
+// twips_per_pixel_x() and twips_per_pixel_y().
+//
+// An operation only some systems have (the caret, the screen-saver password, the focus holder)
+// has a default here that stands for the system without it, so a front end overrides only
+// what its system does.
 #pragma once
 
 #include <cstdint>
@@ -51,11 +56,11 @@
 #include "engine/show.h"
 #include "engine/surface.h"
 #include "program/settings_store.h"
+#include "program/units.h"
 
 namespace nagiroo {
 
 inline constexpr std::string_view kSaverCaption = "SAVER Screen";  // the saver window's title
-inline constexpr std::string_view kPasswordProvider = "SCRSAVE";
 // The saver window's tick interval from its creation until set_tick_interval, ms.
 inline constexpr std::int16_t kSaverTimerFirstInterval = 50;
 
@@ -86,13 +91,6 @@ class MonitorWindow {
   virtual FrameSink& image() = 0;
 };
 
-// The parts of the saver window the program places.
-enum class SaverControl {
-  focus_holder,       // a small window off screen that takes the keys
-  work_buffer,        // where each frame is composed
-  background_buffer,  // the background; in the preview, the still picture
-};
-
 // The pointer over the saver window.
 enum class MousePointer { arrow, invisible };
 
@@ -115,16 +113,20 @@ class Host {
   }
   // The command line's argument text: what follows the program's name.
   virtual std::string argument_text() = 0;
-  virtual double screen_width_twips() = 0;
-  virtual double screen_height_twips() = 0;
-  virtual double twips_per_pixel_x() = 0;
-  virtual double twips_per_pixel_y() = 0;
+  // The screen the saver covers, in pixels: the primary monitor (in a run inside a window it
+  // was given, that window).
+  virtual Size screen_size() = 0;
+  // The twips (1/1440 inch) a pixel measures across and down: the program converts by them
+  // where the scene record keeps twips. 15 by default, as on a 96 dpi screen.
+  virtual double twips_per_pixel_x() { return kTwipsPerPixelAt96Dpi; }
+  virtual double twips_per_pixel_y() { return kTwipsPerPixelAt96Dpi; }
   // The outer bounds of `window` in screen pixels. False, with `rect` untouched, when
   // `window` names no window.
   virtual bool window_bounds(std::int32_t window, Rect& rect) = 0;
   // Lets the user change the screen-saver password in the system's own dialog, owned by
-  // `owner`; returns when the user closes it.
-  virtual void change_password(std::int32_t owner) = 0;
+  // `owner`; returns when the user closes it. By default nothing: a system without a
+  // screen-saver password of its own (a locker keeps it) has none to change.
+  virtual void change_password(std::int32_t /*owner*/) {}
   // Serves the window system's pending events once, then returns.
   virtual void serve_pending_events() = 0;
   // Ends the program: every window goes, no further handler runs. May return; the caller
@@ -138,24 +140,27 @@ class Host {
   virtual void confine_cursor(const Rect& rect) = 0;
   virtual void release_cursor() = 0;
   virtual void set_cursor_position(std::int32_t x, std::int32_t y) = 0;
-  // Where the text caret and the pointer are now; the watch compares them tick by tick.
-  virtual Point caret_position() = 0;
+  // Where the text caret and the pointer are now; the watch compares them tick by tick. By
+  // default the caret stays at (0, 0): a system without a system-wide caret.
+  virtual Point caret_position() { return {0, 0}; }
   virtual Point cursor_position() = 0;
 
-  // --- The saver window ---
+  // --- The saver window (pixels) ---
   // Creates the saver window hidden, titled "SAVER Screen", its timer ticking every 50 ms.
   // Creating it again does nothing.
   virtual void create_saver_window() = 0;
   // Makes the saver window a child of the window `parent` (the preview's host), placed from
   // its top-left corner.
   virtual void embed_saver_window(std::int32_t parent) = 0;
-  virtual void resize_saver_window(double width_twips, double height_twips) = 0;
-  // Moves the saver window's top-left corner.
-  virtual void move_saver_window(double left_twips, double top_twips) = 0;
-  // A part's width, height, left and top in pixels. The buffers' pixels live in the Show; a
-  // front end may ignore the call for them.
-  virtual void place_control(SaverControl control, std::int16_t width, std::int16_t height,
-                             std::int16_t left, std::int16_t top) = 0;
+  // The saver window's width and height.
+  virtual void resize_saver_window(Size size) = 0;
+  // Moves the saver window's top-left corner to `top_left`: on the screen, or in the preview
+  // inside its host window.
+  virtual void move_saver_window(Point top_left) = 0;
+  // Places the focus holder, a small child of the saver window that takes the keys, at `area`
+  // from the window's top-left corner. By default nothing: a system whose saver window takes
+  // the keys itself has none.
+  virtual void place_focus_holder(const Rect& /*area*/) {}
   virtual void show_saver_window() = 0;  // not modal
   virtual void hide_saver_window() = 0;
   virtual void set_saver_pointer(MousePointer pointer) = 0;
@@ -174,8 +179,9 @@ class Host {
   // is shown. The window itself is shown by show_saver_window().
   virtual void present_still_picture(const Surface& picture) = 0;
   // Asks the system's screen-saver password service whether the saver may end; returns when
-  // the check is over. True lets the saver end.
-  virtual bool verify_password() = 0;
+  // the check is over. True lets the saver end, as it always does by default: a system
+  // without a screen-saver password (a locker keeps it) has nothing to check.
+  virtual bool verify_password() { return true; }
 
   // --- Several monitors ---
   // The monitors to cover, the primary first, then in the order the system lists them; never

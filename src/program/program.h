@@ -67,6 +67,9 @@ void end_program(Program& program);
 // than once; it does not call Host::end_program.
 void shutdown(Program& program);
 
+// The saver window's top-left corner, which the scene record keeps in twips, in pixels.
+Point saver_window_origin(const Program& program);
+
 // Confines the cursor and remembers it, so that every way out releases it.
 void confine_cursor(Program& program, const Rect& rect);
 void release_cursor(Program& program);

@@ -1,10 +1,14 @@
-// Twips, the unit windows are placed in (1/1440 inch), and screen pixels.
+// Twips (1/1440 inch), the unit of the dialog's design and of the lengths the scene record
+// keeps for the saver window, and pixels.
 #pragma once
 
 #include <cmath>
 #include <limits>
 
 namespace nagiroo {
+
+// The twips per pixel of a 96 dpi screen.
+inline constexpr double kTwipsPerPixelAt96Dpi = 15;
 
 // Whole pixels for a length in twips at `twips_per_pixel`, rounded to the nearest, halves away
 // from zero. 0 when the result would not fit an int with room to spare, or is not a number.

@@ -132,11 +132,10 @@ void restart_primary(Program& program, const Monitor& primary) {
   const auto width = narrow16(width_of(primary.area));
   const auto height = narrow16(height_of(primary.area));
   host.hide_saver_window();
-  host.resize_saver_window(width * host.twips_per_pixel_x(), height * host.twips_per_pixel_y());
-  host.move_saver_window(primary.area.x * host.twips_per_pixel_x(),
-                         primary.area.y * host.twips_per_pixel_y());
-  place_saver_control(program, SaverControl::work_buffer, width, height, 0, 0);
-  place_saver_control(program, SaverControl::background_buffer, width, height, 0, 0);
+  host.resize_saver_window({width, height});
+  host.move_saver_window(primary.area.origin());
+  size_work_buffer(program.show, width, height);
+  size_background(program.show, width, height);
   program.show.use_scale(wanted_scale(program, primary));
   start_show(program.show);
   host.show_saver_window();
@@ -162,13 +161,6 @@ std::int16_t timer_interval_for(std::int16_t speed) {
   return speed < 1 ? kDefaultSpeed : speed;
 }
 
-void place_saver_control(Program& program, SaverControl control, std::int16_t width,
-                         std::int16_t height, std::int16_t left, std::int16_t top) {
-  program.host.place_control(control, width, height, left, top);
-  if (control == SaverControl::work_buffer) size_work_buffer(program.show, width, height);
-  if (control == SaverControl::background_buffer) size_background(program.show, width, height);
-}
-
 void open_saver(Program& program) {
   Host& host = program.host;
   SceneRecord& m = program.record;
@@ -176,20 +168,17 @@ void open_saver(Program& program) {
   if (monitors.empty()) monitors.push_back({{0, 0, m.scr_w, m.scr_h}});
   program.primary = monitors.front();
   host.create_saver_window();
-  const double width_twips = m.scr_w * host.twips_per_pixel_x();
-  const double height_twips = m.scr_h * host.twips_per_pixel_y();
-  host.resize_saver_window(width_twips, height_twips);
+  host.resize_saver_window({m.scr_w, m.scr_h});
   // Wholly off screen: below and right of every monitor.
   const Point corner = off_screen_corner(monitors);
-  host.move_saver_window(std::max<double>(width_twips, corner.x * host.twips_per_pixel_x()),
-                         std::max<double>(height_twips, corner.y * host.twips_per_pixel_y()));
-  place_saver_control(program, SaverControl::focus_holder, 30, 30, -50, 0);
+  host.move_saver_window({std::max<int>(m.scr_w, corner.x), std::max<int>(m.scr_h, corner.y)});
+  host.place_focus_holder(kFocusHolderArea);
   host.show_saver_window();
   host.focus_saver_window();
   host.hide_saver_window();
-  host.move_saver_window(m.org_left, m.org_top);
-  place_saver_control(program, SaverControl::work_buffer, m.scr_w, m.scr_h, 0, 0);
-  place_saver_control(program, SaverControl::background_buffer, m.scr_w, m.scr_h, 0, 0);
+  host.move_saver_window(saver_window_origin(program));
+  size_work_buffer(program.show, m.scr_w, m.scr_h);
+  size_background(program.show, m.scr_w, m.scr_h);
   host.set_saver_pointer(MousePointer::invisible);
   take_snapshot_points(program);
   store_snapshot(m);

@@ -13,6 +13,8 @@ struct Program;
 inline constexpr Rect kCursorCage{250, 250, 50, 50};
 inline constexpr std::int32_t kCursorHomeX = 275;
 inline constexpr std::int32_t kCursorHomeY = 275;
+// The saver window's focus holder: 30 x 30 pixels left of the window, where it is never seen.
+inline constexpr Rect kFocusHolderArea{-50, 0, 30, 30};
 
 // The pointer's square on a screen of `width` x `height` pixels: kCursorCage, moved up and left
 // only as far as it must to lie inside the screen (and cut to a screen smaller than it).
@@ -24,9 +26,6 @@ void open_saver(Program& program);
 // Asks the host for the monitors again: a new one gets a window and a bear, a gone one loses
 // them, a changed one starts afresh; the bears of the others run on undisturbed.
 void monitors_changed(Program& program);
-// Sets a control's Width, Height, Left and Top, in that order, in pixels.
-void place_saver_control(Program& program, SaverControl control, std::int16_t width,
-                         std::int16_t height, std::int16_t left, std::int16_t top);
 // Why a tick runs: the timer, or the user clicked or pressed a key, which always asks to end.
 enum class TickReason { timer, click_or_key };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "program/settings_store.h"
+#include "program/units.h"
 
 namespace nagiroo {
 
@@ -59,6 +60,15 @@ void set_picture_visible(SettingsDialog& dialog, DialogControl picture, bool vis
   view(dialog).set_visible(picture, visible);
 }
 
+// Where a length of `inner` pixels starts centred in one of `outer`: the halving done in
+// twips at `twips_per_pixel`, as the dialog's design is laid out, and rounded to whole pixels
+// as twips_to_pixels rounds.
+int centred_start(int outer, int inner, double twips_per_pixel) {
+  return twips_to_pixels(
+      (pixels_to_twips(outer, twips_per_pixel) - pixels_to_twips(inner, twips_per_pixel)) / 2,
+      twips_per_pixel);
+}
+
 // The controls show a setting they cannot hold as the nearest value they can.
 std::int16_t check_state_for_mouse_mode(std::int16_t mouse_mode) {
   return mouse_mode == 1 ? 1 : 0;
@@ -74,8 +84,10 @@ void show_settings(SettingsDialog& dialog) {
   dialog.state.loaded = true;
 
   SettingsDialogView& native = view(dialog);
-  native.set_position_twips((host.screen_width_twips() - native.outer_width_twips()) / 2,
-                            (host.screen_height_twips() - native.outer_height_twips()) / 2);
+  const Size screen = host.screen_size();
+  const Size outer = native.outer_size();
+  native.move_to({centred_start(screen.w, outer.w, host.twips_per_pixel_x()),
+                  centred_start(screen.h, outer.h, host.twips_per_pixel_y())});
   set_check_value(dialog, DialogControl::ignore_mouse_check,
                   check_state_for_mouse_mode(m.mouse_mode));
   set_scroll_value(dialog, m.speed);

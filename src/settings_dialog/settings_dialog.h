@@ -21,10 +21,10 @@ namespace nagiroo {
 class SettingsDialogView {
  public:
   virtual ~SettingsDialogView() = default;
-  // The dialog's outer size (border and title bar included), twips.
-  virtual double outer_width_twips() = 0;
-  virtual double outer_height_twips() = 0;
-  virtual void set_position_twips(double left, double top) = 0;
+  // The dialog's outer size (border and title bar included), pixels.
+  virtual Size outer_size() = 0;
+  // Moves the dialog's outer top-left corner to `top_left` on the screen, pixels.
+  virtual void move_to(Point top_left) = 0;
   virtual void show_check_state(DialogControl check_box, std::int16_t state) = 0;
   virtual void show_option_value(DialogControl option_button, bool selected) = 0;
   virtual void show_scroll_value(std::int16_t value) = 0;  // speed_bar

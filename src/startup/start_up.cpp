@@ -38,8 +38,9 @@ void start_saver(Program& program) {
   m.saver_on = true;
   m.org_left = 0;
   m.org_top = 0;
-  m.scr_w = round16(host.screen_width_twips() / host.twips_per_pixel_x());
-  m.scr_h = round16(host.screen_height_twips() / host.twips_per_pixel_y());
+  const Size screen = host.screen_size();
+  m.scr_w = round16(screen.w);
+  m.scr_h = round16(screen.h);
   host.create_saver_window();
   // On a screen smaller than the square's place it moves inside, so the pointer stays held.
   const Rect cage = cursor_cage_for(m.scr_w, m.scr_h);

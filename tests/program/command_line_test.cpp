@@ -113,13 +113,13 @@ TEST_F(StartUp, AnUnknownSwitchOpensNothing) {
 
 TEST_F(StartUp, PasswordChangeRunsOnlyWithAHandle) {
   start("/a 4660");
-  EXPECT_EQ(host.log.back(), "change_password SCRSAVE 4660");
+  EXPECT_EQ(host.log.back(), "change_password 4660");
   EXPECT_FALSE(program.record.saver_on);
 
   FakeHost no_handle;
   no_handle.arguments = "/a";
   StartedRun run{no_handle, sheets, random};
-  EXPECT_EQ(no_handle.count("change_password SCRSAVE 0"), 0);
+  EXPECT_EQ(no_handle.count("change_password 0"), 0);
   EXPECT_EQ(no_handle.log.back(), "get_setting kage mode");
 }
 

@@ -7,18 +7,6 @@ namespace nagiroo::testing {
 
 namespace {
 
-const char* control_name(SaverControl control) {
-  switch (control) {
-    case SaverControl::focus_holder:
-      return "focus_holder";
-    case SaverControl::work_buffer:
-      return "work_buffer";
-    case SaverControl::background_buffer:
-      return "background_buffer";
-  }
-  return "?";
-}
-
 std::string dialog_name(DialogControl control) {
   return std::string(dialog_control(control).name);
 }
@@ -71,10 +59,9 @@ bool RecordingStore::save_setting(std::string_view app, std::string_view section
   return memory.save_setting(app, section, key, value);
 }
 
-void FakeDialogView::set_position_twips(double left_twips, double top_twips) {
-  left = left_twips;
-  top = top_twips;
-  log_.push_back(call("view.set_position", left_twips, top_twips));
+void FakeDialogView::move_to(Point at) {
+  top_left = at;
+  log_.push_back(call("view.move_to", at.x, at.y));
 }
 
 void FakeDialogView::show_check_state(DialogControl check_box, std::int16_t state) {
@@ -120,6 +107,7 @@ FakeHost::FakeHost() : store(log), dialog_view(log) {}
 
 bool FakeHost::claim_single_instance() {
   log.push_back("claim_single_instance");
+  window_before_claim = saver_window.made;
   if (other_copy_running) return false;
   claimed = true;
   return true;
@@ -139,10 +127,11 @@ bool FakeHost::window_bounds(std::int32_t window, Rect& rect) {
 }
 
 void FakeHost::change_password(std::int32_t owner) {
-  log.push_back(call("change_password", kPasswordProvider, owner));
+  log.push_back(call("change_password", owner));
 }
 
 void FakeHost::confine_cursor(const Rect& rect) {
+  window_before_confinement = saver_window.made;
   // By its edges.
   log.push_back(call("confine_cursor", rect.x, rect.y, rect.right(), rect.bottom()));
 }
@@ -162,38 +151,94 @@ Point FakeHost::cursor_position() {
   return cursor;
 }
 
+void FakeHost::note_sighting() {
+  if (saver_window.shown) sightings.push_back(saver_window);
+}
+
+bool FakeHost::on_screen(const Rect& area) {
+  if (saver_window.parent != 0) return !area.empty();
+  const std::vector<Monitor> screen = monitors();
+  return std::any_of(screen.begin(), screen.end(), [&](const Monitor& monitor) {
+    return !intersect(area, monitor.area).empty();
+  });
+}
+
+void FakeHost::create_saver_window() {
+  log.push_back("create_saver_window");
+  if (saver_window.made) return;
+  saver_window.made = true;
+  saver_window.tick_interval = kSaverTimerFirstInterval;
+}
+
 void FakeHost::embed_saver_window(std::int32_t parent) {
+  saver_window.parent = parent;
+  saver_window.area = {};
   log.push_back(call("embed_saver_window", parent));
 }
 
-void FakeHost::resize_saver_window(double width_twips, double height_twips) {
-  log.push_back(call("resize_saver_window", width_twips, height_twips));
+void FakeHost::resize_saver_window(Size size) {
+  saver_window.area.w = size.w;
+  saver_window.area.h = size.h;
+  log.push_back(call("resize_saver_window", size.w, size.h));
+  note_sighting();
 }
 
-void FakeHost::move_saver_window(double left_twips, double top_twips) {
-  log.push_back(call("move_saver_window", left_twips, top_twips));
+void FakeHost::move_saver_window(Point top_left) {
+  saver_window.area.x = top_left.x;
+  saver_window.area.y = top_left.y;
+  log.push_back(call("move_saver_window", top_left.x, top_left.y));
+  note_sighting();
 }
 
-void FakeHost::place_control(SaverControl control, std::int16_t width, std::int16_t height,
-                             std::int16_t left, std::int16_t top) {
-  log.push_back(call("place_control", control_name(control), width, height, left, top));
+void FakeHost::place_focus_holder(const Rect& area) {
+  saver_window.focus_holder = area;
+  log.push_back(call("place_focus_holder", area.x, area.y, area.w, area.h));
+}
+
+void FakeHost::show_saver_window() {
+  saver_window.shown = true;
+  log.push_back("show_saver_window");
+  note_sighting();
+}
+
+void FakeHost::hide_saver_window() {
+  saver_window.shown = false;
+  saver_window.on_top = false;
+  log.push_back("hide_saver_window");
 }
 
 void FakeHost::set_saver_pointer(MousePointer pointer) {
+  saver_window.pointer = pointer;
   log.push_back(
       call("set_saver_pointer", pointer == MousePointer::invisible ? "invisible" : "arrow"));
 }
 
+void FakeHost::focus_saver_window() {
+  saver_window.focused = true;
+  when_focused = saver_window;
+  log.push_back("focus_saver_window");
+}
+
 void FakeHost::set_tick_interval(std::int16_t milliseconds) {
+  saver_window.tick_interval = milliseconds;
   log.push_back(call("set_tick_interval", milliseconds));
+}
+
+void FakeHost::show_saver_window_on_top() {
+  saver_window.shown = true;
+  saver_window.on_top = true;
+  log.push_back("show_saver_window_on_top");
+  note_sighting();
 }
 
 void FakeHost::present_still_picture(const Surface& picture) {
   still_picture = picture;
+  ++saver_window.images;
   log.push_back(call("present_still_picture", picture.width(), picture.height()));
 }
 
 bool FakeHost::verify_password() {
+  when_checked.push_back(saver_window);
   log.push_back("verify_password");
   if (during_check) during_check();
   if (check_answers.empty()) return true;
@@ -218,6 +263,7 @@ SettingsDialogView& FakeHost::create_settings_dialog(SettingsDialog& /*dialog*/)
 }
 
 void FakeHost::capture_screen(Surface& into) {
+  when_captured.push_back(saver_window);
   for (int y = 0; y < into.height(); ++y) {
     for (int x = 0; x < into.width(); ++x) into.set_pixel(x, y, desktop_pixel(x, y));
   }
@@ -226,6 +272,7 @@ void FakeHost::capture_screen(Surface& into) {
 
 void FakeHost::present(const Surface& frame, const Rect& /*changed*/) {
   last_frame = frame;
+  ++saver_window.images;
   log.push_back("present");
 }
 

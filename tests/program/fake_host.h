@@ -1,4 +1,5 @@
-// A Host and a settings dialog view that record every call, in order, for the program's tests.
+// A Host and a settings dialog view that record every call, in order, and what the calls left
+// behind (the saver window's place, what showed and when), for the program's tests.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,9 +46,8 @@ class RecordingStore final : public SettingsStore {
 class FakeDialogView final : public SettingsDialogView {
  public:
   explicit FakeDialogView(CallLog& log) : log_(log) {}
-  double outer_width_twips() override { return outer_width; }
-  double outer_height_twips() override { return outer_height; }
-  void set_position_twips(double left, double top) override;
+  Size outer_size() override { return outer; }
+  void move_to(Point top_left) override;
   void show_check_state(DialogControl check_box, std::int16_t state) override;
   void show_option_value(DialogControl option_button, bool selected) override;
   void show_scroll_value(std::int16_t value) override;
@@ -56,19 +57,31 @@ class FakeDialogView final : public SettingsDialogView {
   void unload() override;
   void tell_save_failed(const std::string& message) override;
 
-  double outer_width = 7500;
-  double outer_height = 2745;
+  Size outer{500, 183};
   // What the native controls would show.
   std::map<DialogControl, int> shown;
   std::map<DialogControl, bool> enabled;
   std::map<DialogControl, bool> visible;
-  double left = 0;
-  double top = 0;
+  Point top_left;
   bool unloaded = false;
   std::vector<std::string> save_failures;  // the messages shown
 
  private:
   CallLog& log_;
+};
+
+// The saver window as the calls have left it, in pixels.
+struct FakeSaverWindow {
+  bool made = false;
+  std::int32_t parent = 0;  // the window it was embedded in
+  Rect area;                // on the screen, or in its parent
+  Rect focus_holder;
+  bool shown = false;
+  bool on_top = false;
+  bool focused = false;
+  MousePointer pointer = MousePointer::arrow;
+  std::int16_t tick_interval = 0;
+  int images = 0;  // frames and still pictures presented in it
 };
 
 class FakeHost final : public Host,
@@ -82,8 +95,7 @@ class FakeHost final : public Host,
   bool claim_single_instance() override;
   bool other_instance_running() override;
   std::string argument_text() override { return arguments; }
-  double screen_width_twips() override { return screen_width_px * tpp_x; }
-  double screen_height_twips() override { return screen_height_px * tpp_y; }
+  Size screen_size() override { return {screen_width_px, screen_height_px}; }
   double twips_per_pixel_x() override { return tpp_x; }
   double twips_per_pixel_y() override { return tpp_y; }
   bool window_bounds(std::int32_t window, Rect& rect) override;
@@ -98,18 +110,17 @@ class FakeHost final : public Host,
   Point caret_position() override;
   Point cursor_position() override;
 
-  void create_saver_window() override { log.push_back("create_saver_window"); }
+  void create_saver_window() override;
   void embed_saver_window(std::int32_t parent) override;
-  void resize_saver_window(double width_twips, double height_twips) override;
-  void move_saver_window(double left_twips, double top_twips) override;
-  void place_control(SaverControl control, std::int16_t width, std::int16_t height,
-                     std::int16_t left, std::int16_t top) override;
-  void show_saver_window() override { log.push_back("show_saver_window"); }
-  void hide_saver_window() override { log.push_back("hide_saver_window"); }
+  void resize_saver_window(Size size) override;
+  void move_saver_window(Point top_left) override;
+  void place_focus_holder(const Rect& area) override;
+  void show_saver_window() override;
+  void hide_saver_window() override;
   void set_saver_pointer(MousePointer pointer) override;
-  void focus_saver_window() override { log.push_back("focus_saver_window"); }
+  void focus_saver_window() override;
   void set_tick_interval(std::int16_t milliseconds) override;
-  void show_saver_window_on_top() override { log.push_back("show_saver_window_on_top"); }
+  void show_saver_window_on_top() override;
   ScreenCapture& screen() override { return *this; }
   FrameSink& window() override { return *this; }
   void present_still_picture(const Surface& picture) override;
@@ -120,6 +131,21 @@ class FakeHost final : public Host,
   // One monitor of the screen's size unless `monitor_list` says otherwise.
   std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
+
+  // The saver window now, and each time it could be seen: when it showed, and when it moved
+  // or changed size while shown.
+  FakeSaverWindow saver_window;
+  std::vector<FakeSaverWindow> sightings;
+  // Whether the saver window existed when the one-copy claim was taken and when the cursor
+  // was confined; how it was when it took the keys, the screen was captured and a password
+  // check ran.
+  bool window_before_claim = false;
+  bool window_before_confinement = false;
+  std::optional<FakeSaverWindow> when_focused;
+  std::vector<FakeSaverWindow> when_captured;
+  std::vector<FakeSaverWindow> when_checked;
+  // Whether `area` of the saver window meets a monitor, where the user would see it.
+  bool on_screen(const Rect& area);
 
   // The log, and the calls of one name in it.
   CallLog log;
@@ -152,6 +178,7 @@ class FakeHost final : public Host,
  private:
   void capture_screen(Surface& into) override;
   void present(const Surface& frame, const Rect& changed) override;
+  void note_sighting();
 };
 
 }  // namespace nagiroo::testing

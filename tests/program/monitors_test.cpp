@@ -90,8 +90,11 @@ class Monitors : public ProgramTest {
 TEST_F(Monitors, EachFurtherMonitorGetsAWindowAndABearOfItsOwnBeforeAnyWindowShows) {
   start_on({kPrimary, kRight, kLeft});
   ASSERT_EQ(program.other_bears.size(), 2u);
-  // The saver window first goes below and right of every monitor, where nothing can see it.
-  EXPECT_EQ(host.count("move_saver_window 14400 7200"), 1);
+  // The saver window takes the keys below and right of every monitor, where nothing can see
+  // it, and then covers the primary.
+  ASSERT_TRUE(host.when_focused.has_value());
+  EXPECT_EQ(host.when_focused->area, (Rect{960, 480, 640, 480}));
+  EXPECT_EQ(host.saver_window.area, kPrimary.area);
   for (const Monitor& monitor : {kRight, kLeft}) {
     SCOPED_TRACE(monitor.area.x);
     MonitorBear& bear = bear_on(monitor);
@@ -121,8 +124,7 @@ TEST_F(Monitors, EachFurtherMonitorGetsAWindowAndABearOfItsOwnBeforeAnyWindowSho
   }
   EXPECT_GT(index_of(right + " show_on_top"), first_show);
   EXPECT_GT(index_of(left + " show_on_top"), first_show);
-  // Only the saver window has the title; the pointer's square stays on the primary.
-  EXPECT_EQ(host.count("create_saver_window"), 2);
+  // The pointer's square stays on the primary.
   EXPECT_EQ(host.count("confine_cursor 250 250 300 300"), 1);
 }
 
@@ -267,24 +269,34 @@ TEST_F(Monitors, AChangedPrimaryStartsTheSaverWindowAfreshWhileHidden) {
   start_on({kPrimary, kRight});
   for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);
   const SceneRecord right_before = bear_on(kRight).record;
-  host.monitor_list = {Monitor{{0, 0, 800, 600}}, kRight};
-  host.log.clear();
+  const Monitor larger{{0, 0, 800, 600}};
+  host.monitor_list = {larger, kRight};
+  host.cursor = {5, 5};  // the layout moved the pointer: no reason to end
+  const int images_before = host.saver_window.images;
+  const std::size_t sightings_before = host.sightings.size();
+  host.when_captured.clear();
   monitors_changed(program);
-  const CallLog expected{"hide_saver_window",
-                         "resize_saver_window 12000 9000",
-                         "move_saver_window 0 0",
-                         "place_control work_buffer 800 600 0 0",
-                         "place_control background_buffer 800 600 0 0",
-                         "capture_screen 800 600",
-                         "present",
-                         "show_saver_window",
-                         "show_saver_window_on_top",
-                         "caret_position",
-                         "cursor_position"};
-  EXPECT_EQ(host.log, expected);
+  // The new backdrop is taken while the window is hidden, and the window shows again only
+  // over the new area, with a new frame in it.
+  ASSERT_EQ(host.when_captured.size(), 1u);
+  EXPECT_FALSE(host.when_captured[0].shown);
+  ASSERT_GT(host.sightings.size(), sightings_before);
+  for (std::size_t i = sightings_before; i < host.sightings.size(); ++i) {
+    EXPECT_EQ(host.sightings[i].area, larger.area);
+    EXPECT_GT(host.sightings[i].images, images_before);
+  }
+  EXPECT_EQ(host.saver_window.area, larger.area);
+  EXPECT_TRUE(host.saver_window.shown);
+  EXPECT_TRUE(host.saver_window.on_top);
+  EXPECT_EQ(program.show.work.width(), 800);
+  EXPECT_EQ(program.show.background.height(), 600);
   EXPECT_EQ(program.record.scr_w, 800);
   EXPECT_EQ(program.record.pos_y, 600 - 85);
   EXPECT_EQ(bear_on(kRight).record, right_before);
+  // The pointer where it is now is the new baseline.
+  EXPECT_EQ(program.record.mouse_x, 5);
+  saver_timer_ticked(program);
+  EXPECT_EQ(host.count("verify_password"), 0);
 }
 
 TEST(ScaleForDpi, IsTheDensityOverNinetySixWithHalvesRoundedUp) {

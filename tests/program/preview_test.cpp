@@ -19,24 +19,28 @@ class Preview : public ProgramTest {
 
 TEST_F(Preview, PlacesTheWindowInTheHostAndShowsThePictureLast) {
   start_preview("1");
-  const CallLog expected{
-      "other_instance_running",  // the preview looks, but takes no claim
-      "get_setting mouse mode",
-      "get_setting tiko speed",
-      "get_setting kage mode",
-      "window_bounds 4660",
-      "create_saver_window",
-      "embed_saver_window 4660",
-      "move_saver_window 0 0",
-      "resize_saver_window 2280 1680",
-      "place_control background_buffer 152 112 0 0",
-      "capture_screen 152 112",
-      "present_still_picture 152 112",
-      "show_saver_window",
-  };
-  EXPECT_EQ(host.log, expected);
+  // The preview looks whether a copy runs, but takes no claim.
+  EXPECT_EQ(host.count("other_instance_running"), 1);
+  EXPECT_FALSE(host.claimed);
+  const FakeSaverWindow& window = host.saver_window;
+  EXPECT_EQ(window.parent, kHostWindow);
+  EXPECT_EQ(window.area, (Rect{0, 0, 152, 112}));  // over the whole host window
+  EXPECT_TRUE(window.shown);
+  EXPECT_FALSE(window.on_top);
+  EXPECT_FALSE(window.focused);
+  // The desktop is taken before the window shows, and the window shows with the picture in it.
+  ASSERT_EQ(host.when_captured.size(), 1u);
+  EXPECT_FALSE(host.when_captured[0].shown);
+  ASSERT_FALSE(host.sightings.empty());
+  for (const FakeSaverWindow& seen : host.sightings) {
+    EXPECT_EQ(seen.area, (Rect{0, 0, 152, 112}));
+    EXPECT_EQ(seen.images, 1);
+  }
+  EXPECT_EQ(host.still_picture.width(), 152);
+  EXPECT_EQ(host.still_picture.height(), 112);
   EXPECT_FALSE(program.record.saver_on);
-  EXPECT_EQ(program.record.scr_w, 2280);
+  EXPECT_FALSE(program.cursor_confined);
+  EXPECT_EQ(program.record.scr_w, 2280);  // twips
   EXPECT_EQ(program.record.scr_h, 1680);
 }
 
@@ -91,6 +95,36 @@ TEST_F(Preview, HostTooLargeForSixteenBitTwipsIsHeldAtTheLargestThatFits) {
   EXPECT_EQ(host.still_picture.width(), 2184);
   EXPECT_EQ(host.still_picture.height(), 2184);
   EXPECT_EQ(host.count("show_saver_window"), 1);
+}
+
+// The record keeps the preview's size in the host's twips, and the window and the picture
+// take it back in pixels: at one twip a pixel even the largest screen fits the 16 bits.
+TEST_F(Preview, TheSizeGoesThroughTheHostsTwipsPerPixel) {
+  const struct {
+    double twips_per_pixel;
+    Rect host_window;
+    std::int16_t record_width, record_height;
+    int width, height;
+  } cases[] = {
+      {15, {300, 200, 152, 112}, 2280, 1680, 152, 112},
+      {12, {300, 200, 152, 112}, 1824, 1344, 152, 112},
+      {7.5, {0, 0, 151, 111}, 1132, 832, 151, 111},
+      {1, {0, 0, 16384, 200}, 16384, 200, 16384, 200},
+      {1, {0, 0, 40000, 30}, 32767, 30, 32767, 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.twips_per_pixel);
+    FakeHost fresh;
+    fresh.tpp_x = fresh.tpp_y = c.twips_per_pixel;
+    fresh.arguments = "/p 4660";
+    fresh.windows[kHostWindow] = c.host_window;
+    StartedRun run{fresh, sheets, random};
+    EXPECT_EQ(run.program.record.scr_w, c.record_width);
+    EXPECT_EQ(run.program.record.scr_h, c.record_height);
+    EXPECT_EQ(fresh.saver_window.area, (Rect{0, 0, c.width, c.height}));
+    EXPECT_EQ(fresh.still_picture.width(), c.width);
+    EXPECT_EQ(fresh.still_picture.height(), c.height);
+  }
 }
 
 TEST_F(Preview, HostOfNoSizeShowsAnEmptyPicture) {

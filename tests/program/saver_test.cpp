@@ -21,44 +21,62 @@ class Saver : public ProgramTest {
 
 TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
   store_settings("0", "35", "1");
+  host.caret = {12, 7};
   start("/s");
-  const CallLog expected{
-      "claim_single_instance",  // before any window, so racing starts give one saver
-      "get_setting mouse mode",
-      "get_setting tiko speed",
-      "get_setting kage mode",
-      "get_setting bear scale",  // only the saver draws the bear at a scale
-      "create_saver_window",     // the saver window exists before the cursor is confined
-      "confine_cursor 250 250 300 300",
-      "set_cursor_position 275 275",
-      "create_saver_window",
-      "resize_saver_window 9600 7200",
-      "move_saver_window 9600 7200",  // shown first wholly off screen
-      "place_control focus_holder 30 30 -50 0",
-      "show_saver_window",
-      "focus_saver_window",
-      "hide_saver_window",
-      "move_saver_window 0 0",  // moved while hidden
-      "place_control work_buffer 640 480 0 0",
-      "place_control background_buffer 640 480 0 0",
-      "set_saver_pointer invisible",
-      "caret_position",
-      "cursor_position",
-      "capture_screen 640 480",  // the desktop without the saver window
-      "present",                 // the first frame, before the window shows
-      "set_tick_interval 35",
-      "show_saver_window",
-      "show_saver_window_on_top",  // last
-  };
-  EXPECT_EQ(host.log, expected);
+  const FakeSaverWindow& window = host.saver_window;
+  // The claim comes before any window, so that of racing starts only one saver goes on.
+  EXPECT_TRUE(host.claimed);
+  EXPECT_FALSE(host.window_before_claim);
+  EXPECT_EQ(program.record.speed, 35);
+  EXPECT_EQ(program.record.shadow_mode, 1);
+  EXPECT_EQ(host.count("get_setting bear scale"), 1);  // only the saver draws at a scale
+  // The pointer is held in its square from when the saver window exists.
+  EXPECT_TRUE(host.window_before_confinement);
+  EXPECT_EQ(host.count("confine_cursor 250 250 300 300"), 1);
+  EXPECT_EQ(host.cursor, (Point{275, 275}));
+  EXPECT_TRUE(program.cursor_confined);
+  // The keys go to the focus holder, which the window took while shown wholly off screen.
+  EXPECT_EQ(window.focus_holder, (Rect{-50, 0, 30, 30}));
+  ASSERT_TRUE(host.when_focused.has_value());
+  EXPECT_TRUE(host.when_focused->shown);
+  EXPECT_EQ(host.when_focused->area.w, 640);
+  EXPECT_FALSE(host.on_screen(host.when_focused->area));
+  // The desktop is taken while no saver window is on the screen.
+  ASSERT_EQ(host.when_captured.size(), 1u);
+  EXPECT_FALSE(host.when_captured[0].shown && host.on_screen(host.when_captured[0].area));
+  // On the screen it only ever shows with a frame in it, the pointer hidden and the speed's
+  // interval set.
+  int seen_on_screen = 0;
+  for (const FakeSaverWindow& seen : host.sightings) {
+    if (!host.on_screen(seen.area)) continue;
+    ++seen_on_screen;
+    EXPECT_EQ(seen.area, (Rect{0, 0, 640, 480}));
+    EXPECT_GE(seen.images, 1);
+    EXPECT_EQ(seen.pointer, MousePointer::invisible);
+    EXPECT_EQ(seen.tick_interval, 35);
+  }
+  EXPECT_GE(seen_on_screen, 1);
+  // It ends over the whole screen, top-most, the keys in its holder.
+  EXPECT_TRUE(window.made);
+  EXPECT_EQ(window.parent, 0);
+  EXPECT_EQ(window.area, (Rect{0, 0, 640, 480}));
+  EXPECT_TRUE(window.shown);
+  EXPECT_TRUE(window.on_top);
+  EXPECT_TRUE(window.focused);
+  EXPECT_EQ(window.pointer, MousePointer::invisible);
+  EXPECT_EQ(window.tick_interval, 35);
   EXPECT_TRUE(program.record.saver_on);
   EXPECT_EQ(program.record.scr_w, 640);
   EXPECT_EQ(program.record.scr_h, 480);
   EXPECT_EQ(program.show.work.width(), 640);
   EXPECT_EQ(program.show.background.height(), 480);
+  // The first tick's baseline is where the pointer was put.
   EXPECT_EQ(program.record.mouse_x, 275);
   EXPECT_EQ(program.record.mouse_y, 275);
+  EXPECT_EQ(program.record.caret_x, 12);
+  EXPECT_EQ(program.record.caret_y, 7);
   EXPECT_EQ(host.last_frame.width(), 640);
+  EXPECT_FALSE(program.ended);
 }
 
 // The pointer's 50 x 50 square stays at (250, 250) wherever it fits, and on a smaller screen

@@ -34,7 +34,7 @@ TEST_F(Dialog, OpensCentredFilledAndThenShown) {
   const CallLog tail = host.since_last("create_settings_dialog");
   const CallLog expected{
       "create_settings_dialog",
-      "view.set_position 1050 2227.5",  // ((640 x 15) - 7500) / 2, ((480 x 15) - 2745) / 2
+      "view.move_to 70 149",  // (640 - 500) / 2, (480 - 183) / 2 with the half rounded up
       "view.show_check_state ignore_mouse_check 1",
       "view.show_scroll_value 35",
       "view.show_option_value wipe_out_option 1",

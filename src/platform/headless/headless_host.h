@@ -48,9 +48,9 @@ inline constexpr std::int32_t kPreviewHostWindow = 1;
 
 // What the program sees: one monitor of `width` x `height` pixels at the density of `scale`
 // showing `desktop`, the three settings, and a pointer that stays where the program puts it.
-// More monitors may be added beside it, over other parts of `desktop`. The
-// virtual screen counts one twip per pixel, so that a preview as large as the screen still fits the
-// scene record's 16-bit twips.
+// More monitors may be added beside it, over other parts of `desktop`. The virtual screen
+// counts one twip per pixel, so that a preview as large as the screen still fits the scene
+// record's 16-bit twips.
 class HeadlessHost final : public Host, public SettingsDialogHost {
  public:
   struct Settings {
@@ -75,12 +75,10 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   bool claim_single_instance() override { return true; }
   bool other_instance_running() override { return false; }
   std::string argument_text() override { return arguments_; }
-  double screen_width_twips() override { return width_; }
-  double screen_height_twips() override { return height_; }
+  Size screen_size() override { return {width_, height_}; }
   double twips_per_pixel_x() override { return 1; }
   double twips_per_pixel_y() override { return 1; }
   bool window_bounds(std::int32_t window, Rect& rect) override;
-  void change_password(std::int32_t) override {}
   void serve_pending_events() override {}
   void end_program() override { ended_ = true; }
   SettingsStore& settings_store() override { return settings_; }
@@ -88,15 +86,12 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   void confine_cursor(const Rect&) override {}
   void release_cursor() override {}
   void set_cursor_position(std::int32_t x, std::int32_t y) override { cursor_ = {x, y}; }
-  Point caret_position() override { return {0, 0}; }
   Point cursor_position() override { return cursor_; }
 
   void create_saver_window() override;
   void embed_saver_window(std::int32_t) override {}
-  void resize_saver_window(double, double) override {}
-  void move_saver_window(double, double) override {}
-  void place_control(SaverControl, std::int16_t, std::int16_t, std::int16_t,
-                     std::int16_t) override {}
+  void resize_saver_window(Size) override {}
+  void move_saver_window(Point) override {}
   void show_saver_window() override {}
   void hide_saver_window() override {}
   void set_saver_pointer(MousePointer) override {}
@@ -106,7 +101,6 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   ScreenCapture& screen() override { return screen_; }
   FrameSink& window() override { return window_; }
   void present_still_picture(const Surface& picture) override { still_picture_ = &picture; }
-  bool verify_password() override { return true; }  // no input, so never asked
 
   // A further monitor, listed after the first; its area lies within `desktop`.
   void add_monitor(const Monitor& monitor) { more_monitors_.push_back(monitor); }

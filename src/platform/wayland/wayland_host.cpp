@@ -130,14 +130,10 @@ void WaylandHost::drop_window(std::uint32_t global, const OutputWindow* window) 
   if (found != windows_.end() && found->second.get() == window) windows_.erase(found);
 }
 
-double WaylandHost::screen_width_twips() {
+Size WaylandHost::screen_size() {
   const Output* output = saver_output();
-  return output != nullptr ? output->pixel_width() * kTwipsPerPixel : 0;
-}
-
-double WaylandHost::screen_height_twips() {
-  const Output* output = saver_output();
-  return output != nullptr ? output->pixel_height() * kTwipsPerPixel : 0;
+  if (output == nullptr) return {};
+  return {output->pixel_width(), output->pixel_height()};
 }
 
 bool WaylandHost::window_bounds(std::int32_t /*window*/, Rect& /*rect*/) {

@@ -31,8 +31,6 @@ struct Program;
 
 namespace nagiroo::wayland {
 
-// The twips per pixel of a 96 dpi screen, as Windows reports them.
-inline constexpr double kTwipsPerPixel = 15;
 // The distance between the left edges of two outputs in the made-up row.
 inline constexpr std::int32_t kOutputSlot = 32768;
 // How long a tick waits for the compositor to give back the buffer frames are composed in,
@@ -76,12 +74,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   bool claim_single_instance() override { return lock_.take(); }
   bool other_instance_running() override { return lock_.held_elsewhere(); }
   std::string argument_text() override { return argument_text_; }
-  double screen_width_twips() override;
-  double screen_height_twips() override;
-  double twips_per_pixel_x() override { return kTwipsPerPixel; }
-  double twips_per_pixel_y() override { return kTwipsPerPixel; }
+  Size screen_size() override;
   bool window_bounds(std::int32_t window, Rect& rect) override;
-  void change_password(std::int32_t /*owner*/) override {}
   void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_; }
@@ -89,16 +83,13 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   void confine_cursor(const Rect& rect) override;
   void release_cursor() override;
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point caret_position() override { return {0, 0}; }  // no system caret
   Point cursor_position() override;
 
   void create_saver_window() override;
   void embed_saver_window(std::int32_t /*parent*/) override {}
   // The compositor sizes and places fullscreen surfaces itself.
-  void resize_saver_window(double, double) override {}
-  void move_saver_window(double, double) override {}
-  void place_control(SaverControl, std::int16_t, std::int16_t, std::int16_t,
-                     std::int16_t) override {}
+  void resize_saver_window(Size) override {}
+  void move_saver_window(Point) override {}
   void show_saver_window() override;
   void hide_saver_window() override;
   void set_saver_pointer(MousePointer pointer) override;
@@ -108,7 +99,6 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   ScreenCapture& screen() override { return capture_; }
   FrameSink& window() override { return sink_; }
   void present_still_picture(const Surface& /*picture*/) override {}
-  bool verify_password() override { return true; }  // no screen-saver password here
   std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;

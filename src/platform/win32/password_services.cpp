@@ -30,9 +30,9 @@ bool verify_screen_save_password(HWND owner) {
   return verify(owner) != FALSE;
 }
 
-void change_screen_save_password(const char* provider, HWND owner) {
+void change_screen_save_password(HWND owner) {
   const auto change = find_export<PwdChangePasswordAFn>("mpr.dll", "PwdChangePasswordA");
-  if (change != nullptr) change(provider, owner, 0, nullptr);
+  if (change != nullptr) change(kPasswordProvider, owner, 0, nullptr);
 }
 
 }  // namespace nagiroo::win32

@@ -10,7 +10,10 @@ namespace nagiroo::win32 {
 // VerifyScreenSavePwd of password.cpl; true (the saver may end) when the service is absent.
 bool verify_screen_save_password(HWND owner);
 
-// PwdChangePasswordA("SCRSAVE", owner, 0, 0) of mpr.dll, when it is there.
-void change_screen_save_password(const char* provider, HWND owner);
+// The password provider of screen savers, as mpr.dll names it.
+inline constexpr char kPasswordProvider[] = "SCRSAVE";
+
+// PwdChangePasswordA(kPasswordProvider, owner, 0, 0) of mpr.dll, when it is there.
+void change_screen_save_password(HWND owner);
 
 }  // namespace nagiroo::win32

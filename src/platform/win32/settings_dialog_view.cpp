@@ -8,7 +8,6 @@
 #include "platform/win32/text.h"
 #include "platform/win32/win32_host.h"
 #include "program/program.h"
-#include "program/units.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/settings_dialog.h"
 
@@ -253,21 +252,14 @@ const ControlSpec* Win32SettingsDialog::design_of(HWND window) const {
   return nullptr;
 }
 
-double Win32SettingsDialog::outer_width_twips() {
+Size Win32SettingsDialog::outer_size() {
   RECT outer{};
   GetWindowRect(window_, &outer);
-  return pixels_to_twips(outer.right - outer.left, twips_per_pixel_x_);
+  return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
-double Win32SettingsDialog::outer_height_twips() {
-  RECT outer{};
-  GetWindowRect(window_, &outer);
-  return pixels_to_twips(outer.bottom - outer.top, twips_per_pixel_y_);
-}
-
-void Win32SettingsDialog::set_position_twips(double left, double top) {
-  SetWindowPos(window_, nullptr, twips_to_pixels(left, twips_per_pixel_x_),
-               twips_to_pixels(top, twips_per_pixel_y_), 0, 0,
+void Win32SettingsDialog::move_to(Point top_left) {
+  SetWindowPos(window_, nullptr, top_left.x, top_left.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

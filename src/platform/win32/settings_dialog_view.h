@@ -25,9 +25,8 @@ class Win32SettingsDialog final : public SettingsDialogView {
   // when the message was used up.
   bool translate(const MSG& message);
 
-  double outer_width_twips() override;
-  double outer_height_twips() override;
-  void set_position_twips(double left, double top) override;
+  Size outer_size() override;
+  void move_to(Point top_left) override;
   void show_check_state(DialogControl check_box, std::int16_t state) override;
   void show_option_value(DialogControl option_button, bool selected) override;
   void show_scroll_value(std::int16_t value) override;

@@ -13,7 +13,6 @@
 #include "platform/win32/settings_dialog_view.h"
 #include "platform/win32/text.h"
 #include "program/program.h"
-#include "program/units.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
 
@@ -192,12 +191,8 @@ std::string Win32Host::argument_text() {
   return narrow(win32::argument_text(GetCommandLineW(), program));
 }
 
-double Win32Host::screen_width_twips() {
-  return pixels_to_twips(GetSystemMetrics(SM_CXSCREEN), twips_per_pixel_x());
-}
-
-double Win32Host::screen_height_twips() {
-  return pixels_to_twips(GetSystemMetrics(SM_CYSCREEN), twips_per_pixel_y());
+Size Win32Host::screen_size() {
+  return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 double Win32Host::twips_per_pixel_x() {
@@ -215,8 +210,7 @@ bool Win32Host::window_bounds(std::int32_t window, Rect& rect) {
 }
 
 void Win32Host::change_password(std::int32_t owner) {
-  const std::string provider(kPasswordProvider);
-  change_screen_save_password(provider.c_str(), to_hwnd(owner));
+  change_screen_save_password(to_hwnd(owner));
 }
 
 void Win32Host::serve_pending_events() {
@@ -319,24 +313,18 @@ void Win32Host::embed_saver_window(std::int32_t parent) {
   SetTimer(saver_window_, kHostWatchTimer, kHostWatchInterval, nullptr);
 }
 
-void Win32Host::resize_saver_window(double width_twips, double height_twips) {
-  SetWindowPos(saver_window_, nullptr, 0, 0, twips_to_pixels(width_twips, twips_per_pixel_x()),
-               twips_to_pixels(height_twips, twips_per_pixel_y()),
+void Win32Host::resize_saver_window(Size size) {
+  SetWindowPos(saver_window_, nullptr, 0, 0, size.w, size.h,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Host::move_saver_window(double left_twips, double top_twips) {
-  SetWindowPos(saver_window_, nullptr, twips_to_pixels(left_twips, twips_per_pixel_x()),
-               twips_to_pixels(top_twips, twips_per_pixel_y()), 0, 0,
+void Win32Host::move_saver_window(Point top_left) {
+  SetWindowPos(saver_window_, nullptr, top_left.x, top_left.y, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Win32Host::place_control(SaverControl control, std::int16_t width, std::int16_t height,
-                              std::int16_t left, std::int16_t top) {
-  // The buffers live in the Show; only the focus holder is a window of its own.
-  if (control == SaverControl::focus_holder && focus_holder_ != nullptr) {
-    MoveWindow(focus_holder_, left, top, width, height, TRUE);
-  }
+void Win32Host::place_focus_holder(const Rect& area) {
+  if (focus_holder_ != nullptr) MoveWindow(focus_holder_, area.x, area.y, area.w, area.h, TRUE);
 }
 
 void Win32Host::show_saver_window() {

@@ -60,8 +60,7 @@ class Win32Host final : public Host,
   bool claim_single_instance() override;
   bool other_instance_running() override;
   std::string argument_text() override;
-  double screen_width_twips() override;
-  double screen_height_twips() override;
+  Size screen_size() override;
   double twips_per_pixel_x() override;
   double twips_per_pixel_y() override;
   bool window_bounds(std::int32_t window, Rect& rect) override;
@@ -76,10 +75,9 @@ class Win32Host final : public Host,
   Point cursor_position() override;
   void create_saver_window() override;
   void embed_saver_window(std::int32_t parent) override;
-  void resize_saver_window(double width_twips, double height_twips) override;
-  void move_saver_window(double left_twips, double top_twips) override;
-  void place_control(SaverControl control, std::int16_t width, std::int16_t height,
-                     std::int16_t left, std::int16_t top) override;
+  void resize_saver_window(Size size) override;
+  void move_saver_window(Point top_left) override;
+  void place_focus_holder(const Rect& area) override;
   void show_saver_window() override;
   void hide_saver_window() override;
   void set_saver_pointer(MousePointer pointer) override;

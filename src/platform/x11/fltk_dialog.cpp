@@ -47,7 +47,7 @@ std::vector<const ControlSpec*> creation_order() {
 }
 
 Rect box_of(const ControlSpec& design) {
-  return control_box(design, kTwipsPerPixel, kTwipsPerPixel);
+  return control_box(design, kTwipsPerPixelAt96Dpi, kTwipsPerPixelAt96Dpi);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ void FltkDialogView::command_clicked(Fl_Widget* button, void* data) {
 }
 
 void FltkDialogView::build() {
-  const Size client = dialog_client_size(kTwipsPerPixel, kTwipsPerPixel);
+  const Size client = dialog_client_size(kTwipsPerPixelAt96Dpi, kTwipsPerPixelAt96Dpi);
   window_ = new DialogWindow(client.w, client.h);
   window_->label(kDialogCaption.data());
   window_->color(fl_colour(kDialogBackColour));
@@ -237,22 +237,14 @@ void FltkDialogView::wait() {
   }
 }
 
-double FltkDialogView::outer_width_twips() {
-  const int width =
-      window_->shown() ? window_->decorated_w() : window_->w() + frame_.left + frame_.right;
-  return pixels_to_twips(width, kTwipsPerPixel);
-}
-
-double FltkDialogView::outer_height_twips() {
-  const int height =
-      window_->shown() ? window_->decorated_h() : window_->h() + frame_.top + frame_.bottom;
-  return pixels_to_twips(height, kTwipsPerPixel);
+Size FltkDialogView::outer_size() {
+  if (window_->shown()) return {window_->decorated_w(), window_->decorated_h()};
+  return {window_->w() + frame_.left + frame_.right, window_->h() + frame_.top + frame_.bottom};
 }
 
 // The position is the frame's; FLTK places the client area, inside the frame.
-void FltkDialogView::set_position_twips(double left, double top) {
-  window_->position(twips_to_pixels(left, kTwipsPerPixel) + frame_.left,
-                    twips_to_pixels(top, kTwipsPerPixel) + frame_.top);
+void FltkDialogView::move_to(Point top_left) {
+  window_->position(top_left.x + frame_.left, top_left.y + frame_.top);
 }
 
 void FltkDialogView::show_check_state(DialogControl check_box, std::int16_t state) {

@@ -27,9 +27,8 @@ class FltkDialogView final : public SettingsDialogView {
   // Waits for and serves the next events of the dialog.
   void wait();
 
-  double outer_width_twips() override;
-  double outer_height_twips() override;
-  void set_position_twips(double left, double top) override;
+  Size outer_size() override;
+  void move_to(Point top_left) override;
   void show_check_state(DialogControl check_box, std::int16_t state) override;
   void show_option_value(DialogControl option_button, bool selected) override;
   void show_scroll_value(std::int16_t value) override;

@@ -97,9 +97,6 @@ class InstanceClaim {
 // window exists.
 std::optional<Rect> window_geometry(Display* display, Window window);
 
-// The twips per pixel of a 96 dpi screen, as Windows reports them.
-inline constexpr double kTwipsPerPixel = 15;
-
 // The window manager's frame around a dialog window, pixels on each side.
 struct FrameExtents {
   int left = 0;

@@ -14,7 +14,6 @@
 #include "engine/bmp_decoder.h"
 #include "platform/x11/fltk_dialog.h"
 #include "program/program.h"
-#include "program/units.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
 
@@ -218,14 +217,10 @@ Rect X11Host::primary_area() {
 }
 
 // The screen is the primary monitor, as on Windows.
-double X11Host::screen_width_twips() {
-  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->w, kTwipsPerPixel);
-  return pixels_to_twips(primary_area().w, kTwipsPerPixel);
-}
-
-double X11Host::screen_height_twips() {
-  if (hosted() && hosted_size_) return pixels_to_twips(hosted_size_->h, kTwipsPerPixel);
-  return pixels_to_twips(primary_area().h, kTwipsPerPixel);
+Size X11Host::screen_size() {
+  if (hosted() && hosted_size_) return {hosted_size_->w, hosted_size_->h};
+  const Rect primary = primary_area();
+  return {primary.w, primary.h};
 }
 
 std::vector<Monitor> X11Host::monitors() {
@@ -273,9 +268,6 @@ bool X11Host::window_bounds(std::int32_t window, Rect& rect) {
   rect = *geometry;
   return true;
 }
-
-// X11 has no screen-saver password of its own; a locker such as XScreenSaver keeps it.
-void X11Host::change_password(std::int32_t /*owner*/) {}
 
 void X11Host::serve_pending_events() {
   XSync(display_, False);
@@ -377,19 +369,18 @@ void X11Host::embed_saver_window(std::int32_t parent) {
   saver_window_parent_ = parent_window;
 }
 
-void X11Host::resize_saver_window(double width_twips, double height_twips) {
+void X11Host::resize_saver_window(Size size) {
   if (saver_window_ == None) return;
-  saver_window_width_ = twips_to_pixels(width_twips, kTwipsPerPixel);
-  saver_window_height_ = twips_to_pixels(height_twips, kTwipsPerPixel);
+  saver_window_width_ = size.w;
+  saver_window_height_ = size.h;
   XResizeWindow(display_, saver_window_, window_side(saver_window_width_),
                 window_side(saver_window_height_));
 }
 
-void X11Host::move_saver_window(double left_twips, double top_twips) {
+void X11Host::move_saver_window(Point top_left) {
   if (saver_window_ == None) return;
-  XMoveWindow(display_, saver_window_,
-              std::clamp(twips_to_pixels(left_twips, kTwipsPerPixel) + origin_x_, -32768, 32767),
-              std::clamp(twips_to_pixels(top_twips, kTwipsPerPixel) + origin_y_, -32768, 32767));
+  XMoveWindow(display_, saver_window_, std::clamp(top_left.x + origin_x_, -32768, 32767),
+              std::clamp(top_left.y + origin_y_, -32768, 32767));
 }
 
 void X11Host::show_saver_window() {

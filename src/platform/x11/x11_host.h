@@ -121,12 +121,8 @@ class X11Host final : public Host, public SettingsDialogHost {
   // Also 0x and hex digits, the form xwininfo and xdotool print.
   std::optional<std::int32_t> host_window_in_own_form(std::string_view argument_text) override;
   std::string argument_text() override { return argument_text_; }
-  double screen_width_twips() override;
-  double screen_height_twips() override;
-  double twips_per_pixel_x() override { return kTwipsPerPixel; }
-  double twips_per_pixel_y() override { return kTwipsPerPixel; }
+  Size screen_size() override;
   bool window_bounds(std::int32_t window, Rect& rect) override;
-  void change_password(std::int32_t owner) override;
   void serve_pending_events() override;
   void end_program() override;
   SettingsStore& settings_store() override { return settings_with_override_; }
@@ -134,15 +130,12 @@ class X11Host final : public Host, public SettingsDialogHost {
   void confine_cursor(const Rect& rect) override;
   void release_cursor() override;
   void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point caret_position() override { return {0, 0}; }  // X has no system caret
   Point cursor_position() override;
 
   void create_saver_window() override;
   void embed_saver_window(std::int32_t parent) override;
-  void resize_saver_window(double width_twips, double height_twips) override;
-  void move_saver_window(double left_twips, double top_twips) override;
-  void place_control(SaverControl, std::int16_t, std::int16_t, std::int16_t,
-                     std::int16_t) override {}
+  void resize_saver_window(Size size) override;
+  void move_saver_window(Point top_left) override;
   void show_saver_window() override;
   void hide_saver_window() override;
   void set_saver_pointer(MousePointer pointer) override;
@@ -152,7 +145,6 @@ class X11Host final : public Host, public SettingsDialogHost {
   ScreenCapture& screen() override;
   FrameSink& window() override { return image_; }
   void present_still_picture(const Surface& picture) override;
-  bool verify_password() override { return true; }  // no screen-saver password on X11
 
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
