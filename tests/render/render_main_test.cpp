@@ -276,6 +276,25 @@ TEST(RenderOutputs, PreviewIsTheComposedStillPicture) {
   }
 }
 
+// The virtual screen counts one twip a pixel, so a preview of the largest size is whole: at
+// a display's 15 twips a pixel the record's 16 bits would hold 2184 pixels.
+TEST(RenderOutputs, PreviewOfTheLargestSizeIsWhole) {
+  ScratchFolder scratch;
+  const Surface desktop = corner_picture(300, 200);
+  scratch.write("d.bmp", bmp24_bytes(desktop));
+  for (const auto& [width, height] : {std::pair{16384, 3}, std::pair{3, 16384}}) {
+    SCOPED_TRACE(width);
+    const std::string out = scratch.file("p.png");
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const RunResult r = run_render({"--preview", "--size", size, "--mode", "1", "--desktop",
+                                    scratch.file("d.bmp"), "--png", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    PictureScreen screen(desktop);
+    const Surface expected = compose_preview(1, width, height, make_render_sheets(), screen);
+    EXPECT_TRUE(read_png(out) == expected);
+  }
+}
+
 TEST(RenderInput, PngAndBmpDesktopsDecodeAlike) {
   const Surface picture = corner_picture(37, 23);  // odd width: BMP rows carry padding
   EXPECT_TRUE(decode_picture(png_bytes(picture), "p.png") == picture);
