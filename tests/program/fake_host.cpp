@@ -238,7 +238,6 @@ void FakeHost::present_still_picture(const Surface& picture) {
 }
 
 bool FakeHost::verify_password() {
-  when_checked.push_back(saver_window);
   log.push_back("verify_password");
   if (during_check) during_check();
   if (check_answers.empty()) return true;

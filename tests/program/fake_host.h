@@ -137,13 +137,11 @@ class FakeHost final : public Host,
   FakeSaverWindow saver_window;
   std::vector<FakeSaverWindow> sightings;
   // Whether the saver window existed when the one-copy claim was taken and when the cursor
-  // was confined; how it was when it took the keys, the screen was captured and a password
-  // check ran.
+  // was confined; how it was when it took the keys and when the screen was captured.
   bool window_before_claim = false;
   bool window_before_confinement = false;
   std::optional<FakeSaverWindow> when_focused;
   std::vector<FakeSaverWindow> when_captured;
-  std::vector<FakeSaverWindow> when_checked;
   // Whether `area` of the saver window meets a monitor, where the user would see it.
   bool on_screen(const Rect& area);
 
