@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/scene_record.h"
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "program/settings_store.h"
 #include "saver/saver.h"
 

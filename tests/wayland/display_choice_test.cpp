@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/wayland/front_end.h"
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 
 namespace nagiroo::wayland {
 namespace {

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "platform/headless/picture_files.h"
-#include "platform/x11/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_programs.h"
 #include "x11/x11_test_support.h"
 
 namespace nagiroo::x11test {

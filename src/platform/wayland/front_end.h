@@ -8,7 +8,7 @@
 #include "engine/random_source.h"
 #include "engine/show.h"
 #include "engine/sprite_sheets.h"
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 #include "program/program.h"
 
 namespace nagiroo::wayland {

@@ -19,9 +19,9 @@
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/output_window.h"
 #include "platform/wayland/wayland_display.h"
-#include "platform/x11/command_line.h"
-#include "platform/x11/ini_settings_store.h"
-#include "platform/x11/settings_override_store.h"
+#include "platform/linux/command_line.h"
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/settings_override_store.h"
 #include "program/host.h"
 #include "settings_dialog/settings_dialog.h"
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 #include "platform/x11/desktop_picture.h"
 #include "platform/x11/event_loop.h"
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/monitor_layout.h"
 #include "platform/x11/own_window.h"
-#include "platform/x11/settings_override_store.h"
+#include "platform/linux/settings_override_store.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
 #include "program/host.h"

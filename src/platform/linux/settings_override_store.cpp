@@ -1,4 +1,4 @@
-#include "platform/x11/settings_override_store.h"
+#include "platform/linux/settings_override_store.h"
 
 namespace nagiroo::x11 {
 

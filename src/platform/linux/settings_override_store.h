@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 #include "program/settings_store.h"
 
 namespace nagiroo::x11 {

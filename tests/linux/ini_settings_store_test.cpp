@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "program/settings_store.h"
 
 namespace nagiroo::x11 {

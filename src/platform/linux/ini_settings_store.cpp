@@ -1,4 +1,4 @@
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/x11/home_folder.h"
-#include "platform/x11/plain_file.h"
+#include "platform/linux/home_folder.h"
+#include "platform/linux/plain_file.h"
 
 namespace nagiroo::x11 {
 namespace {

@@ -3,7 +3,7 @@
 // gtest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 
 namespace nagiroo::x11 {
 namespace {

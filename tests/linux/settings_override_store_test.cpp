@@ -2,7 +2,7 @@
 // gtest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/x11/settings_override_store.h"
+#include "platform/linux/settings_override_store.h"
 
 namespace nagiroo::x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_programs.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,8 @@
 #include <functional>
 #include <utility>
 
-#include "platform/x11/home_folder.h"
-#include "platform/x11/plain_file.h"
+#include "platform/linux/home_folder.h"
+#include "platform/linux/plain_file.h"
 
 namespace nagiroo::x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/x11/plain_file.h"
+#include "platform/linux/plain_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
