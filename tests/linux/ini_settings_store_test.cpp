@@ -12,7 +12,7 @@
 #include "platform/linux/ini_settings_store.h"
 #include "program/settings_store.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,4 +268,4 @@ TEST(ConfigHome, WithoutAFolderASaveSaysWhatIsWrongWithHome) {
 }
 
 }  // namespace
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -13,7 +13,7 @@
 #include <functional>
 #include <sstream>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 namespace fs = std::filesystem;
@@ -675,4 +675,4 @@ TEST(XScreenSaverFileName, IsDotXScreenSaverInHome) {
 }
 
 }  // namespace
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -12,7 +12,7 @@
 #include "platform/linux/home_folder.h"
 #include "platform/linux/plain_file.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 constexpr std::string_view kFileName = "settings.ini";
@@ -252,4 +252,4 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   return {};
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -11,7 +11,7 @@
 #include "platform/linux/home_folder.h"
 #include "platform/linux/plain_file.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 constexpr std::string_view kProgramsKey = "programs";
@@ -908,4 +908,4 @@ ListReport remove_nagiroo_from(const std::filesystem::path& file) {
   });
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry
