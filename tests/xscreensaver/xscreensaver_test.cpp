@@ -17,7 +17,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
 #include "platform/linux/xscreensaver_programs.h"
 #include "x11/x11_test_support.h"
 
