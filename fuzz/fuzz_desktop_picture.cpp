@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/headless/picture_files.h"
-#include "platform/headless/render_options.h"
+#include "picture_files/picture_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
     const nagiroo::Surface picture = nagiroo::decode_picture(std::span(data, size), "desktop");
-    if (picture.width() < nagiroo::kMinScreenSide || picture.height() < nagiroo::kMinScreenSide ||
-        picture.width() > nagiroo::kMaxScreenSide || picture.height() > nagiroo::kMaxScreenSide)
+    if (picture.width() < 1 || picture.height() < 1 || picture.width() > nagiroo::kMaxPictureSide ||
+        picture.height() > nagiroo::kMaxPictureSide)
       std::abort();
     for (const std::uint32_t pixel : picture.pixels())
       if (pixel > 0xFFFFFF) std::abort();

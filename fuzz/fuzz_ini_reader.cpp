@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 
 namespace {
 
@@ -45,17 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string value = plain_value(input.ConsumeRandomLengthString(40));
   const std::string text = input.ConsumeRemainingBytesAsString();
 
-  const std::string written = nagiroo::x11::ini_with_value(text, section, key, value);
-  if (nagiroo::x11::ini_lookup(written, section, key) != value) std::abort();
+  const std::string written = nagiroo::linux_entry::ini_with_value(text, section, key, value);
+  if (nagiroo::linux_entry::ini_lookup(written, section, key) != value) std::abort();
   for (const std::string_view other_section : kSections) {
     for (const std::string_view other_key : kKeys) {
       if (same_name(other_section, section) && same_name(other_key, key)) continue;
-      if (nagiroo::x11::ini_lookup(written, other_section, other_key) !=
-          nagiroo::x11::ini_lookup(text, other_section, other_key))
+      if (nagiroo::linux_entry::ini_lookup(written, other_section, other_key) !=
+          nagiroo::linux_entry::ini_lookup(text, other_section, other_key))
         std::abort();
     }
   }
   // Writing the same value again changes nothing more.
-  if (nagiroo::x11::ini_with_value(written, section, key, value) != written) std::abort();
+  if (nagiroo::linux_entry::ini_with_value(written, section, key, value) != written) std::abort();
   return 0;
 }

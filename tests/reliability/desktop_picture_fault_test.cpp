@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/picture_files.h"
-#include "platform/headless/render_options.h"
+#include "picture_files/picture_decoder.h"
 
 namespace nagiroo::reliability {
 namespace {

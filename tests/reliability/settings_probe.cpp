@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "engine/scene_record.h"
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "program/settings_store.h"
 #include "saver/saver.h"
 
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     ++i;
   }
   if (argc - i < 2) return usage();
-  nagiroo::x11::IniSettingsStore store{std::string(argv[i])};
+  nagiroo::linux_entry::IniSettingsStore store{std::string(argv[i])};
   const std::string_view action = argv[i + 1];
   nagiroo::SceneRecord m;
   if (action == "load" && argc - i == 2) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {
@@ -373,7 +373,7 @@ TEST_P(DialogSaveRefused, TellsItKeepsTheDialogAndSavesOnceItCan) {
   }
   EXPECT_EQ(dialog.wait_for_exit(5000ms), 0);
   EXPECT_FALSE(find_window(display(), kSaveFailedTitle));
-  EXPECT_EQ(x11::ini_lookup(read_text(saved_file), "Option", "mouse mode"), "1");
+  EXPECT_EQ(linux_entry::ini_lookup(read_text(saved_file), "Option", "mouse mode"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(

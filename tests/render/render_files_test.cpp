@@ -14,7 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
 #include "render/render_test_support.h"
 
 namespace nagiroo::test {

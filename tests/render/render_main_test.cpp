@@ -10,9 +10,10 @@
 
 #include "engine/bmp_decoder.h"
 #include "engine/preview_picture.h"
+#include "picture_files/picture_decoder.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_render.h"
-#include "platform/headless/picture_files.h"
+#include "platform/headless/png_writer.h"
 #include "render/render_test_support.h"
 
 namespace nagiroo::test {

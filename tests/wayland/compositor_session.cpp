@@ -13,7 +13,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
 
 namespace nagiroo::waylandtest {
 namespace {

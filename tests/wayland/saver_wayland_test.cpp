@@ -11,7 +11,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
 #include "wayland/compositor_session.h"
 
 namespace nagiroo::waylandtest {

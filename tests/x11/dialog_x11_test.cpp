@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {
@@ -215,10 +215,10 @@ TEST_F(Dialog, OkStoresTheChangedSettingsAndKeepsTheRestOfTheFile) {
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
 
   const std::string text = read_text(settings_file(config_home()));
-  EXPECT_EQ(x11::ini_lookup(text, "Option", "tiko speed"), "35");
-  EXPECT_EQ(x11::ini_lookup(text, "Option", "mouse mode"), "1");
-  EXPECT_EQ(x11::ini_lookup(text, "Option", "kage mode"), "2");
-  EXPECT_EQ(x11::ini_lookup(text, "Other", "colour"), "blue");
+  EXPECT_EQ(linux_entry::ini_lookup(text, "Option", "tiko speed"), "35");
+  EXPECT_EQ(linux_entry::ini_lookup(text, "Option", "mouse mode"), "1");
+  EXPECT_EQ(linux_entry::ini_lookup(text, "Option", "kage mode"), "2");
+  EXPECT_EQ(linux_entry::ini_lookup(text, "Other", "colour"), "blue");
   EXPECT_EQ(text.rfind("; kept as it is\n", 0), 0U) << text;
 }
 
@@ -232,9 +232,9 @@ TEST_F(Dialog, HoldingAnArrowDownRepeatsItsStep) {
   xdotool(display_name(), {"mouseup", "1"});
   click(DialogControl::ok_button, 20, 10);
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
-  const int speed =
-      std::stoi(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed")
-                    .value_or("0"));
+  const int speed = std::stoi(
+      linux_entry::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed")
+          .value_or("0"));
   EXPECT_GE(speed, 45) << "held, the arrow did not repeat";
   EXPECT_EQ((speed - 25) % 10, 0) << "not whole steps of 10";
   EXPECT_LE(speed, 200);
@@ -258,8 +258,9 @@ TEST_F(Dialog, TheThumbDraggedToTheRightEndGivesTheSlowestSpeed) {
   }
   click(DialogControl::ok_button, 20, 10);
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
-  EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed"),
-            "200");
+  EXPECT_EQ(
+      linux_entry::ini_lookup(read_text(settings_file(config_home())), "Option", "tiko speed"),
+      "200");
 }
 
 TEST_F(Dialog, CancelLeavesTheFileUntouched) {
@@ -279,7 +280,9 @@ TEST_F(Dialog, EnterDoesNotCloseItAndTheKeyboardReachesOk) {
   // The space bar presses the focused control: ignore_mouse_check first, then Tab twice to OK.
   xdotool(display_name(), {"key", "space", "key", "Tab", "key", "Tab", "key", "space"});
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
-  EXPECT_EQ(x11::ini_lookup(read_text(settings_file(config_home())), "Option", "mouse mode"), "1");
+  EXPECT_EQ(
+      linux_entry::ini_lookup(read_text(settings_file(config_home())), "Option", "mouse mode"),
+      "1");
 }
 
 // Escape is CANCEL: the dialog ends and the file stays as it was.
@@ -402,8 +405,8 @@ TEST_F(Dialog, TheKeyboardMovesThroughTheControlsInTabOrder) {
   xdotool(display_name(), {"key", "Tab", "key", "Tab", "key", "Tab", "key", "Tab", "key", "space"});
   ASSERT_EQ(dialog_->wait_for_exit(), 0);
   const std::string text = read_text(settings_file(config_home()));
-  EXPECT_EQ(x11::ini_lookup(text, "Option", "kage mode"), "1");
-  EXPECT_EQ(x11::ini_lookup(text, "Option", "tiko speed"), "30");
+  EXPECT_EQ(linux_entry::ini_lookup(text, "Option", "kage mode"), "1");
+  EXPECT_EQ(linux_entry::ini_lookup(text, "Option", "tiko speed"), "30");
 }
 
 TEST_F(Dialog, ASecondStartWhileItIsOpenEndsAtOnce) {

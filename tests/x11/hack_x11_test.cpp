@@ -15,7 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
 
 namespace nagiroo::x11test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
 
 namespace nagiroo::x11test {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
 #include "platform/x11/input_grab.h"
 
 namespace nagiroo::x11test {

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
 
 namespace nagiroo::x11test {
 

@@ -17,8 +17,9 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/headless/picture_files.h"
-#include "platform/x11/xscreensaver_programs.h"
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
+#include "platform/linux/xscreensaver_programs.h"
 #include "x11/x11_test_support.h"
 
 namespace nagiroo::x11test {
@@ -408,14 +409,16 @@ TEST_F(UnderXScreenSaver, TheSettingsProgramKeepsTheEntryAndRemovingTakesItOut) 
   const std::string written = read_file(path);
   EXPECT_NE(written.find("\n\t\t\t\tnagiroo --root\t\t\t\t    \\n\\\n"), std::string::npos)
       << written;
-  const auto before = x11::listed_hacks(written);
+  const auto before = linux_entry::listed_hacks(written);
   ASSERT_TRUE(before.has_value());
   Process remove(as_user({"nagiroo", "--remove-from-xscreensaver"}), environment());
   ASSERT_EQ(remove.wait_for_exit(), 0);
-  const auto after = x11::listed_hacks(read_file(path));
+  const auto after = linux_entry::listed_hacks(read_file(path));
   ASSERT_TRUE(after.has_value());
-  std::vector<x11::HackEntry> expected = *before;
-  std::erase_if(expected, [](const x11::HackEntry& entry) { return x11::runs_nagiroo(entry); });
+  std::vector<linux_entry::HackEntry> expected = *before;
+  std::erase_if(expected, [](const linux_entry::HackEntry& entry) {
+    return linux_entry::runs_nagiroo(entry);
+  });
   EXPECT_EQ(*after, expected);
   EXPECT_LT(after->size(), before->size());
 }

@@ -4,18 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-namespace nagiroo {
+#include "picture_files/bad_input.h"
 
-// A fault in what the user asked for: a bad option, a file that cannot be read or written, a
-// corrupt picture. The program reports it in one line and exits with code 2.
-class BadInput : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace nagiroo {
 
 inline constexpr int kMinScreenSide = 1;
 inline constexpr int kMaxScreenSide = 16384;

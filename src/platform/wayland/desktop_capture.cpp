@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/headless/picture_files.h"
-#include "platform/headless/render_options.h"
+#include "picture_files/bad_input.h"
+#include "picture_files/picture_decoder.h"
 #include "platform/posix/helper_process.h"
 #include "platform/wayland/wayland_display.h"
 

@@ -63,7 +63,7 @@ bool SaverLock::take() {
   return true;
 }
 
-WaylandHost::WaylandHost(std::string argument_text, x11::SettingsOverride settings)
+WaylandHost::WaylandHost(std::string argument_text, linux_entry::SettingsOverride settings)
     : argument_text_(std::move(argument_text)), settings_(stored_settings_, settings) {
   display_ = std::make_unique<WaylandDisplay>(*this);
   loop_ = std::make_unique<EventLoop>(*display_);

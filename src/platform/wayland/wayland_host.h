@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/command_line.h"
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/settings_override_store.h"
 #include "platform/wayland/desktop_capture.h"
 #include "platform/wayland/event_loop.h"
 #include "platform/wayland/output_window.h"
 #include "platform/wayland/wayland_display.h"
-#include "platform/x11/command_line.h"
-#include "platform/x11/ini_settings_store.h"
-#include "platform/x11/settings_override_store.h"
 #include "program/host.h"
 #include "settings_dialog/settings_dialog.h"
 
@@ -64,7 +64,7 @@ class SaverLock {
 class WaylandHost final : public Host, public SettingsDialogHost, public DisplayEvents {
  public:
   // Connects to the compositor; throws ConnectionLost.
-  WaylandHost(std::string argument_text, x11::SettingsOverride settings = {});
+  WaylandHost(std::string argument_text, linux_entry::SettingsOverride settings = {});
   ~WaylandHost() override;
 
   void attach(Program& program) { program_ = &program; }
@@ -159,8 +159,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   Program* program_ = nullptr;
   std::unique_ptr<WaylandDisplay> display_;
   std::unique_ptr<EventLoop> loop_;
-  x11::IniSettingsStore stored_settings_;
-  x11::SettingsOverrideStore settings_;
+  linux_entry::IniSettingsStore stored_settings_;
+  linux_entry::SettingsOverrideStore settings_;
   DesktopCapture capture_{*this, 0};
   OutputSink sink_{*this, 0};
   SaverLock lock_;

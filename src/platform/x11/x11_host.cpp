@@ -123,7 +123,7 @@ Window animation_window_for(Display* display, std::string_view argument_text,
 }  // namespace
 
 X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWindow animation,
-                 SettingsOverride settings)
+                 linux_entry::SettingsOverride settings)
     : connection_(connection),
       display_(connection.display()),
       argument_text_(std::move(argument_text)),

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/settings_override_store.h"
 #include "platform/x11/desktop_picture.h"
 #include "platform/x11/event_loop.h"
-#include "platform/x11/ini_settings_store.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/monitor_layout.h"
 #include "platform/x11/own_window.h"
-#include "platform/x11/settings_override_store.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
 #include "program/host.h"
@@ -101,7 +101,7 @@ struct AnimationWindow {
 class X11Host final : public Host, public SettingsDialogHost {
  public:
   X11Host(Connection& connection, std::string argument_text, AnimationWindow animation = {},
-          SettingsOverride settings = {});
+          linux_entry::SettingsOverride settings = {});
   ~X11Host() override;
 
   void attach(Program& program) { program_ = &program; }
@@ -183,8 +183,8 @@ class X11Host final : public Host, public SettingsDialogHost {
   std::vector<X11MonitorWindow*> monitor_windows_;
   EventLoop::TimerId monitor_watch_ = 0;
   Program* program_ = nullptr;
-  IniSettingsStore settings_;
-  SettingsOverrideStore settings_with_override_;
+  linux_entry::IniSettingsStore settings_;
+  linux_entry::SettingsOverrideStore settings_with_override_;
   InstanceClaim instance_claim_;
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 
 enum class ReadResult { ok, absent, failed };
 
@@ -49,4 +49,4 @@ class FolderLock {
 // `file`, and nothing else.
 void remove_leftover_temporaries(const std::filesystem::path& file);
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -1,11 +1,10 @@
-// nagiroo's command line on X11: the Windows-style switches as they were, and the options of
+// nagiroo's command line on Linux: the Windows-style switches as they were, and the options of
 // an XScreenSaver hack.
-// gtest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 struct CommandCase {
@@ -13,7 +12,7 @@ struct CommandCase {
   Action action;
   Place place;
   std::string argument_text;
-  Window window;
+  WindowId window;
   SettingsOverride settings;
 };
 
@@ -38,27 +37,27 @@ TEST_P(ValidCommandLines, SayWhatRunsWhere) {
 
 INSTANTIATE_TEST_SUITE_P(
     WindowsSwitchesAsTheyWere, ValidCommandLines,
-    ::testing::Values(
-        CommandCase{{}, Action::run, Place::as_switch, "", None, {}},
-        CommandCase{{"/s"}, Action::run, Place::as_switch, "/s", None, {}},
-        CommandCase{{"/p", "1234"}, Action::run, Place::as_switch, "/p 1234", None, {}},
-        CommandCase{{"/p 1234"}, Action::run, Place::as_switch, "/p 1234", None, {}},
-        CommandCase{{"  /S"}, Action::run, Place::as_switch, "  /S", None, {}},
-        CommandCase{{"/c:99"}, Action::run, Place::as_switch, "/c:99", None, {}},
-        CommandCase{{"/a"}, Action::run, Place::as_switch, "/a", None, {}},
-        CommandCase{{"/x"}, Action::run, Place::as_switch, "/x", None, {}},
-        CommandCase{{"s"}, Action::run, Place::as_switch, "s", None, {}},
-        // XScreenSaver's -root may stand anywhere beside a switch.
-        CommandCase{{"/s", "--root"}, Action::run, Place::as_switch, "/s", None, {}},
-        CommandCase{{"-root", "/p", "77"}, Action::run, Place::as_switch, "/p 77", None, {}},
-        // A negative number is /p's id (which names no window), not an option.
-        CommandCase{{"/p", "-5"}, Action::run, Place::as_switch, "/p -5", None, {}}));
+    ::testing::Values(CommandCase{{}, Action::run, Place::as_switch, "", 0, {}},
+                      CommandCase{{"/s"}, Action::run, Place::as_switch, "/s", 0, {}},
+                      CommandCase{{"/p", "1234"}, Action::run, Place::as_switch, "/p 1234", 0, {}},
+                      CommandCase{{"/p 1234"}, Action::run, Place::as_switch, "/p 1234", 0, {}},
+                      CommandCase{{"  /S"}, Action::run, Place::as_switch, "  /S", 0, {}},
+                      CommandCase{{"/c:99"}, Action::run, Place::as_switch, "/c:99", 0, {}},
+                      CommandCase{{"/a"}, Action::run, Place::as_switch, "/a", 0, {}},
+                      CommandCase{{"/x"}, Action::run, Place::as_switch, "/x", 0, {}},
+                      CommandCase{{"s"}, Action::run, Place::as_switch, "s", 0, {}},
+                      // XScreenSaver's -root may stand anywhere beside a switch.
+                      CommandCase{{"/s", "--root"}, Action::run, Place::as_switch, "/s", 0, {}},
+                      CommandCase{
+                          {"-root", "/p", "77"}, Action::run, Place::as_switch, "/p 77", 0, {}},
+                      // A negative number is /p's id (which names no window), not an option.
+                      CommandCase{{"/p", "-5"}, Action::run, Place::as_switch, "/p -5", 0, {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     HackOptions, ValidCommandLines,
     ::testing::Values(
-        CommandCase{{"--root"}, Action::run, Place::root, "/s", None, {}},
-        CommandCase{{"-root"}, Action::run, Place::root, "/s", None, {}},
+        CommandCase{{"--root"}, Action::run, Place::root, "/s", 0, {}},
+        CommandCase{{"-root"}, Action::run, Place::root, "/s", 0, {}},
         // XScreenSaver's settings program adds --window-id to the command of the list.
         CommandCase{{"--root", "--mode", "1", "--window-id", "0x400d60"},
                     Action::run,
@@ -68,37 +67,37 @@ INSTANTIATE_TEST_SUITE_P(
                     {1, std::nullopt, std::nullopt}},
         CommandCase{{"-window-id", "4197728"}, Action::run, Place::window_id, "/s", 4197728, {}},
         CommandCase{{"--window-id", "0XAbC"}, Action::run, Place::window_id, "/s", 0xabc, {}},
-        CommandCase{{"--window"}, Action::run, Place::own_window, "/s", None, {}},
-        CommandCase{{"--window", "--root"}, Action::run, Place::root, "/s", None, {}},
-        CommandCase{{"--root", "--window"}, Action::run, Place::own_window, "/s", None, {}},
+        CommandCase{{"--window"}, Action::run, Place::own_window, "/s", 0, {}},
+        CommandCase{{"--window", "--root"}, Action::run, Place::root, "/s", 0, {}},
+        CommandCase{{"--root", "--window"}, Action::run, Place::own_window, "/s", 0, {}},
         // Settings alone: a window of its own, as any hack started by hand.
         CommandCase{{"--speed", "200", "-scale", "8", "-mode", "0"},
                     Action::run,
                     Place::own_window,
                     "/s",
-                    None,
+                    0,
                     {0, 200, 8}},
         CommandCase{{"--root", "--speed", "1", "--scale", "0", "--mode", "2"},
                     Action::run,
                     Place::root,
                     "/s",
-                    None,
+                    0,
                     {2, 1, 0}},
         CommandCase{{"--mode", "1", "--mode", "2", "--root"},
                     Action::run,
                     Place::root,
                     "/s",
-                    None,
+                    0,
                     {2, std::nullopt, std::nullopt}},
-        CommandCase{{"--help"}, Action::help, Place::as_switch, "", None, {}},
-        CommandCase{{"-h", "--bogus"}, Action::help, Place::as_switch, "", None, {}},
+        CommandCase{{"--help"}, Action::help, Place::as_switch, "", 0, {}},
+        CommandCase{{"-h", "--bogus"}, Action::help, Place::as_switch, "", 0, {}},
         CommandCase{
-            {"--add-to-xscreensaver"}, Action::add_to_xscreensaver, Place::as_switch, "", None, {}},
+            {"--add-to-xscreensaver"}, Action::add_to_xscreensaver, Place::as_switch, "", 0, {}},
         CommandCase{{"-remove-from-xscreensaver"},
                     Action::remove_from_xscreensaver,
                     Place::as_switch,
                     "",
-                    None,
+                    0,
                     {}}));
 
 struct BadCase {
@@ -153,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"/x", "--window"}, "unexpected option '--window' after the switch '/x'"}));
 
 TEST(WindowIds, ReadAsXScreenSaverWritesThem) {
-  EXPECT_EQ(parse_window_id("0x400d60"), Window{0x400d60});
-  EXPECT_EQ(parse_window_id("0xFFFFFFFF"), Window{0xFFFFFFFF});
-  EXPECT_EQ(parse_window_id("010"), Window{10}) << "decimal, not octal";
-  EXPECT_EQ(parse_window_id("4294967295"), Window{4294967295});
+  EXPECT_EQ(parse_window_id("0x400d60"), WindowId{0x400d60});
+  EXPECT_EQ(parse_window_id("0xFFFFFFFF"), WindowId{0xFFFFFFFF});
+  EXPECT_EQ(parse_window_id("010"), WindowId{10}) << "decimal, not octal";
+  EXPECT_EQ(parse_window_id("4294967295"), WindowId{4294967295});
   EXPECT_EQ(parse_window_id("4294967296"), std::nullopt);
   EXPECT_EQ(parse_window_id(""), std::nullopt);
 }
@@ -172,4 +171,4 @@ TEST(Usage, NamesEveryOptionAndEndsInANewline) {
 }
 
 }  // namespace
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -9,7 +9,7 @@
 
 #include "program/settings_store.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 
 // $XDG_CONFIG_HOME when it is set to an absolute path, otherwise $HOME/.config (or the home
 // directory of the user's passwd entry). Empty when neither can be found.
@@ -47,4 +47,4 @@ std::optional<std::string> ini_lookup(std::string_view text, std::string_view se
 std::string ini_with_value(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view value);
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

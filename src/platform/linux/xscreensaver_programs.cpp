@@ -1,4 +1,4 @@
-#include "platform/x11/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_programs.h"
 
 #include <sys/stat.h>
 
@@ -8,10 +8,10 @@
 #include <functional>
 #include <utility>
 
-#include "platform/x11/home_folder.h"
-#include "platform/x11/plain_file.h"
+#include "platform/linux/home_folder.h"
+#include "platform/linux/plain_file.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 constexpr std::string_view kProgramsKey = "programs";
@@ -908,4 +908,4 @@ ListReport remove_nagiroo_from(const std::filesystem::path& file) {
   });
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -1,15 +1,18 @@
-// Reading the desktop picture and writing PNG frames.
+// Reading PNG and BMP pictures, for a desktop picture from a file or from a screenshot tool.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 
 #include "engine/surface.h"
+#include "picture_files/bad_input.h"
 
 namespace nagiroo {
+
+// The largest width and height a picture may have.
+inline constexpr int kMaxPictureSide = 16384;
 
 // Decodes a PNG or BMP picture from memory, told apart by their signatures. A picture with an
 // alpha channel is laid over black. Throws BadInput when the bytes are neither, are corrupt or
@@ -27,8 +30,5 @@ std::optional<PictureSize> png_size(std::span<const std::uint8_t> bytes);
 
 // Reads and decodes a picture file; throws BadInput when it cannot be read or decoded.
 Surface read_picture_file(const std::string& path);
-
-// Writes `picture` as an 8-bit RGB PNG; throws RenderFailure when writing fails.
-void write_png(std::FILE* stream, const Surface& picture, const std::string& name);
 
 }  // namespace nagiroo

@@ -1,11 +1,11 @@
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 bool is_root_switch(std::string_view argument) {
@@ -133,7 +133,7 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
   if (list_edit) return command;
   // A window named on the command line wins, as XScreenSaver's settings program passes both
   // --root and --window-id.
-  if (command.window != None) {
+  if (command.window != 0) {
     command.place = Place::window_id;
   } else if (root && !own_window) {
     command.place = Place::root;
@@ -146,7 +146,7 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-std::optional<Window> parse_window_id(std::string_view text) {
+std::optional<WindowId> parse_window_id(std::string_view text) {
   const bool hex = text.starts_with("0x") || text.starts_with("0X");
   const std::string_view digits = hex ? text.substr(2) : text;
   const std::string_view allowed = hex ? "0123456789abcdefABCDEF" : "0123456789";
@@ -160,7 +160,7 @@ std::optional<Window> parse_window_id(std::string_view text) {
       value > std::numeric_limits<std::uint32_t>::max()) {
     return std::nullopt;
   }
-  return static_cast<Window>(value);
+  return static_cast<WindowId>(value);
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -214,4 +214,4 @@ std::string usage_text() {
          "  /a               nothing: X11 has no screen-saver password of its own\n";
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
 #include "program/settings_store.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 
 // Reads give the command line's value for an overridden setting and the stored text for every
 // other; writes all go to the store below, so what the user saved stays saved.
@@ -28,4 +28,4 @@ class SettingsOverrideStore final : public SettingsStore {
   SettingsOverride override_;
 };
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

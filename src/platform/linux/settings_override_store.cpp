@@ -1,6 +1,6 @@
-#include "platform/x11/settings_override_store.h"
+#include "platform/linux/settings_override_store.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 
 std::string SettingsOverrideStore::get_setting(std::string_view app, std::string_view section,
                                                std::string_view key,
@@ -15,4 +15,4 @@ std::string SettingsOverrideStore::get_setting(std::string_view app, std::string
   return stored_.get_setting(app, section, key, default_text);
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

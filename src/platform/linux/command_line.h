@@ -1,4 +1,4 @@
-// nagiroo's command line on X11: the switches of a Windows screen saver (/s, /p ID, /c, /a,
+// nagiroo's command line on Linux: the switches of a Windows screen saver (/s, /p ID, /c, /a,
 // read by the program's start-up as they are), or the options of an XScreenSaver hack, with
 // one dash or two:
 //   -root            the screen saver: in $XSCREENSAVER_WINDOW when XScreenSaver names one
@@ -8,14 +8,15 @@
 //   -help, -add-to-xscreensaver, -remove-from-xscreensaver
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
+
+// An X window, as Xlib's Window (an XID).
+using WindowId = unsigned long;
 
 inline constexpr int kLowestSpeed = 1;  // the timer interval in ms, as the dialog offers it
 inline constexpr int kHighestSpeed = 200;
@@ -44,7 +45,7 @@ struct CommandLine {
   Action action = Action::run;
   Place place = Place::as_switch;
   std::string argument_text;  // what start-up reads: the switch text, or "/s" for a hack place
-  Window window = None;       // for Place::window_id
+  WindowId window = 0;        // for Place::window_id
   SettingsOverride settings;
   std::string error;  // for Action::usage_error: one line saying what is wrong
 };
@@ -58,9 +59,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // A window id as XScreenSaver writes it: 0x and hexadecimal digits, or decimal digits; never
 // 0 and at most 32 bits. nullopt for anything else.
-std::optional<Window> parse_window_id(std::string_view text);
+std::optional<WindowId> parse_window_id(std::string_view text);
 
 // The usage text, ending in a newline.
 std::string usage_text();
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/wayland/front_end.h"
-#include "platform/x11/command_line.h"
+#include "platform/linux/command_line.h"
+#include "platform/linux/display_choice.h"
 
-namespace nagiroo::wayland {
+namespace nagiroo::linux_entry {
 namespace {
 
 struct ChoiceCase {
@@ -24,7 +24,7 @@ class DisplayChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};
 TEST_P(DisplayChoiceTest, FollowsTheEnvironmentAndTheSwitches) {
   const ChoiceCase& c = GetParam();
   const DisplayChoice choice =
-      choose_display_system(x11::parse_command_line(c.arguments), [&](const char* name) {
+      choose_display_system(parse_command_line(c.arguments), [&](const char* name) {
         const auto found = c.environment.find(name);
         return found != c.environment.end() ? found->second.c_str() : nullptr;
       });
@@ -90,4 +90,4 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
-}  // namespace nagiroo::wayland
+}  // namespace nagiroo::linux_entry

@@ -1,7 +1,7 @@
 // nagiroo's entry in the programs: list of ~/.xscreensaver: the text edits over a table of
 // files as XScreenSaver writes them and people edit them, and the file operations over a
 // table of files on disk.
-#include "platform/x11/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_programs.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,7 +13,7 @@
 #include <functional>
 #include <sstream>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 namespace fs = std::filesystem;
@@ -675,4 +675,4 @@ TEST(XScreenSaverFileName, IsDotXScreenSaverInHome) {
 }
 
 }  // namespace
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

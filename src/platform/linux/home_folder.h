@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 
 struct HomeFolder {
   std::filesystem::path path;  // empty when $HOME names no folder
@@ -22,4 +22,4 @@ inline HomeFolder home_folder() {
   return {home, {}};
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

@@ -1,4 +1,4 @@
-#include "platform/x11/ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/x11/home_folder.h"
-#include "platform/x11/plain_file.h"
+#include "platform/linux/home_folder.h"
+#include "platform/linux/plain_file.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 constexpr std::string_view kFileName = "settings.ini";
@@ -252,4 +252,4 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   return {};
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

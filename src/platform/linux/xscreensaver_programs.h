@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 
 // The command of the entry --add-to-xscreensaver adds: XScreenSaver adds the window itself
 // (and --root) when it starts a hack.
@@ -82,4 +82,4 @@ struct ListReport {
 ListReport add_nagiroo_to(const std::filesystem::path& file);
 ListReport remove_nagiroo_from(const std::filesystem::path& file);
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

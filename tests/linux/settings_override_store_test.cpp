@@ -1,10 +1,9 @@
 // The settings a hack's command line gives for one run, over the stored ones.
-// gtest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
-#include "platform/x11/settings_override_store.h"
+#include "platform/linux/settings_override_store.h"
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
@@ -53,4 +52,4 @@ TEST(SettingsOverride, WritesGoToTheStoredSettings) {
 }
 
 }  // namespace
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

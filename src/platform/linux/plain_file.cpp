@@ -1,4 +1,4 @@
-#include "platform/x11/plain_file.h"
+#include "platform/linux/plain_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <thread>
 
-namespace nagiroo::x11 {
+namespace nagiroo::linux_entry {
 namespace {
 
 // A settings file is a few lines; anything much larger is not one.
@@ -174,4 +174,4 @@ void remove_leftover_temporaries(const std::filesystem::path& file) {
   ::closedir(dir);
 }
 
-}  // namespace nagiroo::x11
+}  // namespace nagiroo::linux_entry

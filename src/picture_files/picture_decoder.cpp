@@ -1,4 +1,4 @@
-#include "platform/headless/picture_files.h"
+#include "picture_files/picture_decoder.h"
 
 #include <fcntl.h>
 #include <png.h>
@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "engine/bmp_decoder.h"
-#include "platform/headless/output_file.h"
-#include "platform/headless/render_options.h"
 
 namespace nagiroo {
 namespace {
@@ -32,10 +30,10 @@ struct PngImage {
 };
 
 void check_picture_size(long long width, long long height, const std::string& name) {
-  if (width < 1 || height < 1 || width > kMaxScreenSide || height > kMaxScreenSide) {
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
     throw BadInput(name + ": picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                   " pixels; at most " + std::to_string(kMaxScreenSide) + "x" +
-                   std::to_string(kMaxScreenSide) + " is accepted");
+                   " pixels; at most " + std::to_string(kMaxPictureSide) + "x" +
+                   std::to_string(kMaxPictureSide) + " is accepted");
   }
 }
 
@@ -305,30 +303,6 @@ Surface read_picture_file(const std::string& path) {
   if (std::ferror(file.get())) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
   if (bytes.empty()) throw BadInput(path + ": empty file, not a picture");
   return decode_picture(bytes, path);
-}
-
-void write_png(std::FILE* stream, const Surface& picture, const std::string& name) {
-  const int width = picture.width();
-  const int height = picture.height();
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3U *
-                                static_cast<std::size_t>(height));
-  std::uint8_t* out = rgb.data();
-  for (int y = 0; y < height; ++y) {
-    const std::uint32_t* in = picture.row(y);
-    for (int x = 0; x < width; ++x, out += 3) {
-      out[0] = static_cast<std::uint8_t>(in[x] >> 16);
-      out[1] = static_cast<std::uint8_t>(in[x] >> 8);
-      out[2] = static_cast<std::uint8_t>(in[x]);
-    }
-  }
-  PngImage png;
-  png.image.width = static_cast<png_uint_32>(width);
-  png.image.height = static_cast<png_uint_32>(height);
-  png.image.format = PNG_FORMAT_RGB;
-  png.image.flags = PNG_IMAGE_FLAG_FAST;  // frames are many: speed over the last few bytes
-  if (png_image_write_to_stdio(&png.image, stream, 0, rgb.data(), 0, nullptr) == 0) {
-    throw RenderFailure("cannot write " + name + ": " + png.image.message);
-  }
 }
 
 }  // namespace nagiroo

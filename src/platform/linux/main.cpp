@@ -1,0 +1,118 @@
+// nagiroo: the screen saver on Linux, with the switches of a Windows screen saver and the
+// options of an XScreenSaver hack (see command_line.h and `nagiroo --help`):
+//   nagiroo /s | /p ID | /c | /a       full screen, the still preview, the dialog, nothing
+//   nagiroo --root                     XScreenSaver's hack: in $XSCREENSAVER_WINDOW's window
+//   nagiroo --window-id ID | --window  inside a window of someone else, or of its own
+//   nagiroo --add-to-xscreensaver      nagiroo in the programs: list of ~/.xscreensaver
+// With $WAYLAND_DISPLAY set, the Windows-style switches other than the dialog run on Wayland;
+// $NAGIROO_BACKEND=x11 or wayland chooses (see display_choice.h).
+// $NAGIROO_SEED (a decimal number N) fixes the random numbers, for tests: monitor i (0 the
+// primary) takes seed N + i.
+// $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assets/embedded_assets.h"
+#include "engine/random_source.h"
+#include "platform/linux/command_line.h"
+#include "platform/linux/display_choice.h"
+#include "platform/linux/home_folder.h"
+#include "platform/linux/xscreensaver_programs.h"
+#include "platform/x11/front_end.h"
+#ifdef NAGIROO_WITH_WAYLAND
+#include "platform/wayland/front_end.h"
+#endif
+
+namespace {
+
+// $NAGIROO_SEED, when set; a bad one ends the program.
+std::optional<unsigned long long> fixed_seed() {
+  const char* seed = std::getenv("NAGIROO_SEED");
+  if (seed == nullptr || seed[0] == '\0') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(seed, &end, 10);
+  if (*end == '\0') return value;
+  std::fprintf(stderr, "nagiroo: NAGIROO_SEED must be a decimal number, not '%s'\n", seed);
+  std::exit(2);
+}
+
+// Monitor i takes seed N + i.
+std::unique_ptr<nagiroo::RandomSource> make_random(std::optional<unsigned long long> seed,
+                                                   int monitor) {
+  if (seed) return std::make_unique<nagiroo::SeededRandom>(*seed + static_cast<unsigned>(monitor));
+  return std::make_unique<nagiroo::ClockRandom>();
+}
+
+nagiroo::Pipeline pipeline_from_environment() {
+  const char* pipeline = std::getenv("NAGIROO_PIPELINE");
+  if (pipeline != nullptr && std::string_view(pipeline) == "full") return nagiroo::Pipeline::full;
+  return nagiroo::Pipeline::damage;
+}
+
+int edit_xscreensaver_list(nagiroo::linux_entry::Action action) {
+  const auto file = nagiroo::linux_entry::xscreensaver_file();
+  if (!file) {
+    std::fprintf(stderr, "nagiroo: %s, so there is no ~/.xscreensaver\n",
+                 nagiroo::linux_entry::home_folder().problem.c_str());
+    return 1;
+  }
+  const nagiroo::linux_entry::ListReport report =
+      action == nagiroo::linux_entry::Action::add_to_xscreensaver
+          ? nagiroo::linux_entry::add_nagiroo_to(*file)
+          : nagiroo::linux_entry::remove_nagiroo_from(*file);
+  std::fprintf(report.exit_code == 0 ? stdout : stderr, "nagiroo: %s\n", report.message.c_str());
+  return report.exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using nagiroo::linux_entry::Action;
+  const nagiroo::linux_entry::CommandLine command =
+      nagiroo::linux_entry::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  switch (command.action) {
+    case Action::help:
+      std::fputs(nagiroo::linux_entry::usage_text().c_str(), stdout);
+      return 0;
+    case Action::usage_error:
+      std::fprintf(stderr, "nagiroo: %s\n%s", command.error.c_str(),
+                   nagiroo::linux_entry::usage_text().c_str());
+      return 1;
+    case Action::add_to_xscreensaver:
+    case Action::remove_from_xscreensaver:
+      return edit_xscreensaver_list(command.action);
+    case Action::run:
+      break;
+  }
+  const std::optional<unsigned long long> seed = fixed_seed();  // a bad seed ends here
+  const nagiroo::RandomForMonitor random_for_monitor = [seed](int monitor) {
+    return make_random(seed, monitor);
+  };
+#ifdef NAGIROO_WITH_WAYLAND
+  const nagiroo::linux_entry::DisplayChoice choice = nagiroo::linux_entry::choose_display_system(
+      command, [](const char* name) { return std::getenv(name); });
+  if (!choice.error.empty()) {
+    std::fprintf(stderr, "nagiroo: %s\n", choice.error.c_str());
+    return 1;
+  }
+#endif
+  try {
+    const nagiroo::SpriteSheets sheets = nagiroo::load_embedded_sprite_sheets();
+#ifdef NAGIROO_WITH_WAYLAND
+    if (choice.system == nagiroo::linux_entry::DisplaySystem::wayland) {
+      return nagiroo::wayland::run(command.argument_text, command.settings, sheets,
+                                   random_for_monitor, pipeline_from_environment());
+    }
+#endif
+    return nagiroo::x11::run(command, sheets, random_for_monitor, pipeline_from_environment());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    return 1;
+  }
+}

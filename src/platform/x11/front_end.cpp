@@ -1,0 +1,102 @@
+#include "platform/x11/front_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "platform/posix/termination_signals.h"
+#include "platform/x11/own_window.h"
+#include "platform/x11/x11_display.h"
+#include "platform/x11/x11_host.h"
+#include "settings_dialog/settings_dialog.h"
+#include "startup/start_up.h"
+
+namespace nagiroo::x11 {
+namespace {
+
+// The size of a window of its own before the user resizes it.
+constexpr int kOwnWindowWidth = 640;
+constexpr int kOwnWindowHeight = 480;
+
+// One run of the program until it ends. Sets `restart` when its window changed size.
+int run_once(Connection& connection, const linux_entry::CommandLine& command,
+             const AnimationWindow& animation, const SpriteSheets& sheets,
+             const RandomForMonitor& random_for_monitor, Pipeline pipeline, bool& restart) {
+  std::unique_ptr<RandomSource> random = random_for_monitor(0);
+  X11Host host(connection, command.argument_text, animation, command.settings);
+  Program program(host, sheets, *random);
+  program.random_for_monitor = random_for_monitor;
+  program.show.pipeline = pipeline;
+  SettingsDialog dialog(program, host);
+  host.attach(program);
+  int code = 1;
+  try {
+    start_up(program, dialog);
+    code = host.run();
+  } catch (const std::exception& error) {
+    shutdown(program);
+    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    return 1;
+  }
+  shutdown(program);
+  restart = host.restart_requested();
+  return code;
+}
+
+}  // namespace
+
+int run(const linux_entry::CommandLine& command, const SpriteSheets& sheets,
+        const RandomForMonitor& random_for_monitor, Pipeline pipeline) {
+  using linux_entry::Place;
+  Connection connection;
+  if (!connection) {
+    std::fprintf(stderr, "nagiroo: cannot open the X display '%s'\n",
+                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    return 1;
+  }
+  try {
+    std::optional<OwnWindow> own;
+    AnimationWindow animation;
+    if (command.place == Place::window_id) {
+      if (!window_geometry(connection.display(), command.window)) {
+        std::fprintf(stderr, "nagiroo: there is no window 0x%lx to animate in\n", command.window);
+        return 1;
+      }
+      animation.window = command.window;
+    } else if (command.place == Place::own_window) {
+      own.emplace(connection.display(), kOwnWindowWidth, kOwnWindowHeight);
+      own->show();
+      animation = {own->id(), &*own};
+    } else if (command.place == Place::root) {
+      // A window id that names no window is refused as -window-id refuses it: a host that
+      // starts the hack again with a stale id would get a full-screen saver back after every
+      // key. A value that is no window id at all still runs full screen.
+      const char* named = std::getenv("XSCREENSAVER_WINDOW");
+      const auto window = named != nullptr ? linux_entry::parse_window_id(named) : std::nullopt;
+      if (window && !window_geometry(connection.display(), *window)) {
+        std::fprintf(stderr,
+                     "nagiroo: XSCREENSAVER_WINDOW=%s: there is no such window to animate in\n",
+                     named);
+        return 1;
+      }
+      if (window) animation.window = *window;
+    }
+    for (;;) {
+      bool restart = false;
+      const int code =
+          run_once(connection, command, animation, sheets, random_for_monitor, pipeline, restart);
+      if (restart) continue;
+      // A run that a signal ended ends the process by that signal, its windows gone first.
+      own.reset();
+      posix::end_by_termination_signal();
+      return code;
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    return 1;
+  }
+}
+
+}  // namespace nagiroo::x11
