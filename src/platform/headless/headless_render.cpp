@@ -27,8 +27,7 @@
 #include "platform/headless/png_writer.h"
 #include "platform/headless/synthetic_desktop.h"
 #include "program/program.h"
-#include "settings_dialog/settings_dialog.h"
-#include "startup/start_up.h"
+#include "startup/run_program.h"
 
 namespace nagiroo {
 
@@ -201,32 +200,39 @@ HeadlessHost::Settings settings_for(const RenderOptions& options) {
   return settings;
 }
 
+// The renderer's events: none come, so serving them is `serve` over the started program.
+class RenderEvents final : public FrontEndEvents {
+ public:
+  explicit RenderEvents(std::function<void(Program&)> serve) : serve_(std::move(serve)) {}
+  void attach(Program& program) override { program_ = &program; }
+  int serve_events() override {
+    serve_(*program_);
+    return 0;
+  }
+
+ private:
+  std::function<void(Program&)> serve_;
+  Program* program_ = nullptr;
+};
+
 // The still preview, as `/p` shows it in a host window as large as the options' screen.
 void write_preview(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
                    OutputFile& file) {
   HeadlessHost host("/p " + std::to_string(kPreviewHostWindow), options.width, options.height,
                     desktop, settings_for(options));
-  SeededRandom random(options.seed);
-  Program program(host, sheets, random);
-  SettingsDialog dialog(program, host);
-  start_up(program, dialog);
-  const Surface* picture = host.still_picture();
-  if (picture == nullptr) throw RenderFailure("the preview showed no picture");
-  write_png(file.stream(), *picture, file.path().string());
-  file.commit();
+  RenderEvents events([&](Program&) {
+    const Surface* picture = host.still_picture();
+    if (picture == nullptr) throw RenderFailure("the preview showed no picture");
+    write_png(file.stream(), *picture, file.path().string());
+    file.commit();
+  });
+  run_program({host, host, events, sheets, random_for_monitor(options.seed)});
 }
 
-// The saver as `/s` runs it, tick by tick on the virtual clock.
-void animate(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
-             RenderStreams& streams, std::optional<OutputFile>& gif_file,
-             std::optional<FrameFolder>& frame_folder) {
-  // The scale is the virtual monitor's density, which the saver follows.
-  HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options),
-                    options.scale);
-  SeededRandom random(options.seed);
-  Program program(host, sheets, random);
-  SettingsDialog dialog(program, host);
-  start_up(program, dialog);
+// The ticks of the started saver, each frame written where the options say.
+void run_ticks(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
+               RenderStreams& streams, std::optional<OutputFile>& gif_file,
+               std::optional<FrameFolder>& frame_folder, HeadlessHost& host, Program& program) {
   if (host.ended() || !program.record.saver_on) {
     throw RenderFailure("the saver did not start on the virtual screen");
   }
@@ -273,6 +279,19 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
     gif_file->commit();
   }
   if (frame_folder) frame_folder->complete();
+}
+
+// The saver as `/s` runs it, tick by tick on the virtual clock.
+void animate(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
+             RenderStreams& streams, std::optional<OutputFile>& gif_file,
+             std::optional<FrameFolder>& frame_folder) {
+  // The scale is the virtual monitor's density, which the saver follows.
+  HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options),
+                    options.scale);
+  RenderEvents events([&](Program& program) {
+    run_ticks(options, sheets, desktop, streams, gif_file, frame_folder, host, program);
+  });
+  run_program({host, host, events, sheets, random_for_monitor(options.seed)});
 }
 
 int report_interrupted(RenderStreams& streams) {

@@ -9,22 +9,24 @@
 // $NAGIROO_SEED (a decimal number N) fixes the random numbers, for tests: monitor i (0 the
 // primary) takes seed N + i.
 // $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
+// $NAGIROO_TICK_LOG names a file that gets a line per tick, for tests (see
+// platform/posix/event_loop.h).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assets/embedded_assets.h"
-#include "engine/random_source.h"
 #include "platform/linux/command_line.h"
 #include "platform/linux/display_choice.h"
 #include "platform/linux/home_folder.h"
 #include "platform/linux/xscreensaver_programs.h"
 #include "platform/x11/front_end.h"
+#include "startup/run_program.h"
 #ifdef NAGIROO_WITH_WAYLAND
 #include "platform/wayland/front_end.h"
 #endif
@@ -32,21 +34,12 @@
 namespace {
 
 // $NAGIROO_SEED, when set; a bad one ends the program.
-std::optional<unsigned long long> fixed_seed() {
-  const char* seed = std::getenv("NAGIROO_SEED");
-  if (seed == nullptr || seed[0] == '\0') return std::nullopt;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(seed, &end, 10);
-  if (*end == '\0') return value;
-  std::fprintf(stderr, "nagiroo: NAGIROO_SEED must be a decimal number, not '%s'\n", seed);
+std::optional<std::uint64_t> fixed_seed() {
+  const char* text = std::getenv("NAGIROO_SEED");
+  const nagiroo::SeedSetting setting = nagiroo::read_seed_setting(text);
+  if (!setting.bad) return setting.seed;
+  std::fprintf(stderr, "nagiroo: NAGIROO_SEED must be a decimal number, not '%s'\n", text);
   std::exit(2);
-}
-
-// Monitor i takes seed N + i.
-std::unique_ptr<nagiroo::RandomSource> make_random(std::optional<unsigned long long> seed,
-                                                   int monitor) {
-  if (seed) return std::make_unique<nagiroo::SeededRandom>(*seed + static_cast<unsigned>(monitor));
-  return std::make_unique<nagiroo::ClockRandom>();
 }
 
 nagiroo::Pipeline pipeline_from_environment() {
@@ -90,10 +83,8 @@ int main(int argc, char** argv) {
     case Action::run:
       break;
   }
-  const std::optional<unsigned long long> seed = fixed_seed();  // a bad seed ends here
-  const nagiroo::RandomForMonitor random_for_monitor = [seed](int monitor) {
-    return make_random(seed, monitor);
-  };
+  // A bad seed ends here.
+  const nagiroo::RandomForMonitor random_for_monitor = nagiroo::random_for_monitor(fixed_seed());
 #ifdef NAGIROO_WITH_WAYLAND
   const nagiroo::linux_entry::DisplayChoice choice = nagiroo::linux_entry::choose_display_system(
       command, [](const char* name) { return std::getenv(name); });

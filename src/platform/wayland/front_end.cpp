@@ -5,8 +5,7 @@
 
 #include "platform/posix/termination_signals.h"
 #include "platform/wayland/wayland_host.h"
-#include "program/program.h"
-#include "settings_dialog/settings_dialog.h"
+#include "startup/run_program.h"
 #include "startup/start_up.h"
 
 namespace nagiroo::wayland {
@@ -18,24 +17,7 @@ int run_to_the_end(const std::string& argument_text, const linux_entry::Settings
                    Pipeline pipeline) {
   try {
     WaylandHost host(argument_text, settings);
-    const std::unique_ptr<RandomSource> random = random_for_monitor(0);
-    Program program(host, sheets, *random);
-    program.random_for_monitor = random_for_monitor;
-    program.show.pipeline = pipeline;
-    SettingsDialog dialog(program, host);
-    host.attach(program);
-    try {
-      start_up(program, dialog);
-      const int code = host.run();
-      shutdown(program);
-      return code;
-    } catch (...) {
-      shutdown(program);
-      throw;
-    }
-  } catch (const ConnectionLost& error) {
-    std::fprintf(stderr, "nagiroo: %s\n", error.what());
-    return 1;
+    return run_program({host, host, host, sheets, random_for_monitor, pipeline});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "nagiroo: %s\n", error.what());
     return 1;

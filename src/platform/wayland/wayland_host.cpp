@@ -66,7 +66,8 @@ bool SaverLock::take() {
 WaylandHost::WaylandHost(std::string argument_text, linux_entry::SettingsOverride settings)
     : argument_text_(std::move(argument_text)), settings_(stored_settings_, settings) {
   display_ = std::make_unique<WaylandDisplay>(*this);
-  loop_ = std::make_unique<EventLoop>(*display_);
+  loop_ = std::make_unique<posix::EventLoop>();
+  loop_->serve_connection(connection_);
   const StartMode mode = start_mode(command_switch(argument_text_));
   if (mode == StartMode::saver) {
     // From the start, so that a signal during the set-up too ends the run the orderly way.
@@ -181,7 +182,7 @@ void WaylandHost::create_saver_window() {
   saver_window_created_ = true;
   window_on(0);
   display_->roundtrip();  // its first configure, and the scale the compositor prefers for it
-  loop_->set_timer(kSaverTimerFirstInterval, [this] {
+  loop_->set_tick(kSaverTimerFirstInterval, [this] {
     if (program_ == nullptr || finished()) return;
     if (close_requested()) {
       // The compositor or the user closed a saver surface: the run ends as asked.
@@ -194,10 +195,21 @@ void WaylandHost::create_saver_window() {
     saver_timer_ticked(*program_);
     after_handler();
   });
-  loop_->set_after_dispatch([this] {
+  connection_.after_dispatch = [this] {
     serve_input();
     serve_monitor_changes();
-  });
+  };
+}
+
+posix::DisplayConnection::Wait WaylandHost::LoopConnection::prepare_wait() {
+  const bool must_write = host_.display_->prepare_wait();
+  return {static_cast<short>(POLLIN | (must_write ? POLLOUT : 0)), false};
+}
+
+void WaylandHost::LoopConnection::serve(short revents) {
+  // A hang-up still has its last messages to read; reading then tells that it is gone.
+  host_.display_->dispatch((revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+  if (host_.loop_->running() && after_dispatch) after_dispatch();
 }
 
 bool WaylandHost::close_requested() const {
@@ -241,7 +253,7 @@ void WaylandHost::set_saver_pointer(MousePointer pointer) {
 }
 
 void WaylandHost::set_tick_interval(std::int16_t milliseconds) {
-  loop_->set_interval(milliseconds);
+  loop_->set_tick_interval(milliseconds);
 }
 
 std::vector<Monitor> WaylandHost::monitors() {
@@ -441,7 +453,7 @@ void WaylandHost::pointer_moved(double dx, double dy) {
   pointer_y_ += dy;
 }
 
-int WaylandHost::run() {
+int WaylandHost::serve_events() {
   if (saver_window_created_ && !finished()) {
     loop_->run();
   }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,12 +19,13 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/settings_override_store.h"
+#include "platform/posix/event_loop.h"
 #include "platform/wayland/desktop_capture.h"
-#include "platform/wayland/event_loop.h"
 #include "platform/wayland/output_window.h"
 #include "platform/wayland/wayland_display.h"
 #include "program/host.h"
 #include "settings_dialog/settings_dialog.h"
+#include "startup/run_program.h"
 
 namespace nagiroo {
 struct Program;
@@ -61,15 +63,18 @@ class SaverLock {
   bool taken_ = false;
 };
 
-class WaylandHost final : public Host, public SettingsDialogHost, public DisplayEvents {
+class WaylandHost final : public Host,
+                          public SettingsDialogHost,
+                          public FrontEndEvents,
+                          public DisplayEvents {
  public:
   // Connects to the compositor; throws ConnectionLost.
   WaylandHost(std::string argument_text, linux_entry::SettingsOverride settings = {});
   ~WaylandHost() override;
 
-  void attach(Program& program) { program_ = &program; }
-  // Serves events after Main returned, until the program ends. Returns the exit code.
-  int run();
+  void attach(Program& program) override { program_ = &program; }
+  // After start_up: serves events until the program ends. Returns the exit code.
+  int serve_events() override;
 
   bool claim_single_instance() override { return lock_.take(); }
   bool other_instance_running() override { return lock_.held_elsewhere(); }
@@ -127,6 +132,19 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
     std::uint32_t global_;
   };
   class WaylandMonitorWindow;
+  // The compositor's connection as the loop serves it.
+  class LoopConnection final : public posix::DisplayConnection {
+   public:
+    explicit LoopConnection(WaylandHost& host) : host_(host) {}
+    int fd() const override { return host_.display_->fd(); }
+    Wait prepare_wait() override;
+    void serve(short revents) override;
+    // Called after each round of the compositor's messages has been dispatched.
+    std::function<void()> after_dispatch;
+
+   private:
+    WaylandHost& host_;
+  };
 
   void output_added(Output& output) override;
   void output_changed(Output& output) override;
@@ -158,7 +176,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   std::string argument_text_;
   Program* program_ = nullptr;
   std::unique_ptr<WaylandDisplay> display_;
-  std::unique_ptr<EventLoop> loop_;
+  std::unique_ptr<posix::EventLoop> loop_;
+  LoopConnection connection_{*this};
   linux_entry::IniSettingsStore stored_settings_;
   linux_entry::SettingsOverrideStore settings_;
   DesktopCapture capture_{*this, 0};

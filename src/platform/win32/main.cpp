@@ -1,36 +1,30 @@
 // nagiroo.scr: the entry point Windows starts with the screen-saver command line.
 #include "platform/win32/windows_api.h"
 
+#include <cstdint>
 #include <cstdio>
-#include <cwchar>
 #include <exception>
-#include <memory>
 #include <optional>
+#include <string>
 
-#include "engine/random_source.h"
 #include "platform/win32/resource_pictures.h"
 #include "platform/win32/win32_host.h"
-#include "program/program.h"
-#include "settings_dialog/settings_dialog.h"
+#include "startup/run_program.h"
 
 namespace {
 
-// $NAGIROO_SEED (a decimal number N), for tests: monitor i (0 the primary) then takes the
-// random numbers of seed N + i, as nagiroo-render --seed N + i draws them.
-std::optional<unsigned long long> fixed_seed() {
+// $NAGIROO_SEED (see startup/run_program.h). One longer than 31 characters, or that is no
+// decimal number, is ignored: the random numbers then come from the clock.
+std::optional<std::uint64_t> fixed_seed() {
   wchar_t text[32] = {};
   const DWORD length = GetEnvironmentVariableW(L"NAGIROO_SEED", text, 32);
   if (length == 0 || length >= 32) return std::nullopt;
-  wchar_t* end = nullptr;
-  const unsigned long long value = std::wcstoull(text, &end, 10);
-  if (end == text || *end != L'\0') return std::nullopt;
-  return value;
-}
-
-std::unique_ptr<nagiroo::RandomSource> make_random(std::optional<unsigned long long> seed,
-                                                   int monitor) {
-  if (seed) return std::make_unique<nagiroo::SeededRandom>(*seed + static_cast<unsigned>(monitor));
-  return std::make_unique<nagiroo::ClockRandom>();
+  // A character beyond ASCII is none of the digits and none of the blanks before them.
+  std::string narrow;
+  for (DWORD i = 0; i < length; ++i) {
+    narrow += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';
+  }
+  return nagiroo::read_seed_setting(narrow.c_str()).seed;
 }
 
 }  // namespace
@@ -39,13 +33,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_l
                    int /*show*/) {
   try {
     const nagiroo::SpriteSheets sheets = nagiroo::win32::load_resource_sprite_sheets(instance);
-    const std::optional<unsigned long long> seed = fixed_seed();
-    const std::unique_ptr<nagiroo::RandomSource> random = make_random(seed, 0);
+    const std::optional<std::uint64_t> seed = fixed_seed();
     nagiroo::win32::Win32Host host(instance);
-    nagiroo::Program program{host, sheets, *random};
-    program.random_for_monitor = [seed](int monitor) { return make_random(seed, monitor); };
-    nagiroo::SettingsDialog dialog{program, host};
-    return host.run(program, dialog);
+    return nagiroo::run_program({host, host, host, sheets, nagiroo::random_for_monitor(seed)});
   } catch (const std::exception& error) {
     ClipCursor(nullptr);
     std::fprintf(stderr, "nagiroo: %s\n", error.what());

@@ -4,6 +4,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/win32/saver_input.h"
 #include "program/host.h"
 #include "settings_dialog/settings_dialog.h"
+#include "startup/run_program.h"
 
 namespace nagiroo {
 struct Program;
@@ -25,6 +27,7 @@ class Win32MonitorWindow;
 
 class Win32Host final : public Host,
                         public SettingsDialogHost,
+                        public FrontEndEvents,
                         private ScreenCapture,
                         private FrameSink {
  public:
@@ -33,9 +36,13 @@ class Win32Host final : public Host,
   Win32Host& operator=(const Win32Host&) = delete;
   ~Win32Host() override;
 
-  // Calls start_up, then serves the window messages until the program is over. Returns the
-  // process exit code.
-  int run(Program& program, SettingsDialog& dialog);
+  // FrontEndEvents: start_up runs as every handler does (deliver), then the window messages
+  // are served until the program is over; serve_events returns the process exit code.
+  void attach(Program& program) override { program_ = &program; }
+  void deliver_start_up(const std::function<void()>& start_up) override {
+    deliver([&start_up](Program&) { start_up(); });
+  }
+  int serve_events() override;
 
   // Runs one event handler of the program, unless the program is over. An exception ends
   // the program after shutdown() released what it holds.

@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <optional>
 
 #include "platform/posix/termination_signals.h"
 #include "platform/x11/own_window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_host.h"
-#include "settings_dialog/settings_dialog.h"
-#include "startup/start_up.h"
+#include "startup/run_program.h"
 
 namespace nagiroo::x11 {
 namespace {
@@ -24,25 +22,15 @@ constexpr int kOwnWindowHeight = 480;
 int run_once(Connection& connection, const linux_entry::CommandLine& command,
              const AnimationWindow& animation, const SpriteSheets& sheets,
              const RandomForMonitor& random_for_monitor, Pipeline pipeline, bool& restart) {
-  std::unique_ptr<RandomSource> random = random_for_monitor(0);
   X11Host host(connection, command.argument_text, animation, command.settings);
-  Program program(host, sheets, *random);
-  program.random_for_monitor = random_for_monitor;
-  program.show.pipeline = pipeline;
-  SettingsDialog dialog(program, host);
-  host.attach(program);
-  int code = 1;
   try {
-    start_up(program, dialog);
-    code = host.run();
+    const int code = run_program({host, host, host, sheets, random_for_monitor, pipeline});
+    restart = host.restart_requested();
+    return code;
   } catch (const std::exception& error) {
-    shutdown(program);
     std::fprintf(stderr, "nagiroo: %s\n", error.what());
     return 1;
   }
-  shutdown(program);
-  restart = host.restart_requested();
-  return code;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "platform/x11/x11_host.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,9 @@ unsigned int window_side(int pixels) {
   return static_cast<unsigned int>(std::clamp(pixels, 1, 32767));
 }
 
-constexpr int kMonitorWatchInterval = 500;  // ms
+// How often the monitors are looked at where no event tells of a change: RandR's monitors
+// made by a client (xrandr --setmonitor) and Xinerama's heads come and go without one.
+constexpr std::chrono::milliseconds kMonitorWatchInterval{500};
 
 bool is_click_button(unsigned int button) {
   return button >= Button1 && button <= Button3;
@@ -133,9 +137,12 @@ X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWin
       capture_(display_),
       helper_picture_(display_, hosted_in_),
       image_(display_),
-      loop_(display_),
+      x_events_(
+          display_, loop_, [this](XEvent& event) { handle_event(event); },
+          [this] { after_events(); }),
       confinement_(display_),
       keyboard_(display_) {
+  loop_.serve_connection(x_events_);
   if (hosted()) {
     // Its own window also takes the keys that end it; keys and clicks in a saver window
     // inside it rise to it. Selected before the size is read, so that a resize either shows
@@ -346,7 +353,7 @@ void X11Host::create_saver_window() {
   XSetClassHint(display_, saver_window_, &class_hint);
   image_.attach(saver_window_);
   XSync(display_, False);
-  tick_timer_ = loop_.add_timer(kSaverTimerFirstInterval, [this] {
+  loop_.set_tick(kSaverTimerFirstInterval, [this] {
     if (program_ == nullptr || finished()) return;
     saver_timer_ticked(*program_);
     if (finished()) loop_.quit();
@@ -418,7 +425,7 @@ void X11Host::focus_saver_window() {
 }
 
 void X11Host::set_tick_interval(std::int16_t milliseconds) {
-  loop_.set_interval(tick_timer_, milliseconds);
+  loop_.set_tick_interval(milliseconds);
 }
 
 // A display of several X screens (:N.0, :N.1): the saver runs on the default one, and the others
@@ -511,12 +518,39 @@ void X11Host::handle_event(XEvent& event) {
       XRefreshKeyboardMapping(&event.xmapping);
       break;
     default:
+      if (randr_event_base_ >= 0 && (event.type == randr_event_base_ + RRScreenChangeNotify ||
+                                     event.type == randr_event_base_ + RRNotify)) {
+        XRRUpdateConfiguration(&event);
+        monitors_may_have_changed_ = true;
+      }
       break;
   }
   if (finished()) loop_.quit();
 }
 
-int X11Host::run() {
+void X11Host::after_events() {
+  // One change comes as several events: the monitors are looked at once for all of them.
+  if (!monitors_may_have_changed_ || program_ == nullptr || finished()) return;
+  monitors_may_have_changed_ = false;
+  monitors_changed(*program_);
+  if (finished()) loop_.quit();
+}
+
+void X11Host::hear_of_monitor_changes() {
+  int event_base = 0;
+  int error_base = 0;
+  int major = 0;
+  int minor = 0;
+  if (!XRRQueryExtension(display_, &event_base, &error_base) ||
+      XRRQueryVersion(display_, &major, &minor) == 0 || major < 1 || (major == 1 && minor < 2)) {
+    return;
+  }
+  XRRSelectInput(display_, DefaultRootWindow(display_),
+                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  randr_event_base_ = event_base;
+}
+
+int X11Host::serve_events() {
   if (dialog_ && dialog_->loaded()) return run_dialog();
   if (saver_window_ != None && !finished()) return run_saver_window();
   return exit_code_.value_or(0);
@@ -524,14 +558,16 @@ int X11Host::run() {
 
 int X11Host::run_saver_window() {
   if (full_screen_run()) {
-    // Monitors added, removed or changed are covered or dropped within a second.
-    monitor_watch_ = loop_.add_timer(kMonitorWatchInterval, [this] {
+    // Monitors added, removed or changed are covered or dropped within a second: at once
+    // where the server tells, else at the next look.
+    hear_of_monitor_changes();
+    loop_.set_watch(kMonitorWatchInterval, [this] {
       if (program_ == nullptr || finished()) return;
       monitors_changed(*program_);
       if (finished()) loop_.quit();
     });
   }
-  loop_.run([this](XEvent& event) { handle_event(event); });
+  loop_.run();
   return exit_code_.value_or(0);
 }
 

@@ -12,15 +12,17 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/ini_settings_store.h"
 #include "platform/linux/settings_override_store.h"
+#include "platform/posix/event_loop.h"
 #include "platform/x11/desktop_picture.h"
-#include "platform/x11/event_loop.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/monitor_layout.h"
 #include "platform/x11/own_window.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x_events.h"
 #include "program/host.h"
 #include "settings_dialog/settings_dialog.h"
+#include "startup/run_program.h"
 
 namespace nagiroo {
 struct Program;
@@ -98,15 +100,15 @@ struct AnimationWindow {
   const OwnWindow* own = nullptr;  // the window -window made, when it is that one
 };
 
-class X11Host final : public Host, public SettingsDialogHost {
+class X11Host final : public Host, public SettingsDialogHost, public FrontEndEvents {
  public:
   X11Host(Connection& connection, std::string argument_text, AnimationWindow animation = {},
           linux_entry::SettingsOverride settings = {});
   ~X11Host() override;
 
-  void attach(Program& program) { program_ = &program; }
-  // Serves events after start_up returned, until the program ends. Returns the exit code.
-  int run();
+  void attach(Program& program) override { program_ = &program; }
+  // After start_up: serves events until the program ends. Returns the exit code.
+  int serve_events() override;
   bool hosted() const { return hosted_in_ != None; }
   // Whether the run ended because its window changed size: the caller starts it again.
   bool restart_requested() const { return restart_requested_; }
@@ -156,6 +158,10 @@ class X11Host final : public Host, public SettingsDialogHost {
 
  private:
   void handle_event(XEvent& event);
+  // Once the events that came are handled: the monitors they changed are looked at.
+  void after_events();
+  // From now on RandR tells of outputs and screens that change, where the server has it.
+  void hear_of_monitor_changes();
   // The primary monitor on the root window, asked afresh.
   Rect primary_area();
   bool full_screen_run() const { return full_screen_ && !hosted(); }
@@ -181,7 +187,8 @@ class X11Host final : public Host, public SettingsDialogHost {
   int origin_x_ = 0;          // the primary's top-left corner on the root window
   int origin_y_ = 0;
   std::vector<X11MonitorWindow*> monitor_windows_;
-  EventLoop::TimerId monitor_watch_ = 0;
+  int randr_event_base_ = -1;  // -1: no RandR events
+  bool monitors_may_have_changed_ = false;
   Program* program_ = nullptr;
   linux_entry::IniSettingsStore settings_;
   linux_entry::SettingsOverrideStore settings_with_override_;
@@ -189,7 +196,8 @@ class X11Host final : public Host, public SettingsDialogHost {
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;
   SaverWindowImage image_;
-  EventLoop loop_;
+  posix::EventLoop loop_;
+  XEvents x_events_;
   PointerConfinement confinement_;
   KeyboardGrab keyboard_;
   Cursor invisible_cursor_ = None;
@@ -201,7 +209,6 @@ class X11Host final : public Host, public SettingsDialogHost {
   bool saver_window_gone_ = false;
   bool ended_ = false;
   std::optional<int> exit_code_;
-  EventLoop::TimerId tick_timer_ = 0;
   std::unique_ptr<FltkDialogView> dialog_;
 };
 

@@ -1,0 +1,57 @@
+// A front end's whole run of the program, the same on every platform: the Program and its
+// settings dialog are made, start_up runs, the front end serves its events until the program
+// ends, and shutdown follows on every way out: the end of the events (after the program's own
+// end, a closed window or a termination signal, which ends a POSIX front end's loop) and an
+// exception, which then goes on to the caller.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "engine/show.h"
+#include "engine/sprite_sheets.h"
+#include "program/program.h"
+#include "settings_dialog/settings_dialog.h"
+
+namespace nagiroo {
+
+// $NAGIROO_SEED, as each platform reads its environment: a decimal number N fixes the random
+// numbers, for tests; monitor i (0 the primary) then takes those of seed N + i, as
+// nagiroo-render --seed N + i draws them.
+struct SeedSetting {
+  std::optional<std::uint64_t> seed;  // none: from the clock
+  bool bad = false;                   // set, but to no decimal number
+};
+// The setting from the variable's text; nullptr when it is not set. Unset or empty is no seed.
+SeedSetting read_seed_setting(const char* text);
+
+// The random numbers of the bear on monitor i: seed + i when there is a seed, else reseeded
+// from the clock.
+RandomForMonitor random_for_monitor(std::optional<std::uint64_t> seed);
+
+// How a front end's events reach the program.
+class FrontEndEvents {
+ public:
+  virtual ~FrontEndEvents() = default;
+  // The Program exists; the events go to it from now on. Comes before start_up.
+  virtual void attach(Program& program) = 0;
+  // Runs `start_up` (a call of it) as the front end runs every handler of the program.
+  virtual void deliver_start_up(const std::function<void()>& start_up) { start_up(); }
+  // After start_up: serves the events until the program ends. Returns the exit code.
+  virtual int serve_events() = 0;
+};
+
+struct RunParts {
+  Host& host;
+  SettingsDialogHost& dialog_host;
+  FrontEndEvents& events;
+  const SpriteSheets& sheets;
+  RandomForMonitor random_for_monitor;  // the primary's (0) too
+  Pipeline pipeline = Pipeline::damage;
+};
+
+// The run from start to end. Returns the exit code of serve_events.
+int run_program(const RunParts& parts);
+
+}  // namespace nagiroo
