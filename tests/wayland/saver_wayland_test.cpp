@@ -240,6 +240,36 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SaverEnds,
                            return std::string(param_info.param.name);
                          });
 
+class SaverTicks : public WaylandSaver, public ::testing::WithParamInterface<int> {};
+
+// At the stored speed the saver ticks once an interval, as on X11: over five seconds the ticks
+// it logs are within 2 % of the intervals that passed between the first and the last.
+TEST_P(SaverTicks, ComeOneAnIntervalOverFiveSeconds) {
+  const int interval = GetParam();
+  write_settings(1, std::to_string(interval).c_str(), 0);
+  remember_desktops({"HEADLESS-1"});
+  const auto log = sway_.scratch() / "ticks";  // the saver makes it, as the test user
+  auto saver = start_nagiroo({"/s"}, {{"NAGIROO_TICK_LOG", log.string()}});
+  ASSERT_TRUE(wait_for_saver());
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::vector<double> ticks = x11test::logged_ticks(log);
+        return ticks.size() >= 2 && ticks.back() - ticks.front() >= 5000;
+      },
+      20s))
+      << x11test::logged_ticks(log).size() << " ticks logged";
+  saver->send_signal(SIGTERM);
+  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
+  const std::vector<double> ticks = x11test::logged_ticks(log);
+  const double intervals = (ticks.back() - ticks.front()) / interval;
+  EXPECT_NEAR(static_cast<double>(ticks.size() - 1), intervals, intervals * 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SaverTicks, ::testing::Values(20, 200),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return "Every" + std::to_string(param_info.param) + "ms";
+                         });
+
 TEST_F(WaylandSaver, AnOutputAddedWhileItRunsIsCovered) {
   write_settings(1, kFrozen, 0);
   remember_desktops({"HEADLESS-1"});

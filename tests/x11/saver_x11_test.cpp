@@ -118,6 +118,38 @@ TEST_F(SmallScreen, TheBearMovesFrameForFrameAsRendered) {
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
+class SaverTicks : public X11Test, public ::testing::WithParamInterface<int> {
+ protected:
+  SaverTicks() : X11Test(320, 240) {}
+};
+
+// At the stored speed the saver ticks once an interval: over five seconds the ticks it logs
+// are within 2 % of the intervals that passed between the first and the last.
+TEST_P(SaverTicks, ComeOneAnIntervalOverFiveSeconds) {
+  const int interval = GetParam();
+  write_settings(config_home(), options(1, std::to_string(interval).c_str(), 0));
+  const auto log = scratch() / "ticks";
+  auto saver = start_nagiroo({"/s"}, {{"NAGIROO_TICK_LOG", log.string()}});
+  ASSERT_TRUE(wait_for_saver_window());
+  ASSERT_TRUE(wait_until(
+      [&] {
+        const std::vector<double> ticks = logged_ticks(log);
+        return ticks.size() >= 2 && ticks.back() - ticks.front() >= 5000;
+      },
+      20s))
+      << logged_ticks(log).size() << " ticks logged";
+  xdotool(display_name(), {"key", "Escape"});
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+  const std::vector<double> ticks = logged_ticks(log);
+  const double intervals = (ticks.back() - ticks.front()) / interval;
+  EXPECT_NEAR(static_cast<double>(ticks.size() - 1), intervals, intervals * 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SaverTicks, ::testing::Values(20, 200),
+                         [](const ::testing::TestParamInfo<int>& param_info) {
+                           return "Every" + std::to_string(param_info.param) + "ms";
+                         });
+
 // Whether the pointer shows any pixel, as the server draws it now.
 bool pointer_visible(Display* display) {
   XFixesCursorImage* image = XFixesGetCursorImage(display);

@@ -356,6 +356,14 @@ std::string read_text(const std::filesystem::path& path) {
   return text.str();
 }
 
+std::vector<double> logged_ticks(const std::filesystem::path& log) {
+  std::ifstream in(log);
+  std::vector<double> ticks;
+  long long micros = 0;
+  while (in >> micros) ticks.push_back(static_cast<double>(micros) / 1000.0);
+  return ticks;
+}
+
 std::filesystem::path write_hanging_helper(const std::filesystem::path& script, HelperKind kind) {
   // An ignored signal stays ignored across exec.
   const char* child =

@@ -123,6 +123,9 @@ class ScratchFolder {
 std::filesystem::path settings_file(const std::filesystem::path& config_home);
 void write_settings(const std::filesystem::path& config_home, const std::string& text);
 std::string read_text(const std::filesystem::path& path);
+// The ticks a run with $NAGIROO_TICK_LOG=`log` has written there so far: when each ran, in
+// milliseconds of CLOCK_MONOTONIC.
+std::vector<double> logged_ticks(const std::filesystem::path& log);
 
 enum class HelperKind {
   hangs,                  // waits for its child
