@@ -5,18 +5,21 @@
 //
 // How a front end drives the program
 // ----------------------------------
+// Steps 2, 3 and 6 are run_program (startup/run_program.h): a front end hands it its Host, its
+// SettingsDialogHost and its events (FrontEndEvents), and serves the events of steps 4 and 5.
 // 1. Implement `Host` and `SettingsDialogHost`; the dialog's view builds its native controls
 //    from `kDialogControls` (settings_dialog/dialog_controls.h).
 // 2. Make one `Program{host, sheets, random}` (program/program.h), with the sprite sheets (on
-//    Linux `load_embedded_sprite_sheets()`, on Windows from the resources) and a `ClockRandom`,
-//    and one `SettingsDialog{program, host}`. The Program asks for `screen()` and `window()`
-//    once, when it is made.
+//    Linux `load_embedded_sprite_sheets()`, on Windows from the resources) and a `ClockRandom`
+//    (seeded from $NAGIROO_SEED instead, for tests), and one `SettingsDialog{program, host}`. The
+//    Program asks for `screen()` and `window()` once, when it is made.
 // 3. Call `start_up(program, dialog)` (startup/start_up.h). It sets up one mode and returns;
 //    it never waits. It may call `end_program()` itself (another copy is running; a preview's
 //    host window does not exist).
 // 4. Run the event loop, delivering, one at a time:
 //    - the saver window's, from `create_saver_window()` on: each tick of its timer (50 ms from
-//      its creation, then the interval given to `set_tick_interval`) -> `saver_timer_ticked`;
+//      its creation, then the interval given to `set_tick_interval`; a tick that comes late is
+//      not made up, and only one waits) -> `saver_timer_ticked`;
 //      a mouse click on the window -> `saver_clicked`; a key going down -> `saver_key_pressed`
 //      (saver/saver.h). Keep delivering them while `verify_password()` runs. Clicks and keys
 //      on a MonitorWindow go to the same two handlers.
