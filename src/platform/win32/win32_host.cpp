@@ -23,10 +23,8 @@ constexpr wchar_t kFocusHolderClass[] = L"NagirooFocusHolder";
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT_PTR kHostWatchTimer = 2;  // preview: notices the host window going away
 constexpr UINT kHostWatchInterval = 250;
-// Full screen: a look at the cursor confinement, which another program may undo without a
-// message to this one. Monitors that come, go or change send WM_DISPLAYCHANGE.
-constexpr UINT_PTR kConfinementWatchTimer = 3;
-constexpr UINT kConfinementWatchInterval = 500;
+constexpr UINT_PTR kMonitorWatchTimer = 3;  // full screen: monitors that come, go or change
+constexpr UINT kMonitorWatchInterval = 500;
 
 HWND to_hwnd(std::int32_t handle) {
   return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
@@ -362,8 +360,11 @@ void Win32Host::show_saver_window_on_top() {
   SetWindowPos(saver_window_, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
   keep_confinement();
+  // Covering every monitor: besides WM_DISPLAYCHANGE, a look every half second, so that no
+  // change goes unnoticed for longer than a second. Wine sends the saver no WM_DISPLAYCHANGE
+  // when the X screen's monitors change.
   if (preview_parent_ == nullptr) {
-    SetTimer(saver_window_, kConfinementWatchTimer, kConfinementWatchInterval, nullptr);
+    SetTimer(saver_window_, kMonitorWatchTimer, kMonitorWatchInterval, nullptr);
   }
 }
 
@@ -475,15 +476,17 @@ LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam
         tick_pointer_.reset();
       } else if (wparam == kHostWatchTimer) {
         if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) saver_window_went_away();
-      } else if (wparam == kConfinementWatchTimer) {
+      } else if (wparam == kMonitorWatchTimer) {
+        // Another program may have changed the confinement without a message to this one.
         check_confinement();
+        deliver([](Program& p) { monitors_changed(p); });
       }
       return 0;
     case WM_ACTIVATEAPP:
       active_ = wparam != FALSE;
       confinement_in_doubt_ = true;
       break;
-    case WM_DISPLAYCHANGE:  // a monitor came, went or changed its mode
+    case WM_DISPLAYCHANGE:
     case WM_DPICHANGED:
       confinement_in_doubt_ = true;  // the system fits the confinement into the new screen
       deliver([](Program& p) { monitors_changed(p); });
