@@ -116,6 +116,34 @@ TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogethe
   EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
 }
 
+// The screen changes its size while the saver runs, as a monitor does that changes its mode;
+// the X server says so through RandR. The saver window follows it, and the saver still ends on
+// a key. (Wine itself takes a moment to list the monitor's new size.)
+TEST(WineMonitors, TheSaverWindowFollowsAScreenThatChangesItsSize) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const auto session =
+      std::make_unique<WineSession>(std::string(info->test_suite_name()) + "." + info->name(), 1024,
+                                    768, WineSession::Layout::resizable_screen);
+  session->store_setting("tiko speed", "30000");  // no tick during the test
+  Process saver = session->start("nagiroo.scr", {"/s"}, {{"NAGIROO_SEED", "7"}});
+  const auto before = session->wait_for_window(kSaverTitle);
+  ASSERT_TRUE(before) << saver.output();
+  EXPECT_EQ(before->width, 1024);
+  EXPECT_EQ(before->height, 768);
+
+  ASSERT_TRUE(session->resize_screen(800, 600));
+  std::optional<XWindow> after;
+  EXPECT_TRUE(eventually(
+      [&] {
+        after = session->find_window(kSaverTitle);
+        return after && after->width == 800 && after->height == 600;
+      },
+      10s))
+      << "the saver window is " << (after ? std::to_string(after->width) : "gone") << " wide";
+  session->input({"key", "x"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+}
+
 // At LogPixels 192 each pixel of the bear is a 2 x 2 block on the full-resolution desktop.
 TEST(WineDensity, AtLogPixels192TheScreenIsTheEnlargedFrameOfHalfTheSize) {
   const auto session = session_for_this_test(640, 480);

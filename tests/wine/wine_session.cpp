@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -172,6 +173,13 @@ WineSession::WineSession(const std::string& name, int width, int height, Layout 
     }
     for (const char* option : {"-nolisten", "tcp", "-noreset"}) xephyr.emplace_back(option);
     display_ = start_server(xephyr, outer);
+  } else if (layout == Layout::resizable_screen) {
+    outer_display_ =
+        start_server({"Xvfb", "-screen", "0", "1600x1200x24", "-nolisten", "tcp", "-noreset"}, {});
+    display_ = start_server(
+        {"Xephyr", "-resizeable", "-screen", std::to_string(width) + "x" + std::to_string(height),
+         "-nolisten", "tcp", "-noreset"},
+        outer_display_);
   } else {
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     display_ = start_server({"Xvfb", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, {});
@@ -446,6 +454,48 @@ std::map<std::string, std::string> WineSession::stored_settings() {
     values[name] = type == "REG_SZ" ? data : type + ":" + data;
   }
   return values;
+}
+
+bool WineSession::resize_screen(int width, int height) {
+  Display* outer = XOpenDisplay(outer_display_.c_str());
+  if (outer == nullptr) return false;
+  // Xephyr's window is the outer server's only top-level window.
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(outer, DefaultRootWindow(outer), &root, &parent, &children, &count) != 0) {
+    for (unsigned i = 0; i < count; ++i) {
+      XResizeWindow(outer, children[i], static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
+    }
+    if (children != nullptr) XFree(children);
+  }
+  XSync(outer, False);
+  XCloseDisplay(outer);
+  // Xephyr takes its window's new size when a client next asks for the screen's resources.
+  Display* display = display_of(x_);
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  bool resized = false;
+  while (!resized && std::chrono::steady_clock::now() < deadline) {
+    XRRFreeScreenResources(XRRGetScreenResources(display, DefaultRootWindow(display)));
+    Window screen_root = None;
+    int x = 0;
+    int y = 0;
+    unsigned w = 0;
+    unsigned h = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(display, DefaultRootWindow(display), &screen_root, &x, &y, &w, &h, &border,
+                 &depth);
+    resized = w == static_cast<unsigned>(width) && h == static_cast<unsigned>(height);
+    if (!resized) std::this_thread::sleep_for(50ms);
+  }
+  if (resized) {
+    width_ = width;
+    height_ = height;
+  }
+  return resized;
 }
 
 std::string WineSession::cursor_clip() {

@@ -52,8 +52,10 @@ inline constexpr Rect kTwoMonitors[] = {{0, 0, 1920, 1080}, {1920, 0, 800, 600}}
 class WineSession {
  public:
   // One Xvfb of width x height, or the two monitors of kTwoMonitors (the Xinerama heads of a
-  // Xephyr nested in an Xvfb of 3000 x 1300), which Wine lists as two monitors.
-  enum class Layout { one_screen, two_monitors };
+  // Xephyr nested in an Xvfb of 3000 x 1300), which Wine lists as two monitors, or one screen
+  // of width x height that can change its size (a resizable Xephyr with RandR, nested in an
+  // Xvfb of 1600 x 1200).
+  enum class Layout { one_screen, two_monitors, resizable_screen };
   explicit WineSession(const std::string& name, int width = 800, int height = 600,
                        Layout layout = Layout::one_screen);
   WineSession(const WineSession&) = delete;
@@ -104,6 +106,10 @@ class WineSession {
   // "clip L T R B" as the helper reads GetClipCursor.
   std::string cursor_clip();
 
+  // Resizes the screen of a resizable_screen session, as a monitor changing its mode would:
+  // the X server tells its clients through RandR. Returns once the screen has the new size.
+  bool resize_screen(int width, int height);
+
  private:
   std::map<std::string, std::string> environment(
       const std::map<std::string, std::string>& extra) const;
@@ -123,7 +129,8 @@ class WineSession {
   std::filesystem::path run_dir_;
   std::vector<int> server_pids_;
   std::string display_;
-  void* x_ = nullptr;  // Display*
+  std::string outer_display_;  // the Xvfb a nested Xephyr runs in
+  void* x_ = nullptr;          // Display*
   unsigned long desktop_pixmap_ = 0;
   int spawned_ = 0;
 };
