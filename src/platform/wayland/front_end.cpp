@@ -6,7 +6,6 @@
 #include "platform/posix/termination_signals.h"
 #include "platform/wayland/wayland_host.h"
 #include "startup/run_program.h"
-#include "startup/start_up.h"
 
 namespace nagiroo::wayland {
 namespace {
