@@ -1,7 +1,7 @@
 // nagiroo's entry in the programs: list of ~/.xscreensaver: the text edits over a table of
 // files as XScreenSaver writes them and people edit them, and the file operations over a
 // table of files on disk.
-#include "platform/linux/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_resource_reader.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_resource_reader.h"
 
 #include <sys/stat.h>
 
