@@ -23,7 +23,7 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/display_choice.h"
 #include "platform/linux/home_folder.h"
-#include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/linux/xscreensaver_file_edit.h"
 #include "platform/x11/front_end.h"
 #ifdef NAGIROO_WITH_WAYLAND
 #include "platform/wayland/front_end.h"

@@ -1,12 +1,13 @@
-// XScreenSaver's list of hacks, the `programs:` resource of ~/.xscreensaver, read the way
-// XScreenSaver reads it, and nagiroo's entry added to it or taken out of it.
+// The resources of ~/.xscreensaver read the way XScreenSaver reads them, and the entries of its
+// programs: resource, XScreenSaver's list of hacks.
 //
 // The file holds "name: value" resources, one per logical line; a line that ends in a
 // backslash continues on the next, and \n inside a value separates the entries of a list.
 // An entry is [-][visual:]["Pretty name"] command; a leading - switches it off.
 #pragma once
 
-#include <filesystem>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,44 +43,89 @@ bool is_added_entry(const HackEntry& entry);
 // The entry as it reads in a list: [- ][visual: ]["name" ]command.
 std::string entry_text(const HackEntry& entry);
 
-enum class ListChange { added, switched_on, already_listed, removed, not_listed, refused };
+// What an edit of the list learns from a reading besides the entries: where each entry of a
+// programs: resource and the resource's lines lie in the text, and digests of the file that
+// tell whether an edited text reads as the edit meant.
 
-struct ListEdit {
-  ListChange change = ListChange::refused;
-  std::string text;     // the file's new text; the old one when nothing changes
-  std::string problem;  // for refused: why the file is left as it is
-  // The entries that run nagiroo and that the edit left as they were (the first few of them
-  // as entry_text), and how many there are.
-  std::vector<std::string> left_alone;
-  std::size_t left_alone_count = 0;
+inline constexpr std::size_t kNowhere = std::string_view::npos;
+
+// The characters [begin, end) of a text; kNowhere for none.
+struct Span {
+  std::size_t begin = kNowhere;
+  std::size_t end = kNowhere;
 };
 
-// The file's text with nagiroo's entry in its programs: list. When a switched-on entry runs
-// nagiroo already, nothing changes; when only the entry --add-to-xscreensaver writes is there,
-// switched off, it is switched on; else the entry goes at the end of the list (a programs:
-// resource is added when there is none), written as XScreenSaver's settings program writes
-// its entries: each on a line of its own, ending in \n and a continuation, and the list ended
-// by an empty line. Every other line stays as it was, in its order.
-ListEdit with_nagiroo_listed(std::string_view file_text);
-// The file's text without the switched-on entries that are exactly the one
-// --add-to-xscreensaver writes; other entries that run nagiroo (switched off, or with other
-// options or names) stay and are named in `left_alone`.
-ListEdit without_nagiroo_listed(std::string_view file_text);
-
-// $HOME/.xscreensaver, the file XScreenSaver reads; nullopt when $HOME is not an absolute
-// path (home_folder() says what is wrong).
-std::optional<std::filesystem::path> xscreensaver_file();
-
-struct ListReport {
-  int exit_code = 0;    // 0 done or nothing to do; 1 the file was refused or not written
-  std::string message;  // one line, for standard output (0) or standard error (1)
+// One resource line as XScreenSaver's reader joins it from physical lines.
+struct LogicalLine {
+  std::size_t begin = 0;          // where its first physical line starts
+  std::size_t end = 0;            // after its last physical line and that line's newline
+  std::size_t last_line = 0;      // where its last physical line starts
+  std::size_t number = 0;         // the number of its first physical line, from 1
+  bool continues_at_end = false;  // its last line ends in a backslash and nothing follows
+  bool places_known = true;       // each decoded character's place is known and no line of it
+                                  // gave up a backslash after it had ended
 };
 
-// Edits the file as the settings store writes its own: through a symbolic link to the file
-// it names (a missing target is made in its folder), replaced in one step (a temporary file
-// and a rename), its permissions kept. A missing file is created by add_nagiroo_to; a file
-// that cannot be read or parsed is left untouched, and so is one that needs no change.
-ListReport add_nagiroo_to(const std::filesystem::path& file);
-ListReport remove_nagiroo_from(const std::filesystem::path& file);
+// FNV-1a, and a digest of a sequence of such hashes, to compare a file's text before and after
+// an edit without keeping either in pieces.
+struct Hash {
+  std::uint64_t value = 0xcbf29ce484222325ull;
+  void add(char c) {
+    value ^= static_cast<unsigned char>(c);
+    value *= 0x100000001b3ull;
+  }
+  void add(std::string_view text) {
+    for (const char c : text) add(c);
+  }
+};
+
+inline constexpr std::uint64_t kSequenceBase = 0x9e3779b97f4a7c15ull;
+inline constexpr std::uint64_t kListMark = 0x5a17c0de5a17c0deull;  // where the programs: list
+                                                                   // stands among the others
+
+// The digest of a sequence followed by one more hash.
+inline std::uint64_t followed_by(std::uint64_t digest, std::uint64_t hash) {
+  return digest * kSequenceBase + hash;
+}
+
+// The hash of an entry, as a digest of a list takes it.
+std::uint64_t entry_hash(const HackEntry& entry);
+
+// One entry of a programs: resource, the characters between two \n of its value, as decoded.
+struct ListedEntry {
+  HackEntry entry;               // of all of it, or of only its start for a long one
+  bool long_one = false;         // so long that only its start was read into `entry`
+  std::uint64_t hash = 0;        // entry_hash(entry); for a long one, a hash of all of it
+  std::size_t first = kNowhere;  // the place of its first character
+  Span first_non_blank;
+  std::size_t end = kNowhere;  // after its last non-blank character
+  Span separator;              // the \n after it, if any
+  Span separator_before;       // the \n before it, if any
+};
+
+// What a reading tells of each programs: resource it meets, in the order of the file: the
+// resource begins, its entries, it ends. The last one to end is the one XScreenSaver uses.
+class ProgramsListener {
+ public:
+  virtual void list_begins() = 0;
+  virtual void entry(const ListedEntry& listed) = 0;
+  virtual void list_ends(const LogicalLine& line) = 0;
+
+ protected:
+  ~ProgramsListener() = default;
+};
+
+// What a file holds besides its list, read in one pass: a digest of every resource and comment
+// but the programs: resource that counts, with that resource's place among them (kListMark).
+struct ResourceDigest {
+  std::uint64_t others = 0;
+  bool last_line_continues_at_end = false;
+};
+
+// Reads the text as XScreenSaver does, telling `listener` of its programs: resources. An entry
+// longer than 64 KiB is read whole only with `whole_entries`. nullopt when the text is not a
+// resource file (`problem` says why).
+std::optional<ResourceDigest> read_resources(std::string_view text, std::string& problem,
+                                             ProgramsListener& listener, bool whole_entries);
 
 }  // namespace nagiroo::linux_entry
