@@ -8,6 +8,7 @@
 #include "platform/linux/plain_file.h"
 #include "platform/linux/xscreensaver_list_edit.h"
 #include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/posix/folder_lock.h"
 
 namespace nagiroo::linux_entry {
 
@@ -54,7 +55,7 @@ ListReport edit_file(
   std::string why;
   const std::filesystem::path target = link_target(file, why);
   if (target.empty()) return {1, "cannot follow the link " + place + ": " + why};
-  const FolderLock lock(target.parent_path());
+  const posix::FolderLock lock(target.parent_path());
   if (lock.held()) remove_leftover_temporaries(target);
 
   std::string text;
