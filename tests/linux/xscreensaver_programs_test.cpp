@@ -1,8 +1,6 @@
 // nagiroo's entry in the programs: list of ~/.xscreensaver: the text edits over a table of
 // files as XScreenSaver writes them and people edit them, and the file operations over a
 // table of files on disk.
-#include "platform/linux/xscreensaver_programs.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +10,10 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "platform/linux/xscreensaver_file_edit.h"
+#include "platform/linux/xscreensaver_list_edit.h"
+#include "platform/linux/xscreensaver_resource_reader.h"
 
 namespace nagiroo::linux_entry {
 namespace {

@@ -26,6 +26,7 @@
 #include "platform/headless/output_file.h"
 #include "platform/headless/png_writer.h"
 #include "platform/headless/synthetic_desktop.h"
+#include "platform/posix/folder_lock.h"
 #include "program/program.h"
 #include "startup/run_program.h"
 
@@ -103,7 +104,7 @@ class FrameFolder {
     } else if (!std::filesystem::is_directory(folder_, error)) {
       throw BadInput(folder_.string() + " is not a folder");
     }
-    const FolderLock lock(folder_);
+    const posix::FolderLock lock(folder_);
     if (lock.held()) remove_dead_temporaries(folder_, TemporaryKind::frame_folder);
     std::string pattern = (folder_ / temporary_pattern(TemporaryKind::frame_folder)).string();
     if (::mkdtemp(pattern.data()) == nullptr) {

@@ -1,6 +1,5 @@
 #include "platform/headless/output_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "platform/headless/render_options.h"
+#include "platform/posix/folder_lock.h"
 
 namespace nagiroo {
 namespace {
@@ -94,57 +94,12 @@ std::string temporary_pattern(TemporaryKind kind, std::string_view output_name) 
          std::string(kRandomPattern);
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder)
-    : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ < 0) return;
-  // Others hold it for a moment at most; a stuck one is not waited for.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  held_ = true;
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void remove_dead_temporaries(const std::filesystem::path& folder, TemporaryKind kind) {
-  const std::filesystem::path place = folder.empty() ? "." : folder;
-  DIR* listing = ::opendir(place.c_str());
-  if (listing == nullptr) return;
-  const int dir = ::dirfd(listing);
-  const auto right_kind = [kind](const struct stat& info) {
-    const bool type =
-        kind == TemporaryKind::output_file ? S_ISREG(info.st_mode) : S_ISDIR(info.st_mode);
-    return type && info.st_uid == ::geteuid();
-  };
-  while (const dirent* entry = ::readdir(listing)) {
-    const char* name = entry->d_name;
-    if (!is_temporary_name(name, kind)) continue;
-    // Looked at before it is opened: a link is never followed, a device never opened.
-    struct stat named {};
-    if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !right_kind(named)) continue;
-    const int fd = ::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened {};
-    // Its lock free: the run that made it is gone. Removed only if the name still is that one.
-    const bool dead = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
-                      opened.st_ino == named.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (dead) {
-      if (kind == TemporaryKind::output_file) {
-        ::unlinkat(dir, name, 0);
-      } else {
-        std::error_code error;
-        std::filesystem::remove_all(place / name, error);
-      }
-    }
-    ::close(fd);
-  }
-  ::closedir(listing);
+  posix::remove_dead_temporaries(
+      folder, {[kind](std::string_view name) { return is_temporary_name(name, kind); },
+               kind == TemporaryKind::output_file ? posix::TemporaryShape::Type::file
+                                                  : posix::TemporaryShape::Type::folder,
+               true});
 }
 
 int hold_lock(int fd) {
@@ -237,7 +192,7 @@ OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>
   target_path_ = resolve_links(final_path_);
   std::filesystem::path folder = target_path_.parent_path();
   if (folder.empty()) folder = ".";
-  std::optional<FolderLock> folder_lock;
+  std::optional<posix::FolderLock> folder_lock;
   if (place == OutputFolder::shared) {
     folder_lock.emplace(folder);
     if (folder_lock->held()) remove_dead_temporaries(folder, TemporaryKind::output_file);

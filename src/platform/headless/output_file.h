@@ -31,26 +31,10 @@ bool is_temporary_name(std::string_view name, TemporaryKind kind);
 // output's file name (shortened when the whole would be too long for a name).
 std::string temporary_pattern(TemporaryKind kind, std::string_view output_name = {});
 
-// A lock (flock) on a folder while a temporary is made and locked in it, or dead ones are
-// removed from it: so a tidy never sees a temporary between its creation and its lock. Not
-// held when the folder cannot be opened for reading (then nobody can list it to tidy it either)
-// or when another holder keeps it for seconds.
-class FolderLock {
- public:
-  explicit FolderLock(const std::filesystem::path& folder);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
-
 // Removes the temporaries of `kind` in `folder` that belong to this user and that no process
 // holds: plain files for output_file, folders (with what they hold) for frame_folder; never a
-// link. Call it under the folder's FolderLock.
+// link. Call it under the folder's posix::FolderLock, which a temporary is made and locked
+// under too, so that a tidy never sees one between its creation and its lock.
 void remove_dead_temporaries(const std::filesystem::path& folder, TemporaryKind kind);
 
 // A descriptor of its own that holds an exclusive flock on the file or folder `fd` is open on

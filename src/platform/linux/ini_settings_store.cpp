@@ -11,6 +11,7 @@
 
 #include "platform/linux/home_folder.h"
 #include "platform/linux/plain_file.h"
+#include "platform/posix/folder_lock.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -231,7 +232,7 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   const std::string target_place =
       target == *path ? place : place + " (a link to " + target.string() + ")";
 
-  const FolderLock lock(target.parent_path());
+  const posix::FolderLock lock(target.parent_path());
   if (lock.held()) remove_leftover_temporaries(target);
 
   std::string text;

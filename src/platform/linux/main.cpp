@@ -24,7 +24,7 @@
 #include "platform/linux/command_line.h"
 #include "platform/linux/display_choice.h"
 #include "platform/linux/home_folder.h"
-#include "platform/linux/xscreensaver_programs.h"
+#include "platform/linux/xscreensaver_file_edit.h"
 #include "platform/x11/front_end.h"
 #include "startup/run_program.h"
 #ifdef NAGIROO_WITH_WAYLAND

@@ -1,17 +1,15 @@
 #include "platform/linux/plain_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
+
+#include "platform/posix/folder_lock.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -140,38 +138,11 @@ std::filesystem::path link_target(const std::filesystem::path& path, std::string
   return {};
 }
 
-FolderLock::FolderLock(const std::filesystem::path& folder)
-    : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ < 0) return;
-  // Another rewrite takes a moment at most; do not wait for ever on a stuck one.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  held_ = true;
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 void remove_leftover_temporaries(const std::filesystem::path& file) {
-  const std::filesystem::path folder = file.parent_path();
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return;
   const std::string own = file.filename().string();
-  while (const dirent* entry = ::readdir(dir)) {
-    if (!is_temporary_of(entry->d_name, own)) continue;
-    struct stat info {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(info.st_mode) && info.st_uid == ::geteuid()) {
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-  }
-  ::closedir(dir);
+  posix::remove_dead_temporaries(
+      file.parent_path(), {[&own](std::string_view name) { return is_temporary_of(name, own); },
+                           posix::TemporaryShape::Type::file, false});
 }
 
 }  // namespace nagiroo::linux_entry

@@ -30,23 +30,10 @@ std::string replace_file(const std::filesystem::path& path, std::string_view tex
 // ends at, also when that file does not exist yet. Empty, with the reason in `why`, for a loop.
 std::filesystem::path link_target(const std::filesystem::path& path, std::string& why);
 
-// Every rewrite holds this lock on the folder of the file it writes, for the whole rewrite, so
-// a temporary file found there while holding it belongs to a rewrite that was killed.
-class FolderLock {
- public:
-  explicit FolderLock(const std::filesystem::path& folder);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  int fd_ = -1;
-  bool held_ = false;
-};
-
-// Removes the plain files of this user named as replace_file names the temporary files of
-// `file`, and nothing else.
+// Every rewrite holds posix::FolderLock on the folder of the file it writes, for the whole
+// rewrite, so a temporary file found there while holding it belongs to a rewrite that was
+// killed. This removes the plain files of this user named as replace_file names the temporary
+// files of `file`, and nothing else.
 void remove_leftover_temporaries(const std::filesystem::path& file);
 
 }  // namespace nagiroo::linux_entry
