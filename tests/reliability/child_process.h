@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,10 +39,15 @@ inline int exit_code_of(int status) {
   return -1;
 }
 
-// Starts argv[0] (looked up on PATH) with its output sent to files in `folder`.
+// Starts argv[0] (looked up on PATH) with its output sent to files in `folder`. The child is
+// killed when the test process ends, so a test that dies or times out never leaves a long
+// render writing frames behind it.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
     const int out = open((folder / "child.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open((folder / "child.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);

@@ -137,11 +137,24 @@ TEST(RenderKilled, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
   Scratch scratch;
   const fs::path out = scratch.path() / "out";
   fs::create_directories(out);
+  // A failed assertion returns early: the renders still running then end with the test.
+  struct EndedWithTheTest {
+    std::vector<pid_t> pids;
+    ~EndedWithTheTest() {
+      for (const pid_t pid : pids) {
+        if (waitpid(pid, nullptr, WNOHANG) != 0) continue;  // reaped already, or not ours
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    }
+  } renders;
   const auto long_render = [&](const std::string& gif, const fs::path& logs) {
     fs::create_directories(logs);
-    return spawn({NAGIROO_RENDER_BINARY, "--size", "64x48", "--ticks", "100000000", "--gif",
-                  (out / gif).string(), "--png-dir", out.string()},
-                 logs);
+    const pid_t pid = spawn({NAGIROO_RENDER_BINARY, "--size", "64x48", "--ticks", "100000000",
+                             "--gif", (out / gif).string(), "--png-dir", out.string()},
+                            logs);
+    renders.pids.push_back(pid);
+    return pid;
   };
   // A user's own files, named as the temporaries were named before.
   const std::set<std::string> users{".k.gif.a1B2c3", ".k.gif.backup", ".frames.a1B2c3"};
