@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       host.check_answers = {!refuse_first_check};
       for (int tick = 0; tick < 3; ++tick) nagiroo::saver_timer_ticked(program);
       nagiroo::saver_clicked(program);
-      nagiroo::saver_key_pressed(program, 13, 0);
+      nagiroo::saver_key_pressed(program);
       if (!program.ended || program.cursor_confined) std::abort();  // the second check lets go
     } else {
       nagiroo::saver_timer_ticked(program);  // does nothing outside the full-screen run

@@ -1,4 +1,4 @@
-// One run of the program: the module state, the animation, the dialog's state and the host.
+// One run of the program: the scene record, the animation, the dialog's state and the host.
 #pragma once
 
 #include <functional>
@@ -59,7 +59,7 @@ struct Program {
   bool ended = false;                              // no handler runs any more
 };
 
-// The program's own end ("End"): releases the cursor confinement, then ends at once.
+// The program's own end: releases the cursor confinement, then ends at once.
 void end_program(Program& program);
 
 // Every other way out (the OS closing a window, a signal, an error): releases the cursor

@@ -256,7 +256,7 @@ void saver_clicked(Program& program) {
   if (serves_saver(program)) tick_and_watch(program, TickReason::click_or_key);
 }
 
-void saver_key_pressed(Program& program, std::int16_t /*key_code*/, std::int16_t /*shift*/) {
+void saver_key_pressed(Program& program) {
   if (serves_saver(program)) tick_and_watch(program, TickReason::click_or_key);
 }
 

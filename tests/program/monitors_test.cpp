@@ -166,7 +166,7 @@ TEST_F(Monitors, OneCheckEndsAllAndARefusedOneKeepsAllRunning) {
   EXPECT_EQ(host.count("monitor 640,0: present"), 1) << "still running after the refusal";
   EXPECT_EQ(host.count("verify_password"), 0);
 
-  saver_key_pressed(program, 65, 0);
+  saver_key_pressed(program);
   EXPECT_EQ(host.count("verify_password"), 1);
   EXPECT_EQ(host.count("end_program"), 1);
   EXPECT_TRUE(program.ended);

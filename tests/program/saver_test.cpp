@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Saver, KeyPressIsAskingToEnd) {
   start_saver("1");
   host.check_answers = {false};
-  saver_key_pressed(program, 65, 0);
+  saver_key_pressed(program);
   EXPECT_EQ(host.count("verify_password"), 1);
 }
 
@@ -217,7 +217,7 @@ TEST_F(Saver, ConsentingCheckEndsRightAfterTheFrameOfThatClick) {
   // Nothing is served after the end.
   host.log.clear();
   saver_timer_ticked(program);
-  saver_key_pressed(program, 13, 0);
+  saver_key_pressed(program);
   shutdown(program);
   EXPECT_TRUE(host.log.empty());
 }
@@ -231,7 +231,7 @@ TEST_F(Saver, EventsDuringAnOpenCheckDrawButNeverOpenASecondCheck) {
     const int before = host.count("present");
     saver_timer_ticked(program);
     saver_clicked(program);
-    saver_key_pressed(program, 27, 0);
+    saver_key_pressed(program);
     frames_during_check = host.count("present") - before;
   };
   saver_timer_ticked(program);  // the cursor has not moved yet
@@ -281,7 +281,7 @@ TEST_F(Saver, HandlersDoNothingOutsideTheFullScreenRun) {
   host.log.clear();
   saver_timer_ticked(program);
   saver_clicked(program);
-  saver_key_pressed(program, 32, 0);
+  saver_key_pressed(program);
   EXPECT_TRUE(host.log.empty());
 }
 

@@ -66,7 +66,7 @@ TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   expect_view_in_step();
   user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeyShadowMode), c.stored_by_ok);
-  EXPECT_EQ(host.log.back(), "view.unload");
+  EXPECT_EQ(host.log.back(), "view.close");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DialogByShadowMode,
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DialogByShadowMode,
                                            ShadowCase{"2", 1, false, true, true, "2"},
                                            ShadowCase{"5", 1, false, false, true, "5"}));
 
-TEST_F(Dialog, ModeZeroClearsCheck2WhichDisablesTheOptions) {
+TEST_F(Dialog, ModeZeroClearsTheKeepDesktopCheckWhichDisablesTheOptions) {
   open("0", "20", "0");
   const CallLog tail = host.since_last("view.show_option_value desktop_option 0");
   const CallLog expected{
@@ -106,7 +106,7 @@ TEST_F(Dialog, OkStoresWhatTheControlsShow) {
   EXPECT_EQ(stored(kKeyShadowMode), "2");
   EXPECT_EQ(host.store.memory.writes, 3);
   EXPECT_EQ(program.record.speed, 35);
-  EXPECT_TRUE(host.dialog_view.unloaded);
+  EXPECT_TRUE(host.dialog_view.closed);
 }
 
 TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
@@ -119,7 +119,7 @@ TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   EXPECT_EQ(program.record.mouse_mode, 1);
   EXPECT_EQ(program.record.speed, 80);
   EXPECT_EQ(program.record.shadow_mode, 1);
-  EXPECT_EQ(host.log.back(), "view.unload");
+  EXPECT_EQ(host.log.back(), "view.close");
   // The dialog is gone: later events change nothing.
   host.log.clear();
   mascot_timer_ticked(dialog);
@@ -140,7 +140,7 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
     user_clicks_check(run.dialog, C::ignore_mouse_check);
     fresh.store.memory.fail_writes = true;
     user_presses_button(run.dialog, C::ok_button);
-    EXPECT_FALSE(fresh.dialog_view.unloaded);
+    EXPECT_FALSE(fresh.dialog_view.closed);
     ASSERT_EQ(fresh.dialog_view.save_failures.size(), 1u);
     const std::string& told = fresh.dialog_view.save_failures[0];
     EXPECT_NE(told.find("Mopeton/Option"), std::string::npos) << told;
@@ -152,7 +152,7 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
 
     fresh.store.memory.fail_writes = false;
     user_presses_button(run.dialog, then_ok ? C::ok_button : C::cancel_button);
-    EXPECT_TRUE(fresh.dialog_view.unloaded);
+    EXPECT_TRUE(fresh.dialog_view.closed);
     EXPECT_EQ(fresh.store.memory.value(kKeySpeed), then_ok ? "35" : "80");
     EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode),
               then_ok ? std::optional<std::string>("1") : std::nullopt);
@@ -169,13 +169,13 @@ TEST_F(Dialog, ACloseRequestIsACancel) {
   EXPECT_EQ(host.store.memory.writes, 0);
   EXPECT_EQ(program.record.mouse_mode, 1);
   EXPECT_EQ(program.record.speed, 80);
-  EXPECT_TRUE(host.dialog_view.unloaded);
+  EXPECT_TRUE(host.dialog_view.closed);
   host.log.clear();
   user_closes_dialog(dialog);
   EXPECT_TRUE(host.log.empty());
 }
 
-TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
+TEST_F(Dialog, ClearingTheKeepDesktopCheckStoresZeroAndTickingItRestoresTheChoice) {
   open("0", "20", "1");
   user_clicks_check(dialog, C::keep_desktop_check);
   EXPECT_FALSE(state().desktop_option_enabled);
@@ -193,7 +193,7 @@ TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
   EXPECT_EQ(stored(kKeyShadowMode), "0");
 }
 
-TEST_F(Dialog, Check2ClickRunsOnlyWhenTheStateChanges) {
+TEST_F(Dialog, KeepDesktopCheckClickRunsOnlyWhenTheStateChanges) {
   open("0", "20", "1");
   host.log.clear();
   set_check_value(dialog, C::keep_desktop_check, 1);  // already ticked
@@ -283,7 +283,7 @@ TEST_F(Dialog, EveryOpeningStartsFromTheInitialValues) {
   EXPECT_TRUE(state().mascot_1_visible);
   EXPECT_TRUE(state().mascot_2_visible);
   EXPECT_EQ(state().keep_desktop, 0);
-  EXPECT_TRUE(state().loaded);
+  EXPECT_TRUE(state().open);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   ~WaylandHost() override;
 
   void attach(Program& program) { program_ = &program; }
-  // Serves events after Main returned, until the program ends. Returns the exit code.
+  // Serves events after start-up returned, until the program ends. Returns the exit code.
   int run();
 
   bool claim_single_instance() override { return lock_.take(); }
@@ -167,7 +167,8 @@ class WaylandHost final : public Host, public SettingsDialogHost, public Display
   std::map<std::uint32_t, std::unique_ptr<OutputWindow>> windows_;  // by output global
   bool saver_window_created_ = false;
   bool shown_ = false;
-  std::vector<std::optional<std::int16_t>> pending_input_;  // a key's code, or a click
+  enum class PendingInput { key, click };
+  std::vector<PendingInput> pending_input_;  // for serve_input, in order
   bool monitors_changed_ = false;  // an output came, went or changed since the program heard
   bool pointer_hidden_ = false;
   double pointer_x_ = 0;  // where the pointer would be: Wayland tells no client the real place
