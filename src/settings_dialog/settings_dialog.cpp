@@ -78,7 +78,7 @@ std::int16_t check_state_for_mouse_mode(std::int16_t mouse_mode) {
 
 void show_settings(SettingsDialog& dialog) {
   Host& host = dialog.program.host;
-  const SceneRecord& m = dialog.program.record;
+  const Options& options = dialog.program.options;
   dialog.view = &dialog.host.create_settings_dialog(dialog);
   dialog.state = SettingsDialogState{};
   dialog.state.open = true;
@@ -89,15 +89,15 @@ void show_settings(SettingsDialog& dialog) {
   native.move_to({centred_start(screen.w, outer.w, host.twips_per_pixel_x()),
                   centred_start(screen.h, outer.h, host.twips_per_pixel_y())});
   set_check_value(dialog, DialogControl::ignore_mouse_check,
-                  check_state_for_mouse_mode(m.mouse_mode));
-  set_scroll_value(dialog, m.speed);
-  if (m.shadow_mode == 1) {
+                  check_state_for_mouse_mode(options.mouse_mode));
+  set_scroll_value(dialog, options.speed);
+  if (options.background_mode == 1) {
     set_option_value(dialog, DialogControl::desktop_option, true);
     set_option_value(dialog, DialogControl::wipe_out_option, false);
-  } else if (m.shadow_mode == 2) {
+  } else if (options.background_mode == 2) {
     set_option_value(dialog, DialogControl::wipe_out_option, true);
     set_option_value(dialog, DialogControl::desktop_option, false);
-  } else if (m.shadow_mode == 0) {
+  } else if (options.background_mode == 0) {
     set_option_value(dialog, DialogControl::desktop_option, false);
     set_option_value(dialog, DialogControl::wipe_out_option, true);
     set_check_value(dialog, DialogControl::keep_desktop_check, 0);
@@ -112,24 +112,22 @@ std::string save_failed_message(const SaveResult& failure) {
 
 void close_settings(SettingsDialog& dialog, DialogAnswer answer) {
   if (!dialog_open(dialog)) return;
-  SceneRecord& m = dialog.program.record;
+  Options& options = dialog.program.options;
   const SettingsDialogState& d = dialog.state;
   if (answer == DialogAnswer::ok) {
-    const SceneRecord before = m;
-    m.speed = d.speed;
-    m.mouse_mode = d.ignore_mouse;
+    const Options before = options;
+    options.speed = d.speed;
+    options.mouse_mode = d.ignore_mouse;
     if (d.keep_desktop == 0) {
-      m.shadow_mode = 0;
+      options.background_mode = 0;
     } else if (d.desktop_option) {
-      m.shadow_mode = 1;
+      options.background_mode = 1;
     } else if (d.wipe_out_option) {
-      m.shadow_mode = 2;
+      options.background_mode = 2;
     }
-    const SaveResult saved = save_options(m, dialog.program.host.settings_store());
+    const SaveResult saved = save_options(options, dialog.program.host.settings_store());
     if (!saved) {
-      m.speed = before.speed;
-      m.mouse_mode = before.mouse_mode;
-      m.shadow_mode = before.shadow_mode;
+      options = before;
       view(dialog).tell_save_failed(save_failed_message(saved));
       return;
     }

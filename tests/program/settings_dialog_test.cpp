@@ -11,8 +11,8 @@ using C = DialogControl;
 class Dialog : public ProgramTest {
  protected:
   void open(const std::string& mouse_mode, const std::string& speed,
-            const std::string& shadow_mode) {
-    store_settings(mouse_mode, speed, shadow_mode);
+            const std::string& background_mode) {
+    store_settings(mouse_mode, speed, background_mode);
     host.store.memory.writes = 0;
     start("/c");
   }
@@ -45,7 +45,7 @@ TEST_F(Dialog, OpensCentredFilledAndThenShown) {
 }
 
 struct ShadowCase {
-  const char* shadow_mode;
+  const char* background_mode;
   std::int16_t check2;
   bool option1;
   bool option2;
@@ -57,7 +57,7 @@ class DialogByShadowMode : public Dialog, public ::testing::WithParamInterface<S
 
 TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   const ShadowCase& c = GetParam();
-  open("0", "20", c.shadow_mode);
+  open("0", "20", c.background_mode);
   EXPECT_EQ(state().keep_desktop, c.check2);
   EXPECT_EQ(state().desktop_option, c.option1);
   EXPECT_EQ(state().wipe_out_option, c.option2);
@@ -65,7 +65,7 @@ TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   EXPECT_EQ(state().wipe_out_option_enabled, c.enabled);
   expect_view_in_step();
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyShadowMode), c.stored_by_ok);
+  EXPECT_EQ(stored(kKeyBackgroundMode), c.stored_by_ok);
   EXPECT_EQ(host.log.back(), "view.close");
 }
 
@@ -90,7 +90,7 @@ TEST_F(Dialog, OtherModeStoresTheOptionChosen) {
   open("0", "20", "5");
   user_clicks_option(dialog, C::desktop_option);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyShadowMode), "1");
+  EXPECT_EQ(stored(kKeyBackgroundMode), "1");
 }
 
 TEST_F(Dialog, OkStoresWhatTheControlsShow) {
@@ -103,9 +103,9 @@ TEST_F(Dialog, OkStoresWhatTheControlsShow) {
   user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeySpeed), "35");
   EXPECT_EQ(stored(kKeyMouseMode), "1");
-  EXPECT_EQ(stored(kKeyShadowMode), "2");
+  EXPECT_EQ(stored(kKeyBackgroundMode), "2");
   EXPECT_EQ(host.store.memory.writes, 3);
-  EXPECT_EQ(program.record.speed, 35);
+  EXPECT_EQ(program.options.speed, 35);
   EXPECT_TRUE(host.dialog_view.closed);
 }
 
@@ -116,9 +116,9 @@ TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   user_scrolls(dialog, ScrollMove::page_right);
   user_presses_button(dialog, C::cancel_button);
   EXPECT_EQ(host.store.memory.writes, 0);
-  EXPECT_EQ(program.record.mouse_mode, 1);
-  EXPECT_EQ(program.record.speed, 80);
-  EXPECT_EQ(program.record.shadow_mode, 1);
+  EXPECT_EQ(program.options.mouse_mode, 1);
+  EXPECT_EQ(program.options.speed, 80);
+  EXPECT_EQ(program.options.background_mode, 1);
   EXPECT_EQ(host.log.back(), "view.close");
   // The dialog is gone: later events change nothing.
   host.log.clear();
@@ -145,8 +145,8 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
     const std::string& told = fresh.dialog_view.save_failures[0];
     EXPECT_NE(told.find("Mopeton/Option"), std::string::npos) << told;
     EXPECT_NE(told.find("could not be stored"), std::string::npos) << told;
-    EXPECT_EQ(run.program.record.speed, 80);
-    EXPECT_EQ(run.program.record.mouse_mode, 0);
+    EXPECT_EQ(run.program.options.speed, 80);
+    EXPECT_EQ(run.program.options.mouse_mode, 0);
     EXPECT_EQ(run.dialog.state.speed, 35);
     EXPECT_EQ(run.dialog.state.ignore_mouse, 1);
 
@@ -167,8 +167,8 @@ TEST_F(Dialog, ACloseRequestIsACancel) {
   user_scrolls(dialog, ScrollMove::page_right);
   user_closes_dialog(dialog);
   EXPECT_EQ(host.store.memory.writes, 0);
-  EXPECT_EQ(program.record.mouse_mode, 1);
-  EXPECT_EQ(program.record.speed, 80);
+  EXPECT_EQ(program.options.mouse_mode, 1);
+  EXPECT_EQ(program.options.speed, 80);
   EXPECT_TRUE(host.dialog_view.closed);
   host.log.clear();
   user_closes_dialog(dialog);
@@ -190,7 +190,7 @@ TEST_F(Dialog, ClearingTheKeepDesktopCheckStoresZeroAndTickingItRestoresTheChoic
   EXPECT_TRUE(state().desktop_option);
   user_clicks_check(dialog, C::keep_desktop_check);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyShadowMode), "0");
+  EXPECT_EQ(stored(kKeyBackgroundMode), "0");
 }
 
 TEST_F(Dialog, KeepDesktopCheckClickRunsOnlyWhenTheStateChanges) {

@@ -100,7 +100,6 @@ std::unordered_map<std::uint64_t, int> frame_fingerprints(int width, int height,
                                                           int from, int to) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   SceneRecord m;
-  m.saver_on = true;
   SeededRandom random(seed);
   const Surface no_desktop;
   PictureScreen screen(no_desktop);

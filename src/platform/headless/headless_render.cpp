@@ -197,7 +197,7 @@ class FrameFolder {
 HeadlessHost::Settings settings_for(const RenderOptions& options) {
   HeadlessHost::Settings settings;
   settings.speed = narrow16(options.speed_ms);
-  settings.shadow_mode = options.shadow_mode;
+  settings.background_mode = options.background_mode;
   return settings;
 }
 
@@ -227,7 +227,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   Program program(host, sheets, random);
   SettingsDialog dialog(program, host);
   start_up(program, dialog);
-  if (host.ended() || !program.record.saver_on) {
+  if (host.ended() || !program.saver_on) {
     throw RenderFailure("the saver did not start on the virtual screen");
   }
 
@@ -238,7 +238,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
       if (!sheet.empty()) kept.push_back(&sheet);
     }
     std::vector<const Surface*> reduced;
-    if (options.shadow_mode != 0) reduced.push_back(&desktop);
+    if (options.background_mode != 0) reduced.push_back(&desktop);
     gif.emplace(gif_file->stream(), gif_file->path().string(), options.width, options.height,
                 GifPalette(kept, reduced), gif_delay_centiseconds(host.tick_interval()));
   }
@@ -343,7 +343,7 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
     }
     size_text = std::to_string(options.width) + "x" + std::to_string(options.height);
     refuse_outputs_onto_the_desktop(options);
-    const bool needs_desktop = options.desktop_file || options.shadow_mode != 0;
+    const bool needs_desktop = options.desktop_file || options.background_mode != 0;
     const Surface desktop =
         !needs_desktop    ? Surface()
         : options.preview ? desktop_picture(options, std::max(options.width, kPreviewScreenWidth),
