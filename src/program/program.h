@@ -70,7 +70,7 @@ struct Program {
   Monitor primary;
   std::vector<std::unique_ptr<MonitorBear>> other_bears;
   RandomForMonitor random_for_monitor;  // unset: every further bear reseeds from the clock
-  bool cursor_confined = false;         // the program holds a ClipCursor rectangle
+  bool cursor_confined = false;         // the program holds the cursor confined
   bool password_check_open = false;     // verify_password() has not returned yet
   bool ended = false;                   // no handler runs any more
 };

@@ -44,7 +44,7 @@ TEST_F(Dialog, OpensCentredFilledAndThenShown) {
   EXPECT_EQ(tail, expected);
 }
 
-struct ShadowCase {
+struct BackgroundCase {
   const char* background_mode;
   std::int16_t check2;
   bool option1;
@@ -53,10 +53,11 @@ struct ShadowCase {
   const char* stored_by_ok;
 };
 
-class DialogByShadowMode : public Dialog, public ::testing::WithParamInterface<ShadowCase> {};
+class DialogByBackgroundMode : public Dialog,
+                               public ::testing::WithParamInterface<BackgroundCase> {};
 
-TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
-  const ShadowCase& c = GetParam();
+TEST_P(DialogByBackgroundMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
+  const BackgroundCase& c = GetParam();
   open("0", "20", c.background_mode);
   EXPECT_EQ(state().keep_desktop, c.check2);
   EXPECT_EQ(state().desktop_option, c.option1);
@@ -69,11 +70,11 @@ TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   EXPECT_EQ(host.log.back(), "view.close");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DialogByShadowMode,
-                         ::testing::Values(ShadowCase{"0", 0, false, true, false, "0"},
-                                           ShadowCase{"1", 1, true, false, true, "1"},
-                                           ShadowCase{"2", 1, false, true, true, "2"},
-                                           ShadowCase{"5", 1, false, false, true, "5"}));
+INSTANTIATE_TEST_SUITE_P(Modes, DialogByBackgroundMode,
+                         ::testing::Values(BackgroundCase{"0", 0, false, true, false, "0"},
+                                           BackgroundCase{"1", 1, true, false, true, "1"},
+                                           BackgroundCase{"2", 1, false, true, true, "2"},
+                                           BackgroundCase{"5", 1, false, false, true, "5"}));
 
 TEST_F(Dialog, ModeZeroClearsTheKeepDesktopCheckWhichDisablesTheOptions) {
   open("0", "20", "0");
