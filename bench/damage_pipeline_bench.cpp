@@ -48,7 +48,7 @@ struct Session {
       : random(12345), show(m, sheets(), random, desktop, window) {
     m.scr_w = static_cast<std::int16_t>(width);
     m.scr_h = static_cast<std::int16_t>(height);
-    m.shadow_mode = mode;
+    show.background_mode = mode;
     show.size_buffers();
     start_show(show);
     // Past the walk-in, into the paddling and riding that make up most of a run. Both

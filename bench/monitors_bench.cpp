@@ -62,7 +62,7 @@ struct SaverRun {
   }
   static HeadlessHost::Settings settings_for(std::int16_t mode) {
     HeadlessHost::Settings settings;
-    settings.shadow_mode = mode;
+    settings.background_mode = mode;
     return settings;
   }
   // Microseconds for the next `ticks` ticks.

@@ -110,11 +110,11 @@ void BM_render_frame(benchmark::State& state) {
   SceneRecord m;
   m.scr_w = static_cast<std::int16_t>(width);
   m.scr_h = static_cast<std::int16_t>(height);
-  m.shadow_mode = static_cast<std::int16_t>(state.range(2));
   SeededRandom random(1);
   BusyScreen screen;
   CopyingWindow window;
   Show show(m, sheets(), random, screen, window);
+  show.background_mode = static_cast<std::int16_t>(state.range(2));
   show.pipeline = state.range(3) == 0 ? Pipeline::full : Pipeline::damage;
   show.size_buffers();
   start_show(show);

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.screen_height_px = 120;
   host.arguments = lines[0];
   const std::string_view keys[] = {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed,
-                                   nagiroo::kKeyShadowMode};
+                                   nagiroo::kKeyBackgroundMode};
   for (std::size_t i = 0; i < 3; ++i) {
     if (i + 1 < lines.size())
       host.store.memory.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, keys[i],
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       host.check_answers = {!refuse_first_check};
       for (int tick = 0; tick < 3; ++tick) nagiroo::saver_timer_ticked(program);
       nagiroo::saver_clicked(program);
-      nagiroo::saver_key_pressed(program, 13, 0);
+      nagiroo::saver_key_pressed(program);
       if (!program.ended || program.cursor_confined) std::abort();  // the second check lets go
     } else {
       nagiroo::saver_timer_ticked(program);  // does nothing outside the full-screen run

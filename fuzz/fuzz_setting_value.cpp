@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene_record.h"
 #include "program/settings_store.h"
 
 namespace {
@@ -39,19 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The same text under each of the three keys, one key at a time.
   for (const std::string_view key :
-       {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed, nagiroo::kKeyShadowMode}) {
+       {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed, nagiroo::kKeyBackgroundMode}) {
     nagiroo::MemorySettingsStore store;
     store.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, key, text);
-    nagiroo::SceneRecord m;
+    nagiroo::Options m;
     nagiroo::load_options(m, store);
     const std::int16_t expected_mouse =
         key == nagiroo::kKeyMouseMode ? reference_value(text).value_or(0) : 0;
     const std::int16_t expected_speed =
         key == nagiroo::kKeySpeed ? reference_value(text).value_or(20) : 20;
-    const std::int16_t expected_shadow =
-        key == nagiroo::kKeyShadowMode ? reference_value(text).value_or(0) : 0;
+    const std::int16_t expected_background =
+        key == nagiroo::kKeyBackgroundMode ? reference_value(text).value_or(0) : 0;
     if (m.mouse_mode != expected_mouse || m.speed != expected_speed ||
-        m.shadow_mode != expected_shadow)
+        m.background_mode != expected_background)
       std::abort();
     if (store.writes != 1) std::abort();  // reading never writes
   }

@@ -18,9 +18,8 @@ void size_work_buffer(Show& show, int width, int height) {
 
 void size_background(Show& show, int width, int height) {
   show.background = Surface();
-  show.background = shows_desktop(show.record.shadow_mode)
-                        ? show.screen.capture_surface(width, height)
-                        : Surface::solid(width, height);
+  show.background = shows_desktop(show.background_mode) ? show.screen.capture_surface(width, height)
+                                                        : Surface::solid(width, height);
   show.needs_full_frame = true;
 }
 
@@ -88,7 +87,7 @@ void scene_reset(Show& show) {
 void start_show(Show& show) {
   SceneRecord& m = show.record;
   m.phase = 0;
-  if (shows_desktop(m.shadow_mode)) show.screen.capture_screen(show.background);
+  if (shows_desktop(show.background_mode)) show.screen.capture_screen(show.background);
   show.needs_full_frame = true;
   next_frame(show);
 }
@@ -184,7 +183,7 @@ void draw_sheet(Show& show, SheetId sheet, int mask_index, int image_index, bool
   const Surface& image = *from.image;
   const int x = show.record.pos_x;
   const int y = show.record.pos_y;
-  const bool stamp = stamps && show.record.shadow_mode == 2;
+  const bool stamp = stamps && show.background_mode == 2;
   if (show.scale == 1) {
     const Rect at{x, y, width, height};
     blit_masked(show.work, at, mask, image, from.at);

@@ -4,15 +4,15 @@
 
 namespace nagiroo {
 
-Surface compose_preview(std::int16_t shadow_mode, int width, int height, const SpriteSheets& sheets,
-                        ScreenCapture& screen) {
+Surface compose_preview(std::int16_t background_mode, int width, int height,
+                        const SpriteSheets& sheets, ScreenCapture& screen) {
   Surface picture(width, height);
   const Surface& mask = sheets.pictures[kRiderMask];
   const Surface& image = sheets.pictures[kRiderImage];
-  if (shadow_mode != 0 && shadow_mode != 1 && shadow_mode != 2) return picture;
+  if (background_mode != 0 && background_mode != 1 && background_mode != 2) return picture;
 
-  if (shows_desktop(shadow_mode)) screen.capture_screen(picture);
-  if (shadow_mode == 2) {
+  if (shows_desktop(background_mode)) screen.capture_screen(picture);
+  if (background_mode == 2) {
     // The trail: the silhouette smeared from the left edge up to the bear.
     constexpr std::array<int, 8> kTrailX{10, 0, -10, -20, -30, -40, -50, 20};
     for (int x : kTrailX) stamp_silhouette(picture, {x, 10, kSpriteSize, kSpriteSize}, mask, 0);

@@ -56,8 +56,8 @@ enum class Pipeline {
 inline constexpr int kMaxScale = 8;
 
 // Whether a background mode shows the desktop, captured at the start (modes 1 and 2).
-inline bool shows_desktop(std::int16_t shadow_mode) {
-  return shadow_mode == 1 || shadow_mode == 2;
+inline bool shows_desktop(std::int16_t background_mode) {
+  return background_mode == 1 || background_mode == 2;
 }
 
 // Everything one run of the animation works on. The surfaces are sized by whoever sets the
@@ -89,6 +89,8 @@ struct Show {
   Rect dirty{};
   bool needs_full_frame = true;
   int scale = 1;  // screen pixels per grid cell, each way
+  // What the bear runs over: 0 black, 1 the desktop, 2 the desktop, wiped out where it rides.
+  std::int16_t background_mode = 0;
 
   // Sizes both buffers to the grid times the scale, black.
   void size_buffers();
@@ -134,7 +136,7 @@ void scene_wipeout_r(Show& show);
 void scene_wipeout_l(Show& show);
 
 // Masked drawing of one frame at (pos_x, pos_y); all but the walker also stamp the silhouette
-// into background when shadow_mode is 2.
+// into background when background_mode is 2.
 void draw_rider(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
 void draw_wipeout_r(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);
 void draw_wipeout_l(Show& show, std::int16_t frame, std::int16_t width, std::int16_t height);

@@ -25,13 +25,13 @@
 //      on a MonitorWindow go to the same two handlers.
 //    - in the full-screen run, within a second of a monitor being added, removed or changed:
 //      `monitors_changed` (saver/saver.h); calling it when nothing changed does nothing.
-//    - the settings dialog's, from `create_settings_dialog()` until its view's `unload()`: a
+//    - the settings dialog's, from `create_settings_dialog()` until its view's `close()`: a
 //      push button -> `user_presses_button`; a check box -> `user_clicks_check`; an option
 //      button -> `user_clicks_option`; the speed bar's arrows and trough -> `user_scrolls`, its
 //      thumb -> `user_drags_thumb`; every 150 ms -> `mascot_timer_ticked`. The shared code
 //      decides every state and pushes it back through the view.
 // 5. The loop ends when `end_program()` was called (or `program.ended` is set), when no window
-//    is left (the dialog unloaded and the saver window never created: at once after /A, a
+//    is left (the dialog closed and the saver window never created: at once after /A, a
 //    refused start or an unknown switch), or when the saver window went away with its host
 //    window (preview).
 // 6. On every way out, also when the OS closes the window, on a signal or when a call into the

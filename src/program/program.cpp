@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "program/units.h"
-
 namespace nagiroo {
 
 int scale_for_dpi(double dots_per_inch) {
   if (!(dots_per_inch > 0)) return 1;
   const double scale = std::floor(dots_per_inch / 96.0 + 0.5);
   return static_cast<int>(std::clamp(scale, 1.0, static_cast<double>(kMaxScale)));
-}
-
-Point saver_window_origin(const Program& program) {
-  return {twips_to_pixels(program.record.org_left, program.host.twips_per_pixel_x()),
-          twips_to_pixels(program.record.org_top, program.host.twips_per_pixel_y())};
 }
 
 void confine_cursor(Program& program, const Rect& rect) {

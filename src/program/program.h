@@ -1,4 +1,4 @@
-// One run of the program: the module state, the animation, the dialog's state and the host.
+// One run of the program: the options, the animation, the input watch's state and the host.
 #pragma once
 
 #include <functional>
@@ -33,6 +33,16 @@ struct MonitorBear {
   Show show;
 };
 
+// The pointer and the caret, as the dismissal watch compares them from tick to tick.
+struct InputSnapshot {
+  std::int16_t mouse_x = 0;  // at the previous tick, held in 16 bits
+  std::int16_t mouse_y = 0;
+  std::int16_t caret_x = 0;
+  std::int16_t caret_y = 0;
+  Point mouse_now;  // as this tick found them
+  Point caret_now;
+};
+
 // The random numbers of the bear on monitor `index` (0 the primary, then the system's order).
 using RandomForMonitor = std::function<std::unique_ptr<RandomSource>(int index)>;
 
@@ -48,27 +58,30 @@ struct Program {
   const SpriteSheets& sheets;
   SceneRecord record;
   Show show;  // its buffers are background and work
+  // As start-up loaded them, or as the dialog saved them.
+  Options options;
+  // The full-screen run: the saver window's events are served.
+  bool saver_on = false;
+  // Where the saver window's top-left corner is placed, pixels.
+  Point saver_window_origin{};
+  InputSnapshot input;
   // The full-screen run on several monitors: the primary's bear is `record` and `show`, in
   // the saver window; each other monitor has a bear of its own.
   Monitor primary;
   std::vector<std::unique_ptr<MonitorBear>> other_bears;
   RandomForMonitor random_for_monitor;  // unset: every further bear reseeds from the clock
-  std::int16_t bear_scale = kScaleFollowsDensity;  // the stored "bear scale"
-  bool cursor_confined = false;                    // the program holds a ClipCursor rectangle
-  bool password_check_open = false;                // verify_password() has not returned yet
-  bool ended = false;                              // no handler runs any more
+  bool cursor_confined = false;         // the program holds the cursor confined
+  bool password_check_open = false;     // verify_password() has not returned yet
+  bool ended = false;                   // no handler runs any more
 };
 
-// The program's own end ("End"): releases the cursor confinement, then ends at once.
+// The program's own end: releases the cursor confinement, then ends at once.
 void end_program(Program& program);
 
 // Every other way out (the OS closing a window, a signal, an error): releases the cursor
 // confinement if the program still holds it, and stops every later handler. Safe to call more
 // than once; it does not call Host::end_program.
 void shutdown(Program& program);
-
-// The saver window's top-left corner, which the scene record keeps in twips, in pixels.
-Point saver_window_origin(const Program& program);
 
 // Confines the cursor and remembers it, so that every way out releases it.
 void confine_cursor(Program& program, const Rect& rect);

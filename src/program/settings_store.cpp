@@ -48,10 +48,10 @@ std::int16_t read_option(SettingsStore& store, std::string_view key, std::int16_
 
 }  // namespace
 
-void load_options(SceneRecord& m, SettingsStore& store) {
-  m.mouse_mode = read_option(store, kKeyMouseMode, kDefaultMouseMode);
-  m.speed = read_option(store, kKeySpeed, kDefaultSpeed);
-  m.shadow_mode = read_option(store, kKeyShadowMode, kDefaultShadowMode);
+void load_options(Options& options, SettingsStore& store) {
+  options.mouse_mode = read_option(store, kKeyMouseMode, kDefaultMouseMode);
+  options.speed = read_option(store, kKeySpeed, kDefaultSpeed);
+  options.background_mode = read_option(store, kKeyBackgroundMode, kDefaultBackgroundMode);
 }
 
 std::int16_t load_bear_scale(SettingsStore& store) {
@@ -72,10 +72,10 @@ SaveResult SettingsStore::save_settings(std::string_view app, std::string_view s
   return result;
 }
 
-SaveResult save_options(const SceneRecord& m, SettingsStore& store) {
-  const SettingValue values[] = {{kKeyMouseMode, std::to_string(m.mouse_mode)},
-                                 {kKeySpeed, std::to_string(m.speed)},
-                                 {kKeyShadowMode, std::to_string(m.shadow_mode)}};
+SaveResult save_options(const Options& options, SettingsStore& store) {
+  const SettingValue values[] = {{kKeyMouseMode, std::to_string(options.mouse_mode)},
+                                 {kKeySpeed, std::to_string(options.speed)},
+                                 {kKeyBackgroundMode, std::to_string(options.background_mode)}};
   return store.save_settings(kSettingsApp, kSettingsSection, values);
 }
 

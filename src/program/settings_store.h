@@ -1,4 +1,4 @@
-// The three persisted settings, over a per-user store keyed by application, section and key.
+// The stored options, over a per-user store keyed by application, section and key.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +9,34 @@
 #include <string_view>
 #include <tuple>
 
-#include "engine/scene_record.h"
-
 namespace nagiroo {
 
 inline constexpr std::string_view kSettingsApp = "Mopeton";
 inline constexpr std::string_view kSettingsSection = "Option";
 inline constexpr std::string_view kKeyMouseMode = "mouse mode";
 inline constexpr std::string_view kKeySpeed = "tiko speed";
-inline constexpr std::string_view kKeyShadowMode = "kage mode";
+inline constexpr std::string_view kKeyBackgroundMode = "kage mode";
 inline constexpr std::string_view kKeyBearScale = "bear scale";
 // Every key the program stores under kSettingsSection.
-inline constexpr std::string_view kStoredKeys[] = {kKeyMouseMode, kKeySpeed, kKeyShadowMode,
+inline constexpr std::string_view kStoredKeys[] = {kKeyMouseMode, kKeySpeed, kKeyBackgroundMode,
                                                    kKeyBearScale};
 inline constexpr std::int16_t kDefaultMouseMode = 0;
 inline constexpr std::int16_t kDefaultSpeed = 20;
-inline constexpr std::int16_t kDefaultShadowMode = 0;
+inline constexpr std::int16_t kDefaultBackgroundMode = 0;
 inline constexpr std::int16_t kScaleFollowsDensity = 0;  // "bear scale" 0: from the monitor
 inline constexpr std::int16_t kMaxBearScale = 8;
+
+// The options the program runs with, each stored under the key named beside it.
+struct Options {
+  // "mouse mode": 0 any movement ends the saver, 1 only a click or a key
+  std::int16_t mouse_mode = kDefaultMouseMode;
+  std::int16_t speed = kDefaultSpeed;  // "tiko speed": the timer interval, ms
+  // "kage mode": what the bear runs over, 0 black, 1 the desktop, 2 the desktop wiped out
+  std::int16_t background_mode = kDefaultBackgroundMode;
+  std::int16_t bear_scale = kScaleFollowsDensity;  // "bear scale"
+
+  friend bool operator==(const Options&, const Options&) = default;
+};
 
 // One key and the text to store under it.
 struct SettingValue {
@@ -79,13 +89,14 @@ class MemorySettingsStore final : public SettingsStore {
 // A decimal integer as the store holds it: optional '-', digits only, within 16 bits.
 std::optional<std::int16_t> parse_setting_value(std::string_view text);
 
-// Reads mouse_mode, speed and shadow_mode, in that order. A stored text that is not such an
-// integer counts as absent: the key takes its default.
-void load_options(SceneRecord& m, SettingsStore& store);
+// Reads mouse_mode, speed and background_mode, in that order, and leaves bear_scale as it is.
+// A stored text that is not such an integer counts as absent: the key takes its default.
+void load_options(Options& options, SettingsStore& store);
 // The stored "bear scale": 1 to 8 draws the bear that many times larger on every monitor;
 // 0, and anything missing, malformed or out of range, follows each monitor's density.
 std::int16_t load_bear_scale(SettingsStore& store);
-// Writes all three in one save_settings; says where and why when it failed.
-SaveResult save_options(const SceneRecord& m, SettingsStore& store);
+// Writes mouse_mode, speed and background_mode in one save_settings; says where and why when it
+// failed.
+SaveResult save_options(const Options& options, SettingsStore& store);
 
 }  // namespace nagiroo

@@ -16,24 +16,25 @@ namespace nagiroo {
 namespace {
 
 void take_snapshot_points(Program& program) {
-  program.record.caret_pt = program.host.caret_position();
-  program.record.mouse_pt = program.host.cursor_position();
+  program.input.caret_now = program.host.caret_position();
+  program.input.mouse_now = program.host.cursor_position();
 }
 
-void store_snapshot(SceneRecord& m) {
-  m.caret_x = narrow16(m.caret_pt.x);
-  m.caret_y = narrow16(m.caret_pt.y);
-  m.mouse_x = narrow16(m.mouse_pt.x);
-  m.mouse_y = narrow16(m.mouse_pt.y);
+void store_snapshot(InputSnapshot& input) {
+  input.caret_x = narrow16(input.caret_now.x);
+  input.caret_y = narrow16(input.caret_now.y);
+  input.mouse_x = narrow16(input.mouse_now.x);
+  input.mouse_y = narrow16(input.mouse_now.y);
 }
 
-bool user_asks_to_end(const SceneRecord& m, TickReason reason) {
+bool user_asks_to_end(const Program& program, TickReason reason) {
   const bool click_or_key = reason == TickReason::click_or_key;
   // Only mode 1 ignores movements; any other stored value counts as 0, so the saver can
   // always be ended.
-  if (m.mouse_mode == 1) return click_or_key;
-  return m.caret_x != m.caret_pt.x || m.caret_y != m.caret_pt.y || m.mouse_x != m.mouse_pt.x ||
-         m.mouse_y != m.mouse_pt.y || click_or_key;
+  if (program.options.mouse_mode == 1) return click_or_key;
+  const InputSnapshot& in = program.input;
+  return in.caret_x != in.caret_now.x || in.caret_y != in.caret_now.y ||
+         in.mouse_x != in.mouse_now.x || in.mouse_y != in.mouse_now.y || click_or_key;
 }
 
 // Marks the password check as open for as long as it runs, also if it throws.
@@ -49,11 +50,12 @@ class OpenCheck {
 };
 
 bool serves_saver(const Program& program) {
-  return !program.ended && program.record.saver_on;
+  return !program.ended && program.saver_on;
 }
 
 int wanted_scale(const Program& program, const Monitor& monitor) {
-  return program.bear_scale != kScaleFollowsDensity ? program.bear_scale : monitor.scale;
+  const std::int16_t stored = program.options.bear_scale;
+  return stored != kScaleFollowsDensity ? stored : monitor.scale;
 }
 
 int width_of(const Rect& area) {
@@ -106,11 +108,7 @@ std::unique_ptr<RandomSource> random_for(Program& program, int index) {
 std::unique_ptr<MonitorBear> start_bear(Program& program, const Monitor& monitor, int index) {
   auto bear = std::make_unique<MonitorBear>(monitor, program.host.open_monitor_window(monitor),
                                             random_for(program, index), program.sheets);
-  SceneRecord& m = bear->record;
-  m.saver_on = program.record.saver_on;
-  m.speed = program.record.speed;
-  m.mouse_mode = program.record.mouse_mode;
-  m.shadow_mode = program.record.shadow_mode;
+  bear->show.background_mode = program.options.background_mode;
   bear->show.pipeline = program.show.pipeline;
   bear->show.size_screen(width_of(monitor.area), height_of(monitor.area),
                          wanted_scale(program, monitor));
@@ -163,7 +161,8 @@ std::int16_t timer_interval_for(std::int16_t speed) {
 
 void open_saver(Program& program) {
   Host& host = program.host;
-  SceneRecord& m = program.record;
+  const SceneRecord& m = program.record;
+  program.show.background_mode = program.options.background_mode;
   std::vector<Monitor> monitors = listed_monitors(host);
   if (monitors.empty()) monitors.push_back({{0, 0, m.scr_w, m.scr_h}});
   program.primary = monitors.front();
@@ -176,19 +175,19 @@ void open_saver(Program& program) {
   host.show_saver_window();
   host.focus_saver_window();
   host.hide_saver_window();
-  host.move_saver_window(saver_window_origin(program));
+  host.move_saver_window(program.saver_window_origin);
   size_work_buffer(program.show, m.scr_w, m.scr_h);
   size_background(program.show, m.scr_w, m.scr_h);
   host.set_saver_pointer(MousePointer::invisible);
   take_snapshot_points(program);
-  store_snapshot(m);
+  store_snapshot(program.input);
   program.show.use_scale(wanted_scale(program, program.primary));
   start_show(program.show);
   // Every backdrop is taken before any saver window shows.
   for (std::size_t i = 1; i < monitors.size(); ++i) {
     program.other_bears.push_back(start_bear(program, monitors[i], static_cast<int>(i)));
   }
-  host.set_tick_interval(timer_interval_for(m.speed));
+  host.set_tick_interval(timer_interval_for(program.options.speed));
   host.show_saver_window();
   host.show_saver_window_on_top();
   for (const auto& bear : program.other_bears) bear->window->show_on_top();
@@ -218,19 +217,18 @@ void monitors_changed(Program& program) {
   // Coordinates may have moved with the monitors: the positions now are the new baseline.
   if (changed) {
     take_snapshot_points(program);
-    store_snapshot(program.record);
+    store_snapshot(program.input);
   }
 }
 
 void tick_and_watch(Program& program, TickReason reason) {
   Host& host = program.host;
-  SceneRecord& m = program.record;
   next_frame(program.show);
   for (const auto& bear : program.other_bears) next_frame(bear->show);
   take_snapshot_points(program);
   // A tick, click or key that arrives while a check is open draws its frame, but never opens
   // a second check over the first.
-  if (user_asks_to_end(m, reason) && !program.password_check_open) {
+  if (user_asks_to_end(program, reason) && !program.password_check_open) {
     host.set_saver_pointer(MousePointer::arrow);
     bool may_end = false;
     {
@@ -245,7 +243,7 @@ void tick_and_watch(Program& program, TickReason reason) {
     host.set_saver_pointer(MousePointer::invisible);
     take_snapshot_points(program);
   }
-  store_snapshot(m);
+  store_snapshot(program.input);
 }
 
 void saver_timer_ticked(Program& program) {
@@ -256,7 +254,7 @@ void saver_clicked(Program& program) {
   if (serves_saver(program)) tick_and_watch(program, TickReason::click_or_key);
 }
 
-void saver_key_pressed(Program& program, std::int16_t /*key_code*/, std::int16_t /*shift*/) {
+void saver_key_pressed(Program& program) {
   if (serves_saver(program)) tick_and_watch(program, TickReason::click_or_key);
 }
 

@@ -39,6 +39,6 @@ std::int16_t timer_interval_for(std::int16_t speed);
 // The events of the saver window; each acts only in the full-screen run.
 void saver_timer_ticked(Program& program);
 void saver_clicked(Program& program);
-void saver_key_pressed(Program& program, std::int16_t key_code, std::int16_t shift);
+void saver_key_pressed(Program& program);
 
 }  // namespace nagiroo

@@ -13,8 +13,8 @@ SettingsDialogView& view(SettingsDialog& dialog) {
   return *dialog.view;
 }
 
-bool dialog_loaded(const SettingsDialog& dialog) {
-  return !dialog.program.ended && dialog.state.loaded && dialog.view != nullptr;
+bool dialog_open(const SettingsDialog& dialog) {
+  return !dialog.program.ended && dialog.state.open && dialog.view != nullptr;
 }
 
 std::int16_t& check_state(SettingsDialog& dialog, DialogControl check_box) {
@@ -78,10 +78,10 @@ std::int16_t check_state_for_mouse_mode(std::int16_t mouse_mode) {
 
 void show_settings(SettingsDialog& dialog) {
   Host& host = dialog.program.host;
-  const SceneRecord& m = dialog.program.record;
+  const Options& options = dialog.program.options;
   dialog.view = &dialog.host.create_settings_dialog(dialog);
   dialog.state = SettingsDialogState{};
-  dialog.state.loaded = true;
+  dialog.state.open = true;
 
   SettingsDialogView& native = view(dialog);
   const Size screen = host.screen_size();
@@ -89,15 +89,15 @@ void show_settings(SettingsDialog& dialog) {
   native.move_to({centred_start(screen.w, outer.w, host.twips_per_pixel_x()),
                   centred_start(screen.h, outer.h, host.twips_per_pixel_y())});
   set_check_value(dialog, DialogControl::ignore_mouse_check,
-                  check_state_for_mouse_mode(m.mouse_mode));
-  set_scroll_value(dialog, m.speed);
-  if (m.shadow_mode == 1) {
+                  check_state_for_mouse_mode(options.mouse_mode));
+  set_scroll_value(dialog, options.speed);
+  if (options.background_mode == 1) {
     set_option_value(dialog, DialogControl::desktop_option, true);
     set_option_value(dialog, DialogControl::wipe_out_option, false);
-  } else if (m.shadow_mode == 2) {
+  } else if (options.background_mode == 2) {
     set_option_value(dialog, DialogControl::wipe_out_option, true);
     set_option_value(dialog, DialogControl::desktop_option, false);
-  } else if (m.shadow_mode == 0) {
+  } else if (options.background_mode == 0) {
     set_option_value(dialog, DialogControl::desktop_option, false);
     set_option_value(dialog, DialogControl::wipe_out_option, true);
     set_check_value(dialog, DialogControl::keep_desktop_check, 0);
@@ -111,37 +111,35 @@ std::string save_failed_message(const SaveResult& failure) {
 }
 
 void close_settings(SettingsDialog& dialog, DialogAnswer answer) {
-  if (!dialog_loaded(dialog)) return;
-  SceneRecord& m = dialog.program.record;
+  if (!dialog_open(dialog)) return;
+  Options& options = dialog.program.options;
   const SettingsDialogState& d = dialog.state;
   if (answer == DialogAnswer::ok) {
-    const SceneRecord before = m;
-    m.speed = d.speed;
-    m.mouse_mode = d.ignore_mouse;
+    const Options before = options;
+    options.speed = d.speed;
+    options.mouse_mode = d.ignore_mouse;
     if (d.keep_desktop == 0) {
-      m.shadow_mode = 0;
+      options.background_mode = 0;
     } else if (d.desktop_option) {
-      m.shadow_mode = 1;
+      options.background_mode = 1;
     } else if (d.wipe_out_option) {
-      m.shadow_mode = 2;
+      options.background_mode = 2;
     }
-    const SaveResult saved = save_options(m, dialog.program.host.settings_store());
+    const SaveResult saved = save_options(options, dialog.program.host.settings_store());
     if (!saved) {
-      m.speed = before.speed;
-      m.mouse_mode = before.mouse_mode;
-      m.shadow_mode = before.shadow_mode;
+      options = before;
       view(dialog).tell_save_failed(save_failed_message(saved));
       return;
     }
   }
   SettingsDialogView& native = view(dialog);
-  dialog.state.loaded = false;
+  dialog.state.open = false;
   dialog.view = nullptr;
-  native.unload();
+  native.close();
 }
 
 void user_presses_button(SettingsDialog& dialog, DialogControl button) {
-  if (!dialog_loaded(dialog)) return;
+  if (!dialog_open(dialog)) return;
   close_settings(dialog,
                  button == DialogControl::ok_button ? DialogAnswer::ok : DialogAnswer::cancel);
 }
@@ -153,14 +151,14 @@ void user_closes_dialog(SettingsDialog& dialog) {
 // The background check box changed: the two background options can be chosen only while it
 // is ticked.
 void keep_desktop_changed(SettingsDialog& dialog) {
-  if (!dialog_loaded(dialog)) return;
+  if (!dialog_open(dialog)) return;
   const bool enable = dialog.state.keep_desktop != 0;
   set_enabled(dialog, DialogControl::desktop_option, enable);
   set_enabled(dialog, DialogControl::wipe_out_option, enable);
 }
 
 void mascot_timer_ticked(SettingsDialog& dialog) {
-  if (!dialog_loaded(dialog)) return;
+  if (!dialog_open(dialog)) return;
   if (dialog.state.mascot_1_visible) {
     set_picture_visible(dialog, DialogControl::mascot_1, false);
     set_picture_visible(dialog, DialogControl::mascot_2, true);
@@ -171,7 +169,7 @@ void mascot_timer_ticked(SettingsDialog& dialog) {
 }
 
 void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16_t state) {
-  if (!dialog_loaded(dialog) || !is_check_box(check_box)) return;
+  if (!dialog_open(dialog) || !is_check_box(check_box)) return;
   std::int16_t& current = check_state(dialog, check_box);
   const bool changed = current != state;
   current = state;
@@ -180,7 +178,7 @@ void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16
 }
 
 void set_scroll_value(SettingsDialog& dialog, int value) {
-  if (!dialog_loaded(dialog)) return;
+  if (!dialog_open(dialog)) return;
   const auto held =
       static_cast<std::int16_t>(std::clamp<int>(value, kScrollLimits.min, kScrollLimits.max));
   dialog.state.speed = held;
@@ -188,12 +186,12 @@ void set_scroll_value(SettingsDialog& dialog, int value) {
 }
 
 void user_clicks_check(SettingsDialog& dialog, DialogControl check_box) {
-  if (!dialog_loaded(dialog) || !is_check_box(check_box)) return;
+  if (!dialog_open(dialog) || !is_check_box(check_box)) return;
   set_check_value(dialog, check_box, check_state(dialog, check_box) == 0 ? 1 : 0);
 }
 
 void user_clicks_option(SettingsDialog& dialog, DialogControl option_button) {
-  if (!dialog_loaded(dialog) || !is_option_button(option_button)) return;
+  if (!dialog_open(dialog) || !is_option_button(option_button)) return;
   const bool enabled = option_button == DialogControl::desktop_option
                            ? dialog.state.desktop_option_enabled
                            : dialog.state.wipe_out_option_enabled;
@@ -201,7 +199,7 @@ void user_clicks_option(SettingsDialog& dialog, DialogControl option_button) {
 }
 
 void user_scrolls(SettingsDialog& dialog, ScrollMove move) {
-  if (!dialog_loaded(dialog)) return;
+  if (!dialog_open(dialog)) return;
   int delta = 0;
   switch (move) {
     case ScrollMove::line_left:

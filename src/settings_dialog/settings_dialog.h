@@ -32,8 +32,9 @@ class SettingsDialogView {
   virtual void set_visible(DialogControl control, bool visible) = 0;
   // Shows the dialog modeless, with no owner; the focus starts on the control of tab index 0.
   virtual void show_modeless() = 0;
-  // Destroys the dialog and stops its timer. With no other window left the program then ends.
-  virtual void unload() = 0;
+  // Takes the dialog off the screen for good and stops its timer. With no other window left
+  // the program then ends.
+  virtual void close() = 0;
   // Tells the user, in a message over the dialog, that the settings were not saved: the
   // message's text, which names the file or key and the reason. Returns once it is closed.
   virtual void tell_save_failed(const std::string& message) = 0;
@@ -43,9 +44,9 @@ class SettingsDialogView {
 std::string save_failed_message(const SaveResult& failure);
 inline constexpr std::string_view kSaveFailedTitle = "Nagiroo: settings not saved";
 
-// What the dialog's controls hold while it is loaded.
+// What the dialog's controls hold while it is open.
 struct SettingsDialogState {
-  bool loaded = false;
+  bool open = false;
   std::int16_t ignore_mouse = 1;  // ignore_mouse_check: 1 ticked
   std::int16_t keep_desktop = 1;  // keep_desktop_check: 1 ticked
   bool desktop_option = false;
@@ -61,7 +62,7 @@ enum class ScrollMove { line_left, line_right, page_left, page_right };
 
 class SettingsDialogHost;
 
-// The dialog's part of one run: what its controls hold, and its view while it is loaded.
+// The dialog's part of one run: what its controls hold, and its view while it is open.
 struct SettingsDialog {
   SettingsDialog(Program& program_, SettingsDialogHost& host_) : program(program_), host(host_) {}
   SettingsDialog(const SettingsDialog&) = delete;
@@ -70,7 +71,7 @@ struct SettingsDialog {
   Program& program;
   SettingsDialogHost& host;
   SettingsDialogState state;
-  SettingsDialogView* view = nullptr;  // while the dialog is loaded
+  SettingsDialogView* view = nullptr;  // while the dialog is open
 };
 
 // What a front end does for the dialog: it builds the native one.
@@ -79,7 +80,7 @@ class SettingsDialogHost {
   virtual ~SettingsDialogHost() = default;
   // Creates the dialog hidden from kDialogControls with their initial values; its mascot
   // timer starts, and the user's input goes to `dialog`. The view stays valid until its
-  // unload().
+  // close().
   virtual SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) = 0;
 };
 
@@ -87,7 +88,7 @@ enum class DialogAnswer { cancel, ok };
 
 // Loads, fills, centres and shows the dialog; returns without waiting for it.
 void show_settings(SettingsDialog& dialog);
-// OK stores the controls' values and saves them; either answer unloads the dialog, except a
+// OK stores the controls' values and saves them; either answer closes the dialog, except a
 // save that fails: then the user is told where and why, the values stay as they were, and the
 // dialog stays open for another OK or a CANCEL.
 void close_settings(SettingsDialog& dialog, DialogAnswer answer);
@@ -101,7 +102,7 @@ void user_clicks_option(SettingsDialog& dialog, DialogControl option_button);
 void user_scrolls(SettingsDialog& dialog, ScrollMove move);
 void user_drags_thumb(SettingsDialog& dialog, int value);
 
-// Every 150 ms while the dialog is loaded: the mascot waves.
+// Every 150 ms while the dialog is open: the mascot waves.
 void mascot_timer_ticked(SettingsDialog& dialog);
 
 // Setting a check box's value from code: shows it, and when the state changed, runs what a

@@ -34,10 +34,9 @@ std::int16_t twips16(double twips) {
 void start_saver(Program& program) {
   SceneRecord& m = program.record;
   Host& host = program.host;
-  program.bear_scale = load_bear_scale(host.settings_store());
-  m.saver_on = true;
-  m.org_left = 0;
-  m.org_top = 0;
+  program.options.bear_scale = load_bear_scale(host.settings_store());
+  program.saver_on = true;
+  program.saver_window_origin = {0, 0};
   const Size screen = host.screen_size();
   m.scr_w = round16(screen.w);
   m.scr_h = round16(screen.h);
@@ -52,15 +51,14 @@ void start_saver(Program& program) {
 void start_preview(Program& program, std::int32_t handle) {
   SceneRecord& m = program.record;
   Host& host = program.host;
-  m.saver_on = false;
+  program.saver_on = false;
   Rect rect{};
   if (!host.window_bounds(handle, rect)) {
     // No window to show the preview in: nothing would ever end the program.
     end_program(program);
     return;
   }
-  m.org_left = 0;
-  m.org_top = 0;
+  program.saver_window_origin = {0, 0};
   const double width = rect.w;
   const double height = rect.h;
   m.scr_w = twips16(width * host.twips_per_pixel_x());
@@ -72,12 +70,12 @@ void start_preview(Program& program, std::int32_t handle) {
 
 void start_settings(SettingsDialog& dialog) {
   dialog.program.host.serve_pending_events();
-  dialog.program.record.saver_on = false;
+  dialog.program.saver_on = false;
   show_settings(dialog);
 }
 
 void start_password_change(Program& program, std::int32_t handle) {
-  program.record.saver_on = false;
+  program.saver_on = false;
   if (handle != 0) program.host.change_password(handle);
 }
 
@@ -146,7 +144,7 @@ void start_up(Program& program, SettingsDialog& dialog) {
     end_program(program);
     return;
   }
-  load_options(program.record, host.settings_store());
+  load_options(program.options, host.settings_store());
 
   const std::int32_t handle =
       host.host_window_in_own_form(arguments).value_or(host_window_handle(arguments));

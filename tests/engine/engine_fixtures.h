@@ -162,7 +162,7 @@ struct ShowRig {
     show.pipeline = pipeline;
     m.scr_w = static_cast<std::int16_t>(w);
     m.scr_h = static_cast<std::int16_t>(h);
-    m.shadow_mode = mode;
+    show.background_mode = mode;
     show.size_buffers();
   }
   // Puts the bear into a scene at a place, as if it had got there itself.

@@ -182,11 +182,11 @@ TEST(StackedFrames, DrawingFromThemGivesThePixelsOfDrawingFromTheSheets) {
           Surface background[2];
           for (int i = 0; i < 2; ++i) {
             SceneRecord m;
-            m.shadow_mode = 2;
             test::ScriptedRandom random;
             test::FakeScreen screen;
             test::RecordingSink sink;
             Show show{m, i == 0 ? stacked : unstacked, random, screen, sink};
+            show.background_mode = 2;
             show.size_screen(200 * scale, 150 * scale, scale);
             show.background = desktop_picture(200 * scale, 150 * scale);
             show.work = show.background;

@@ -26,7 +26,6 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
   SceneRecord m;
   m.scr_w = static_cast<std::int16_t>(run.w);
   m.scr_h = static_cast<std::int16_t>(run.h);
-  m.shadow_mode = run.mode;
   SeededRandom random(run.seed);
   test::FakeScreen screen;
   // Only the count of frames matters here; keep memory flat on big screens.
@@ -35,6 +34,7 @@ TEST_P(LongRun, SceneRecordStaysInRange) {
     int frames = 0;
   } counting;
   Show show(m, test::shared_test_sheets(), random, screen, counting);
+  show.background_mode = run.mode;
   show.size_buffers();
 
   // A bounce may happen on the last ride tick above the bottom, and the turn that follows

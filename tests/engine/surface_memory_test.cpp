@@ -215,7 +215,7 @@ struct HeldShow {
       : random(77), show{m, test::shared_test_sheets(), random, screen, window} {
     m.scr_w = 320;
     m.scr_h = 200;
-    m.shadow_mode = mode;
+    show.background_mode = mode;
     show.pipeline = pipeline;
     if (plain_buffers) {
       // As the screen was held before: a background of its own, even when black.
@@ -284,11 +284,11 @@ TEST(ShowBuffers, AWindowShowingBlackIsSentOnlyWhatTheFramesDrawOverIt) {
     SceneRecord m;
     m.scr_w = 320;
     m.scr_h = 200;
-    m.shadow_mode = mode;
     SeededRandom random(77);
     StoreScreen screen;
     BlackWindow window;
     Show show{m, test::shared_test_sheets(), random, screen, window};
+    show.background_mode = mode;
     show.size_buffers();
     HeldShow reference(mode, Pipeline::full, true);
     start_show(show);

@@ -45,28 +45,28 @@ class IniStore : public ::testing::Test {
 };
 
 TEST_F(IniStore, WithNoFileEveryKeyTakesItsDefaultAndNothingIsWritten) {
-  SceneRecord m;
+  Options m;
   load_options(m, store_);
   EXPECT_EQ(m.mouse_mode, 0);
   EXPECT_EQ(m.speed, 20);
-  EXPECT_EQ(m.shadow_mode, 0);
+  EXPECT_EQ(m.background_mode, 0);
   EXPECT_FALSE(fs::exists(file()));
   EXPECT_FALSE(fs::exists(dir_ / "Mopeton"));
 }
 
 TEST_F(IniStore, SavedOptionsReadBackAndCreateTheFile) {
-  SceneRecord m;
+  Options m;
   m.speed = 35;
   m.mouse_mode = 1;
-  m.shadow_mode = 2;
+  m.background_mode = 2;
   ASSERT_TRUE(save_options(m, store_));
   EXPECT_EQ(read(), "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n");
-  SceneRecord again;
+  Options again;
   IniSettingsStore fresh(dir_);
   load_options(again, fresh);
   EXPECT_EQ(again.speed, 35);
   EXPECT_EQ(again.mouse_mode, 1);
-  EXPECT_EQ(again.shadow_mode, 2);
+  EXPECT_EQ(again.background_mode, 2);
   // No temporary file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(file().parent_path()), fs::directory_iterator()),
             1);
@@ -92,11 +92,11 @@ TEST_F(IniStore, AMalformedFileGivesDefaultsAndDoesNotCrash) {
   };
   for (const std::string& text : junk) {
     write(text);
-    SceneRecord m;
+    Options m;
     load_options(m, store_);
     EXPECT_EQ(m.speed, 20);
     EXPECT_EQ(m.mouse_mode, 0);
-    EXPECT_EQ(m.shadow_mode, 0);
+    EXPECT_EQ(m.background_mode, 0);
   }
 }
 
@@ -131,9 +131,9 @@ TEST_F(IniStore, WritesThroughASymbolicLinkAndKeepsIt) {
 // Files that editors on other systems write: a UTF-8 byte order mark in front of the first line.
 struct MarkedFile {
   const char* name;
-  std::string text;                   // after the mark
-  std::string after_save;             // after the mark, once 35 / 1 / 2 are saved
-  std::int16_t speed, mouse, shadow;  // what loading it gives
+  std::string text;                       // after the mark
+  std::string after_save;                 // after the mark, once 35 / 1 / 2 are saved
+  std::int16_t speed, mouse, background;  // what loading it gives
 };
 
 TEST_F(IniStore, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
@@ -150,14 +150,14 @@ TEST_F(IniStore, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
   for (const MarkedFile& c : cases) {
     SCOPED_TRACE(c.name);
     write(mark + c.text);
-    SceneRecord m;
+    Options m;
     load_options(m, store_);
     EXPECT_EQ(m.speed, c.speed);
     EXPECT_EQ(m.mouse_mode, c.mouse);
-    EXPECT_EQ(m.shadow_mode, c.shadow);
+    EXPECT_EQ(m.background_mode, c.background);
     m.speed = 35;
     m.mouse_mode = 1;
-    m.shadow_mode = 2;
+    m.background_mode = 2;
     ASSERT_TRUE(save_options(m, store_));
     EXPECT_EQ(read(), mark + c.after_save);
   }
@@ -224,7 +224,7 @@ TEST_F(IniStore, AFailedSaveNamesTheFileAndTheReason) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_ / "Mopeton");
     c.prepare();
-    const SaveResult result = save_options(SceneRecord{}, store_);
+    const SaveResult result = save_options(Options{}, store_);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.place.rfind(file().string(), 0), 0u) << result.place;
     EXPECT_NE(result.reason.find(c.reason_part), std::string::npos) << result.reason;
@@ -260,7 +260,7 @@ TEST(ConfigHome, WithoutAFolderASaveSaysWhatIsWrongWithHome) {
     } else {
       unsetenv("HOME");
     }
-    const SaveResult result = save_options(SceneRecord{}, no_folder);
+    const SaveResult result = save_options(Options{}, no_folder);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.reason, reason);
   }

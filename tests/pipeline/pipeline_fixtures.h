@@ -87,7 +87,7 @@ struct Session {
       : random(seed),
         screen(std::forward<ScreenArgs>(screen_args)...),
         show(m, sheets, random, screen, window) {
-    m.shadow_mode = mode;
+    show.background_mode = mode;
     show.pipeline = pipeline;
     if (scale == 1) {
       m.scr_w = static_cast<std::int16_t>(width);

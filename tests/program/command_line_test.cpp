@@ -81,7 +81,7 @@ TEST_F(StartUp, AnotherCopyEndsTheStartBeforeTheSettingsAreRead) {
     other.windows[5] = {0, 0, 150, 110};
     StartedRun run{other, sheets, random};
     EXPECT_EQ(other.log, (CallLog{c.guard_call, "end_program"})) << c.arguments;
-    EXPECT_FALSE(run.program.record.saver_on);
+    EXPECT_FALSE(run.program.saver_on);
     EXPECT_FALSE(other.claimed);
   }
 }
@@ -108,13 +108,13 @@ TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
 TEST_F(StartUp, AnUnknownSwitchOpensNothing) {
   start("/x 12");
   EXPECT_EQ(host.log.back(), "get_setting kage mode");
-  EXPECT_FALSE(program.record.saver_on);
+  EXPECT_FALSE(program.saver_on);
 }
 
 TEST_F(StartUp, PasswordChangeRunsOnlyWithAHandle) {
   start("/a 4660");
   EXPECT_EQ(host.log.back(), "change_password 4660");
-  EXPECT_FALSE(program.record.saver_on);
+  EXPECT_FALSE(program.saver_on);
 
   FakeHost no_handle;
   no_handle.arguments = "/a";
@@ -128,7 +128,7 @@ TEST_F(StartUp, SettingsModeYieldsOnceThenOpensTheDialog) {
   const CallLog tail = host.since_last("serve_pending_events");
   ASSERT_GE(tail.size(), 2u);
   EXPECT_EQ(tail[1], "create_settings_dialog");
-  EXPECT_FALSE(program.record.saver_on);
+  EXPECT_FALSE(program.saver_on);
 }
 
 }  // namespace

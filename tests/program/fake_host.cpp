@@ -93,9 +93,9 @@ void FakeDialogView::show_modeless() {
   log_.push_back("view.show_modeless");
 }
 
-void FakeDialogView::unload() {
-  unloaded = true;
-  log_.push_back("view.unload");
+void FakeDialogView::close() {
+  closed = true;
+  log_.push_back("view.close");
 }
 
 void FakeDialogView::tell_save_failed(const std::string& message) {
@@ -252,7 +252,7 @@ SettingsDialogView& FakeHost::create_settings_dialog(SettingsDialog& /*dialog*/)
   dialog_view.shown.clear();
   dialog_view.enabled.clear();
   dialog_view.visible.clear();
-  dialog_view.unloaded = false;
+  dialog_view.closed = false;
   for (const ControlSpec& c : kDialogControls) {
     dialog_view.shown[c.id] = c.initial_value;
     dialog_view.enabled[c.id] = c.initially_enabled;

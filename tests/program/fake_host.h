@@ -54,7 +54,7 @@ class FakeDialogView final : public SettingsDialogView {
   void set_enabled(DialogControl control, bool enabled) override;
   void set_visible(DialogControl control, bool visible) override;
   void show_modeless() override;
-  void unload() override;
+  void close() override;
   void tell_save_failed(const std::string& message) override;
 
   Size outer{500, 183};
@@ -63,7 +63,7 @@ class FakeDialogView final : public SettingsDialogView {
   std::map<DialogControl, bool> enabled;
   std::map<DialogControl, bool> visible;
   Point top_left;
-  bool unloaded = false;
+  bool closed = false;
   std::vector<std::string> save_failures;  // the messages shown
 
  private:

@@ -22,10 +22,7 @@ struct LoneShow {
   LoneShow(const Monitor& monitor, std::uint64_t seed, const SpriteSheets& sheets,
            std::int16_t mode, int scale = 1)
       : random(seed), desktop(monitor), show(m, sheets, random, desktop, window) {
-    m.shadow_mode = mode;
-    m.saver_on = true;
-    m.speed = 20;
-    m.mouse_mode = 1;
+    show.background_mode = mode;
     show.size_screen(monitor.area.w, monitor.area.h, scale);
     start_show(show);
   }
@@ -55,13 +52,6 @@ struct LoneShow {
   Show show;
 };
 
-// The scene record without the input snapshot, which the primary's record also holds.
-SceneRecord scene_of(SceneRecord m) {
-  m.mouse_x = m.mouse_y = m.caret_x = m.caret_y = 0;
-  m.mouse_pt = m.caret_pt = {};
-  return m;
-}
-
 class Monitors : public ProgramTest {
  protected:
   Monitors() {
@@ -70,9 +60,9 @@ class Monitors : public ProgramTest {
     };
   }
   void start_on(std::vector<Monitor> monitors, const std::string& mouse_mode = "1",
-                const std::string& shadow_mode = "1") {
+                const std::string& background_mode = "1") {
     host.monitor_list = std::move(monitors);
-    store_settings(mouse_mode, "20", shadow_mode);
+    store_settings(mouse_mode, "20", background_mode);
     start("/s");
   }
   MonitorBear& bear_on(const Monitor& monitor) {
@@ -166,7 +156,7 @@ TEST_F(Monitors, OneCheckEndsAllAndARefusedOneKeepsAllRunning) {
   EXPECT_EQ(host.count("monitor 640,0: present"), 1) << "still running after the refusal";
   EXPECT_EQ(host.count("verify_password"), 0);
 
-  saver_key_pressed(program, 65, 0);
+  saver_key_pressed(program);
   EXPECT_EQ(host.count("verify_password"), 1);
   EXPECT_EQ(host.count("end_program"), 1);
   EXPECT_TRUE(program.ended);
@@ -218,7 +208,7 @@ TEST_F(Monitors, MonitorsRepeatingAnAreaEmptyOrTooLargeForTheSceneGetNoWindow) {
 TEST_F(Monitors, AMonitorAddedGetsItsBearAndTheOthersRunOnUndisturbed) {
   start_on({kPrimary, kRight}, "0");
   for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);
-  const SceneRecord primary_before = scene_of(program.record);
+  const SceneRecord primary_before = program.record;
   const SceneRecord right_before = bear_on(kRight).record;
 
   host.monitor_list = {kPrimary, kRight, kLeft};
@@ -229,7 +219,7 @@ TEST_F(Monitors, AMonitorAddedGetsItsBearAndTheOthersRunOnUndisturbed) {
             (CallLog{"monitor -200,-100: open 200 150 1",
                      "monitor -200,-100: capture_screen 200 150", "monitor -200,-100: present",
                      "monitor -200,-100: show_on_top", "caret_position", "cursor_position"}));
-  EXPECT_EQ(scene_of(program.record), primary_before);
+  EXPECT_EQ(program.record, primary_before);
   EXPECT_EQ(bear_on(kRight).record, right_before);
   // Its stream is that of its place in the list.
   LoneShow reference(kLeft, kSeed + 2, sheets, 1);
@@ -294,7 +284,7 @@ TEST_F(Monitors, AChangedPrimaryStartsTheSaverWindowAfreshWhileHidden) {
   EXPECT_EQ(program.record.pos_y, 600 - 85);
   EXPECT_EQ(bear_on(kRight).record, right_before);
   // The pointer where it is now is the new baseline.
-  EXPECT_EQ(program.record.mouse_x, 5);
+  EXPECT_EQ(program.input.mouse_x, 5);
   saver_timer_ticked(program);
   EXPECT_EQ(host.count("verify_password"), 0);
 }

@@ -9,8 +9,8 @@ constexpr std::int32_t kHostWindow = 4660;
 
 class Preview : public ProgramTest {
  protected:
-  void start_preview(const std::string& shadow_mode, Rect rect = {300, 200, 152, 112}) {
-    store_settings("0", "20", shadow_mode);
+  void start_preview(const std::string& background_mode, Rect rect = {300, 200, 152, 112}) {
+    store_settings("0", "20", background_mode);
     host.windows[kHostWindow] = rect;
     start("/p 4660");
   }
@@ -38,14 +38,14 @@ TEST_F(Preview, PlacesTheWindowInTheHostAndShowsThePictureLast) {
   }
   EXPECT_EQ(host.still_picture.width(), 152);
   EXPECT_EQ(host.still_picture.height(), 112);
-  EXPECT_FALSE(program.record.saver_on);
+  EXPECT_FALSE(program.saver_on);
   EXPECT_FALSE(program.cursor_confined);
   EXPECT_EQ(program.record.scr_w, 2280);  // twips
   EXPECT_EQ(program.record.scr_h, 1680);
 }
 
 struct PreviewCase {
-  const char* shadow_mode;
+  const char* background_mode;
   bool desktop;  // the screen's top-left shows
   bool trail;    // the silhouette band left of the bear
   bool bear;
@@ -55,7 +55,7 @@ class PreviewByMode : public Preview, public ::testing::WithParamInterface<Previ
 
 TEST_P(PreviewByMode, ComposesTheStillPicture) {
   const PreviewCase& c = GetParam();
-  start_preview(c.shadow_mode);
+  start_preview(c.background_mode);
   // Away from every sprite: black or the desktop, unscaled.
   EXPECT_EQ(at(140, 100), c.desktop ? desktop_pixel(140, 100) : kBlack);
   EXPECT_EQ(at(0, 0), c.desktop ? desktop_pixel(0, 0) : kBlack);

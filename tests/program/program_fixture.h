@@ -26,10 +26,11 @@ struct StartedRun {
 class ProgramTest : public ::testing::Test {
  protected:
   void store_settings(const std::string& mouse_mode, const std::string& speed,
-                      const std::string& shadow_mode) {
+                      const std::string& background_mode) {
     host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, mouse_mode);
     host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, speed);
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyShadowMode, shadow_mode);
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBackgroundMode,
+                                   background_mode);
   }
   void start(const std::string& arguments) {
     host.arguments = arguments;

@@ -12,8 +12,8 @@ class Saver : public ProgramTest {
  protected:
   // Starts the full-screen saver and forgets the set-up's calls.
   void start_saver(const std::string& mouse_mode = "0", const std::string& speed = "20",
-                   const std::string& shadow_mode = "0") {
-    store_settings(mouse_mode, speed, shadow_mode);
+                   const std::string& background_mode = "0") {
+    store_settings(mouse_mode, speed, background_mode);
     start("/s");
     host.log.clear();
   }
@@ -27,8 +27,8 @@ TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
   // The claim comes before any window, so that of racing starts only one saver goes on.
   EXPECT_TRUE(host.claimed);
   EXPECT_FALSE(host.window_before_claim);
-  EXPECT_EQ(program.record.speed, 35);
-  EXPECT_EQ(program.record.shadow_mode, 1);
+  EXPECT_EQ(program.options.speed, 35);
+  EXPECT_EQ(program.options.background_mode, 1);
   EXPECT_EQ(host.count("get_setting bear scale"), 1);  // only the saver draws at a scale
   // The pointer is held in its square from when the saver window exists.
   EXPECT_TRUE(host.window_before_confinement);
@@ -65,16 +65,16 @@ TEST_F(Saver, SetUpShowsTheWindowOnlyWhereAndWhenItShould) {
   EXPECT_TRUE(window.focused);
   EXPECT_EQ(window.pointer, MousePointer::invisible);
   EXPECT_EQ(window.tick_interval, 35);
-  EXPECT_TRUE(program.record.saver_on);
+  EXPECT_TRUE(program.saver_on);
   EXPECT_EQ(program.record.scr_w, 640);
   EXPECT_EQ(program.record.scr_h, 480);
   EXPECT_EQ(program.show.work.width(), 640);
   EXPECT_EQ(program.show.background.height(), 480);
   // The first tick's baseline is where the pointer was put.
-  EXPECT_EQ(program.record.mouse_x, 275);
-  EXPECT_EQ(program.record.mouse_y, 275);
-  EXPECT_EQ(program.record.caret_x, 12);
-  EXPECT_EQ(program.record.caret_y, 7);
+  EXPECT_EQ(program.input.mouse_x, 275);
+  EXPECT_EQ(program.input.mouse_y, 275);
+  EXPECT_EQ(program.input.caret_x, 12);
+  EXPECT_EQ(program.input.caret_y, 7);
   EXPECT_EQ(host.last_frame.width(), 640);
   EXPECT_FALSE(program.ended);
 }
@@ -135,7 +135,7 @@ TEST_F(Saver, FirstTickWithTheCursorUnmovedEndsNothing) {
   start_saver("0");
   saver_timer_ticked(program);
   EXPECT_EQ(host.log, (CallLog{"present", "caret_position", "cursor_position"}));
-  EXPECT_EQ(program.record.mouse_x, 275);
+  EXPECT_EQ(program.input.mouse_x, 275);
   EXPECT_FALSE(program.ended);
 }
 
@@ -162,9 +162,9 @@ TEST_P(InputWatch, DecidesByTheMouseMode) {
   }
   EXPECT_EQ(host.count("verify_password"), c.asks_to_end ? 1 : 0);
   // Either way the snapshot follows the positions.
-  EXPECT_EQ(program.record.mouse_x, host.cursor.x);
-  EXPECT_EQ(program.record.mouse_y, host.cursor.y);
-  EXPECT_EQ(program.record.caret_x, host.caret.x);
+  EXPECT_EQ(program.input.mouse_x, host.cursor.x);
+  EXPECT_EQ(program.input.mouse_y, host.cursor.y);
+  EXPECT_EQ(program.input.caret_x, host.caret.x);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Saver, KeyPressIsAskingToEnd) {
   start_saver("1");
   host.check_answers = {false};
-  saver_key_pressed(program, 65, 0);
+  saver_key_pressed(program);
   EXPECT_EQ(host.count("verify_password"), 1);
 }
 
@@ -193,8 +193,8 @@ TEST_F(Saver, RefusedCheckHidesThePointerAgainAndTakesANewBaseline) {
             (CallLog{"present", "caret_position", "cursor_position", "set_saver_pointer arrow",
                      "verify_password", "set_saver_pointer invisible", "caret_position",
                      "cursor_position"}));
-  EXPECT_EQ(program.record.mouse_x, 300);
-  EXPECT_EQ(program.record.mouse_y, 290);
+  EXPECT_EQ(program.input.mouse_x, 300);
+  EXPECT_EQ(program.input.mouse_y, 290);
   EXPECT_TRUE(program.cursor_confined);
   EXPECT_FALSE(program.ended);
 
@@ -217,7 +217,7 @@ TEST_F(Saver, ConsentingCheckEndsRightAfterTheFrameOfThatClick) {
   // Nothing is served after the end.
   host.log.clear();
   saver_timer_ticked(program);
-  saver_key_pressed(program, 13, 0);
+  saver_key_pressed(program);
   shutdown(program);
   EXPECT_TRUE(host.log.empty());
 }
@@ -231,7 +231,7 @@ TEST_F(Saver, EventsDuringAnOpenCheckDrawButNeverOpenASecondCheck) {
     const int before = host.count("present");
     saver_timer_ticked(program);
     saver_clicked(program);
-    saver_key_pressed(program, 27, 0);
+    saver_key_pressed(program);
     frames_during_check = host.count("present") - before;
   };
   saver_timer_ticked(program);  // the cursor has not moved yet
@@ -281,7 +281,7 @@ TEST_F(Saver, HandlersDoNothingOutsideTheFullScreenRun) {
   host.log.clear();
   saver_timer_ticked(program);
   saver_clicked(program);
-  saver_key_pressed(program, 32, 0);
+  saver_key_pressed(program);
   EXPECT_TRUE(host.log.empty());
 }
 

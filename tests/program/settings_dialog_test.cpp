@@ -11,8 +11,8 @@ using C = DialogControl;
 class Dialog : public ProgramTest {
  protected:
   void open(const std::string& mouse_mode, const std::string& speed,
-            const std::string& shadow_mode) {
-    store_settings(mouse_mode, speed, shadow_mode);
+            const std::string& background_mode) {
+    store_settings(mouse_mode, speed, background_mode);
     host.store.memory.writes = 0;
     start("/c");
   }
@@ -44,8 +44,8 @@ TEST_F(Dialog, OpensCentredFilledAndThenShown) {
   EXPECT_EQ(tail, expected);
 }
 
-struct ShadowCase {
-  const char* shadow_mode;
+struct BackgroundCase {
+  const char* background_mode;
   std::int16_t check2;
   bool option1;
   bool option2;
@@ -53,11 +53,12 @@ struct ShadowCase {
   const char* stored_by_ok;
 };
 
-class DialogByShadowMode : public Dialog, public ::testing::WithParamInterface<ShadowCase> {};
+class DialogByBackgroundMode : public Dialog,
+                               public ::testing::WithParamInterface<BackgroundCase> {};
 
-TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
-  const ShadowCase& c = GetParam();
-  open("0", "20", c.shadow_mode);
+TEST_P(DialogByBackgroundMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
+  const BackgroundCase& c = GetParam();
+  open("0", "20", c.background_mode);
   EXPECT_EQ(state().keep_desktop, c.check2);
   EXPECT_EQ(state().desktop_option, c.option1);
   EXPECT_EQ(state().wipe_out_option, c.option2);
@@ -65,17 +66,17 @@ TEST_P(DialogByShadowMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   EXPECT_EQ(state().wipe_out_option_enabled, c.enabled);
   expect_view_in_step();
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyShadowMode), c.stored_by_ok);
-  EXPECT_EQ(host.log.back(), "view.unload");
+  EXPECT_EQ(stored(kKeyBackgroundMode), c.stored_by_ok);
+  EXPECT_EQ(host.log.back(), "view.close");
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, DialogByShadowMode,
-                         ::testing::Values(ShadowCase{"0", 0, false, true, false, "0"},
-                                           ShadowCase{"1", 1, true, false, true, "1"},
-                                           ShadowCase{"2", 1, false, true, true, "2"},
-                                           ShadowCase{"5", 1, false, false, true, "5"}));
+INSTANTIATE_TEST_SUITE_P(Modes, DialogByBackgroundMode,
+                         ::testing::Values(BackgroundCase{"0", 0, false, true, false, "0"},
+                                           BackgroundCase{"1", 1, true, false, true, "1"},
+                                           BackgroundCase{"2", 1, false, true, true, "2"},
+                                           BackgroundCase{"5", 1, false, false, true, "5"}));
 
-TEST_F(Dialog, ModeZeroClearsCheck2WhichDisablesTheOptions) {
+TEST_F(Dialog, ModeZeroClearsTheKeepDesktopCheckWhichDisablesTheOptions) {
   open("0", "20", "0");
   const CallLog tail = host.since_last("view.show_option_value desktop_option 0");
   const CallLog expected{
@@ -90,7 +91,7 @@ TEST_F(Dialog, OtherModeStoresTheOptionChosen) {
   open("0", "20", "5");
   user_clicks_option(dialog, C::desktop_option);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyShadowMode), "1");
+  EXPECT_EQ(stored(kKeyBackgroundMode), "1");
 }
 
 TEST_F(Dialog, OkStoresWhatTheControlsShow) {
@@ -103,10 +104,10 @@ TEST_F(Dialog, OkStoresWhatTheControlsShow) {
   user_presses_button(dialog, C::ok_button);
   EXPECT_EQ(stored(kKeySpeed), "35");
   EXPECT_EQ(stored(kKeyMouseMode), "1");
-  EXPECT_EQ(stored(kKeyShadowMode), "2");
+  EXPECT_EQ(stored(kKeyBackgroundMode), "2");
   EXPECT_EQ(host.store.memory.writes, 3);
-  EXPECT_EQ(program.record.speed, 35);
-  EXPECT_TRUE(host.dialog_view.unloaded);
+  EXPECT_EQ(program.options.speed, 35);
+  EXPECT_TRUE(host.dialog_view.closed);
 }
 
 TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
@@ -116,10 +117,10 @@ TEST_F(Dialog, CancelWritesNothingAndKeepsTheSettings) {
   user_scrolls(dialog, ScrollMove::page_right);
   user_presses_button(dialog, C::cancel_button);
   EXPECT_EQ(host.store.memory.writes, 0);
-  EXPECT_EQ(program.record.mouse_mode, 1);
-  EXPECT_EQ(program.record.speed, 80);
-  EXPECT_EQ(program.record.shadow_mode, 1);
-  EXPECT_EQ(host.log.back(), "view.unload");
+  EXPECT_EQ(program.options.mouse_mode, 1);
+  EXPECT_EQ(program.options.speed, 80);
+  EXPECT_EQ(program.options.background_mode, 1);
+  EXPECT_EQ(host.log.back(), "view.close");
   // The dialog is gone: later events change nothing.
   host.log.clear();
   mascot_timer_ticked(dialog);
@@ -140,19 +141,19 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
     user_clicks_check(run.dialog, C::ignore_mouse_check);
     fresh.store.memory.fail_writes = true;
     user_presses_button(run.dialog, C::ok_button);
-    EXPECT_FALSE(fresh.dialog_view.unloaded);
+    EXPECT_FALSE(fresh.dialog_view.closed);
     ASSERT_EQ(fresh.dialog_view.save_failures.size(), 1u);
     const std::string& told = fresh.dialog_view.save_failures[0];
     EXPECT_NE(told.find("Mopeton/Option"), std::string::npos) << told;
     EXPECT_NE(told.find("could not be stored"), std::string::npos) << told;
-    EXPECT_EQ(run.program.record.speed, 80);
-    EXPECT_EQ(run.program.record.mouse_mode, 0);
+    EXPECT_EQ(run.program.options.speed, 80);
+    EXPECT_EQ(run.program.options.mouse_mode, 0);
     EXPECT_EQ(run.dialog.state.speed, 35);
     EXPECT_EQ(run.dialog.state.ignore_mouse, 1);
 
     fresh.store.memory.fail_writes = false;
     user_presses_button(run.dialog, then_ok ? C::ok_button : C::cancel_button);
-    EXPECT_TRUE(fresh.dialog_view.unloaded);
+    EXPECT_TRUE(fresh.dialog_view.closed);
     EXPECT_EQ(fresh.store.memory.value(kKeySpeed), then_ok ? "35" : "80");
     EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode),
               then_ok ? std::optional<std::string>("1") : std::nullopt);
@@ -167,15 +168,15 @@ TEST_F(Dialog, ACloseRequestIsACancel) {
   user_scrolls(dialog, ScrollMove::page_right);
   user_closes_dialog(dialog);
   EXPECT_EQ(host.store.memory.writes, 0);
-  EXPECT_EQ(program.record.mouse_mode, 1);
-  EXPECT_EQ(program.record.speed, 80);
-  EXPECT_TRUE(host.dialog_view.unloaded);
+  EXPECT_EQ(program.options.mouse_mode, 1);
+  EXPECT_EQ(program.options.speed, 80);
+  EXPECT_TRUE(host.dialog_view.closed);
   host.log.clear();
   user_closes_dialog(dialog);
   EXPECT_TRUE(host.log.empty());
 }
 
-TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
+TEST_F(Dialog, ClearingTheKeepDesktopCheckStoresZeroAndTickingItRestoresTheChoice) {
   open("0", "20", "1");
   user_clicks_check(dialog, C::keep_desktop_check);
   EXPECT_FALSE(state().desktop_option_enabled);
@@ -190,10 +191,10 @@ TEST_F(Dialog, ClearingCheck2StoresZeroAndTickingItRestoresTheChoice) {
   EXPECT_TRUE(state().desktop_option);
   user_clicks_check(dialog, C::keep_desktop_check);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyShadowMode), "0");
+  EXPECT_EQ(stored(kKeyBackgroundMode), "0");
 }
 
-TEST_F(Dialog, Check2ClickRunsOnlyWhenTheStateChanges) {
+TEST_F(Dialog, KeepDesktopCheckClickRunsOnlyWhenTheStateChanges) {
   open("0", "20", "1");
   host.log.clear();
   set_check_value(dialog, C::keep_desktop_check, 1);  // already ticked
@@ -283,7 +284,7 @@ TEST_F(Dialog, EveryOpeningStartsFromTheInitialValues) {
   EXPECT_TRUE(state().mascot_1_visible);
   EXPECT_TRUE(state().mascot_2_visible);
   EXPECT_EQ(state().keep_desktop, 0);
-  EXPECT_TRUE(state().loaded);
+  EXPECT_TRUE(state().open);
 }
 
 }  // namespace

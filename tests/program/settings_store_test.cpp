@@ -34,10 +34,10 @@ class RecordingStore final : public SettingsStore {
 
 TEST(LoadOptions, ReadsTheThreeKeysInOrderWithTheirDefaultsAndWritesNothing) {
   RecordingStore store;
-  SceneRecord m;
+  Options m;
   m.mouse_mode = 9;
   m.speed = 9;
-  m.shadow_mode = 9;
+  m.background_mode = 9;
   load_options(m, store);
   EXPECT_EQ(store.calls, (std::vector<std::string>{
                              "get Mopeton/Option/mouse mode default 0",
@@ -46,7 +46,7 @@ TEST(LoadOptions, ReadsTheThreeKeysInOrderWithTheirDefaultsAndWritesNothing) {
                          }));
   EXPECT_EQ(m.mouse_mode, 0);
   EXPECT_EQ(m.speed, 20);
-  EXPECT_EQ(m.shadow_mode, 0);
+  EXPECT_EQ(m.background_mode, 0);
 }
 
 TEST(LoadOptions, EachMissingKeyAloneTakesItsDefault) {
@@ -59,53 +59,53 @@ TEST(LoadOptions, EachMissingKeyAloneTakesItsDefault) {
     RecordingStore store;
     store.held = full;
     store.held.erase(missing);
-    SceneRecord m;
+    Options m;
     load_options(m, store);
     const auto want = [&](const char* key, std::int16_t stored) {
       return key == missing ? defaults.at(key) : stored;
     };
     EXPECT_EQ(m.mouse_mode, want("mouse mode", 1)) << missing;
     EXPECT_EQ(m.speed, want("tiko speed", 150)) << missing;
-    EXPECT_EQ(m.shadow_mode, want("kage mode", 2)) << missing;
+    EXPECT_EQ(m.background_mode, want("kage mode", 2)) << missing;
   }
 }
 
 TEST(LoadOptions, EmptyMemoryStoreGivesTheDefaults) {
   MemorySettingsStore store;
-  SceneRecord m;
+  Options m;
   load_options(m, store);
   EXPECT_EQ(m.mouse_mode, 0);
   EXPECT_EQ(m.speed, 20);
-  EXPECT_EQ(m.shadow_mode, 0);
+  EXPECT_EQ(m.background_mode, 0);
   EXPECT_EQ(store.writes, 0);
   EXPECT_TRUE(store.values.empty());
 }
 
 TEST(SaveOptions, WritesDecimalTextsInOrderAndTheyReadBack) {
   RecordingStore store;
-  SceneRecord m;
+  Options m;
   m.speed = 35;
   m.mouse_mode = 1;
-  m.shadow_mode = 2;
+  m.background_mode = 2;
   EXPECT_TRUE(save_options(m, store));
   EXPECT_EQ(store.calls, (std::vector<std::string>{
                              "save Mopeton/Option/mouse mode = 1",
                              "save Mopeton/Option/tiko speed = 35",
                              "save Mopeton/Option/kage mode = 2",
                          }));
-  SceneRecord back;
+  Options back;
   load_options(back, store);
   EXPECT_EQ(back.speed, 35);
   EXPECT_EQ(back.mouse_mode, 1);
-  EXPECT_EQ(back.shadow_mode, 2);
+  EXPECT_EQ(back.background_mode, 2);
 }
 
 TEST(SaveOptions, MemoryStoreHoldsTheTextsUnderTheirKeys) {
   MemorySettingsStore store;
-  SceneRecord m;
+  Options m;
   m.speed = 35;
   m.mouse_mode = 1;
-  m.shadow_mode = 2;
+  m.background_mode = 2;
   EXPECT_TRUE(save_options(m, store));
   EXPECT_EQ(store.value("tiko speed"), "35");
   EXPECT_EQ(store.value("mouse mode"), "1");
@@ -118,24 +118,24 @@ TEST(SaveOptions, ExtremeAndNegativeValuesRoundTrip) {
   for (std::int16_t v : {std::int16_t{-32768}, std::int16_t{-1}, std::int16_t{0}, std::int16_t{200},
                          std::int16_t{32767}}) {
     MemorySettingsStore store;
-    SceneRecord m;
+    Options m;
     m.speed = v;
     m.mouse_mode = v;
-    m.shadow_mode = v;
+    m.background_mode = v;
     ASSERT_TRUE(save_options(m, store));
     EXPECT_EQ(store.value("tiko speed"), std::to_string(v));
-    SceneRecord back;
+    Options back;
     load_options(back, store);
     EXPECT_EQ(back.speed, v);
     EXPECT_EQ(back.mouse_mode, v);
-    EXPECT_EQ(back.shadow_mode, v);
+    EXPECT_EQ(back.background_mode, v);
   }
 }
 
 TEST(SaveOptions, ReportsAFailedWrite) {
   MemorySettingsStore store;
   store.fail_writes = true;
-  EXPECT_FALSE(save_options(SceneRecord{}, store));
+  EXPECT_FALSE(save_options(Options{}, store));
 }
 
 struct TextCase {
@@ -184,7 +184,7 @@ TEST(LoadOptions, AStoredTextThatIsNoSixteenBitIntegerCountsAsAbsent) {
       RecordingStore store;
       store.held = {{"mouse mode", "1"}, {"tiko speed", "35"}, {"kage mode", "2"}};
       store.held[key] = c.text;
-      SceneRecord m;
+      Options m;
       ASSERT_NO_THROW(load_options(m, store)) << key << " = \"" << c.text << '"';
       const std::string k = key;
       const auto want = [&](const std::string& which, std::int16_t other, std::int16_t dflt) {
@@ -193,7 +193,7 @@ TEST(LoadOptions, AStoredTextThatIsNoSixteenBitIntegerCountsAsAbsent) {
       };
       EXPECT_EQ(m.mouse_mode, want("mouse mode", 1, 0)) << key << " = \"" << c.text << '"';
       EXPECT_EQ(m.speed, want("tiko speed", 35, 20)) << key << " = \"" << c.text << '"';
-      EXPECT_EQ(m.shadow_mode, want("kage mode", 2, 0)) << key << " = \"" << c.text << '"';
+      EXPECT_EQ(m.background_mode, want("kage mode", 2, 0)) << key << " = \"" << c.text << '"';
     }
   }
 }

@@ -53,10 +53,10 @@ std::string run_show(const ScreenCase& screen_case, std::int16_t mode, RandomSou
   SceneRecord m;
   m.scr_w = narrow16(screen_case.w);
   m.scr_h = narrow16(screen_case.h);
-  m.shadow_mode = mode;
   PatternScreen screen;
   NullSink sink;
   Show show(m, sheets, random, screen, sink);
+  show.background_mode = mode;
   if (screen_case.drawn) show.size_buffers();
   for (int tick = 0; tick < screen_case.ticks; ++tick) {
     try {

@@ -24,11 +24,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProbe = NAGIROO_SETTINGS_PROBE;
-const std::string kDefaults = "mouse_mode=0 speed=20 shadow_mode=0 timer=20\n";
+const std::string kDefaults = "mouse_mode=0 speed=20 background_mode=0 timer=20\n";
 const std::string kOldFile = "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n";
-const std::string kOldValues = "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n";
+const std::string kOldValues = "mouse_mode=1 speed=35 background_mode=2 timer=35\n";
 // What save_command stores.
-const std::string kNewValues = "mouse_mode=0 speed=150 shadow_mode=1 timer=150\n";
+const std::string kNewValues = "mouse_mode=0 speed=150 background_mode=1 timer=150\n";
 
 fs::path app_folder(const Scratch& home) {
   return home.path() / "Mopeton";
@@ -108,11 +108,11 @@ std::vector<LoadCase> load_cases() {
       {"crlf_lines", file("[Option]\r\nmouse mode=1\r\ntiko speed=35\r\nkage mode=2\r\n"),
        kOldValues},
       {"only_some_keys", file("[Option]\ntiko speed=50\n"),
-       "mouse_mode=0 speed=50 shadow_mode=0 timer=50\n"},
+       "mouse_mode=0 speed=50 background_mode=0 timer=50\n"},
       {"truncated_in_a_key", file("[Option]\nmouse mode=1\ntiko sp"),
-       "mouse_mode=1 speed=20 shadow_mode=0 timer=20\n"},
+       "mouse_mode=1 speed=20 background_mode=0 timer=20\n"},
       {"truncated_in_a_value", file("[Option]\nkage mode=2\ntiko speed=3"),
-       "mouse_mode=0 speed=3 shadow_mode=2 timer=3\n"},
+       "mouse_mode=0 speed=3 background_mode=2 timer=3\n"},
       {"truncated_in_the_header", file("[Opt"), kDefaults},
       {"garbage_bytes", file(std::string("\x89\x00\xff[Option\x00]\nmouse mode=\x01\n\xfe", 22)),
        kDefaults},
@@ -123,17 +123,17 @@ std::vector<LoadCase> load_cases() {
       {"beyond_16_bits", file("[Option]\nmouse mode=65536\ntiko speed=99999\nkage mode=-32769\n"),
        kDefaults},
       {"speed_zero_keeps_the_timer_going", file("[Option]\ntiko speed=0\n"),
-       "mouse_mode=0 speed=0 shadow_mode=0 timer=20\n"},
+       "mouse_mode=0 speed=0 background_mode=0 timer=20\n"},
       {"speed_negative_keeps_the_timer_going", file("[Option]\ntiko speed=-5\n"),
-       "mouse_mode=0 speed=-5 shadow_mode=0 timer=20\n"},
+       "mouse_mode=0 speed=-5 background_mode=0 timer=20\n"},
       {"outside_the_dialog_range_kept",
        file("[Option]\nmouse mode=7\ntiko speed=5000\nkage mode=-1\n"),
-       "mouse_mode=7 speed=5000 shadow_mode=-1 timer=5000\n"},
+       "mouse_mode=7 speed=5000 background_mode=-1 timer=5000\n"},
       {"huge_file",
        [](const Scratch& home) {
          write_file(settings_path(home), std::string(8 << 20, 'x') + "\n[Option]\ntiko speed=44\n");
        },
-       "mouse_mode=0 speed=44 shadow_mode=0 timer=44\n"},
+       "mouse_mode=0 speed=44 background_mode=0 timer=44\n"},
       {"file_is_a_folder", [](const Scratch& home) { fs::create_directories(settings_path(home)); },
        kDefaults},
       {"folder_is_a_file", [](const Scratch& home) { write_file(app_folder(home), kOldFile); },
@@ -380,8 +380,8 @@ TEST(SettingsKilledSave, RandomKillsNeverLeaveAnEmptyOrMixedFile) {
   std::size_t most_leftovers = 0;
   Scratch home;
   write_file(settings_path(home), kOldFile);
-  const std::string set_a = "mouse_mode=0 speed=150 shadow_mode=1 timer=150\n";
-  const std::string set_b = "mouse_mode=1 speed=35 shadow_mode=2 timer=35\n";
+  const std::string set_a = "mouse_mode=0 speed=150 background_mode=1 timer=150\n";
+  const std::string set_b = "mouse_mode=1 speed=35 background_mode=2 timer=35\n";
   for (int round = 0; round < 150; ++round) {
     // Alternate between two sets so every round has something to change.
     const bool even = round % 2 == 0;

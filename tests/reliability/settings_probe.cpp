@@ -1,7 +1,7 @@
 // Loads or saves the three settings through the Linux settings store, as the program does, so
 // that tests can run it under faults (a broken file, no permission, a full disk, a kill).
 //   nagiroo_settings_probe [--as-nobody] DIR load
-//       prints "mouse_mode=M speed=S shadow_mode=K timer=T"; exit 0
+//       prints "mouse_mode=M speed=S background_mode=K timer=T"; exit 0
 //   nagiroo_settings_probe [--as-nobody] DIR save M S K
 //       exit 0 when all three were stored; 1 when the store refused, with
 //       "not saved: PLACE: REASON" on standard output
@@ -14,7 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/scene_record.h"
 #include "platform/linux/ini_settings_store.h"
 #include "program/settings_store.h"
 #include "saver/saver.h"
@@ -50,17 +49,17 @@ int main(int argc, char** argv) {
   if (argc - i < 2) return usage();
   nagiroo::linux_entry::IniSettingsStore store{std::string(argv[i])};
   const std::string_view action = argv[i + 1];
-  nagiroo::SceneRecord m;
+  nagiroo::Options m;
   if (action == "load" && argc - i == 2) {
     nagiroo::load_options(m, store);
-    std::printf("mouse_mode=%d speed=%d shadow_mode=%d timer=%d\n", m.mouse_mode, m.speed,
-                m.shadow_mode, nagiroo::timer_interval_for(m.speed));
+    std::printf("mouse_mode=%d speed=%d background_mode=%d timer=%d\n", m.mouse_mode, m.speed,
+                m.background_mode, nagiroo::timer_interval_for(m.speed));
     return 0;
   }
   if (action == "save" && argc - i == 5) {
     m.mouse_mode = number(argv[i + 2]);
     m.speed = number(argv[i + 3]);
-    m.shadow_mode = number(argv[i + 4]);
+    m.background_mode = number(argv[i + 4]);
     const nagiroo::SaveResult result = nagiroo::save_options(m, store);
     if (result) return 0;
     std::printf("not saved: %s: %s\n", result.place.c_str(), result.reason.c_str());

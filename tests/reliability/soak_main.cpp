@@ -114,11 +114,10 @@ int run_soak(const SoakOptions& options) {
   SceneRecord m;
   m.scr_w = narrow16(options.width);
   m.scr_h = narrow16(options.height);
-  m.shadow_mode = options.mode;
-  m.saver_on = true;
   PatternScreen screen;
   CheckingSink sink;
   Show show(m, sheets, *random, screen, sink);
+  show.background_mode = options.mode;
   show.pipeline = options.pipeline;
   show.size_buffers();
 

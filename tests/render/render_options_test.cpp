@@ -26,7 +26,7 @@ TEST(RenderOptions, DefaultsNeedOnlyAnOutput) {
   const RenderOptions o = parse("--trace");
   EXPECT_EQ(o.width, 640);
   EXPECT_EQ(o.height, 480);
-  EXPECT_EQ(o.shadow_mode, 0);
+  EXPECT_EQ(o.background_mode, 0);
   EXPECT_EQ(o.ticks, 500u);
   EXPECT_EQ(o.seed, 1u);
   EXPECT_EQ(o.speed_ms, 20);
@@ -55,7 +55,7 @@ TEST(RenderOptions, GoodLines) {
     const RenderOptions o = parse(c.line);
     EXPECT_EQ(o.width, c.width);
     EXPECT_EQ(o.height, c.height);
-    EXPECT_EQ(o.shadow_mode, c.mode);
+    EXPECT_EQ(o.background_mode, c.mode);
     EXPECT_EQ(o.ticks, c.ticks);
     EXPECT_EQ(o.seed, c.seed);
     EXPECT_EQ(o.speed_ms, c.speed);

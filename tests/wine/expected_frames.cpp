@@ -34,18 +34,17 @@ class NoWindow final : public FrameSink {
 
 }  // namespace
 
-void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int count,
+void for_each_show_frame(std::int16_t background_mode, const Surface& desktop, int count,
                          const std::function<bool(int, const Surface&)>& each) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   SceneRecord m;
-  m.saver_on = true;
   m.scr_w = static_cast<std::int16_t>(desktop.width());
   m.scr_h = static_cast<std::int16_t>(desktop.height());
-  m.shadow_mode = shadow_mode;
   SeededRandom random(1);
   DesktopCopy screen(desktop);
   FrameRecorder window;
   Show show(m, sheets, random, screen, window);
+  show.background_mode = background_mode;
   show.pipeline = Pipeline::full;
   show.size_buffers();
   start_show(show);
@@ -57,16 +56,15 @@ void for_each_show_frame(std::int16_t shadow_mode, const Surface& desktop, int c
   }
 }
 
-Surface first_show_frame(std::int16_t shadow_mode, const Surface& desktop, int width, int height,
-                         int scale) {
+Surface first_show_frame(std::int16_t background_mode, const Surface& desktop, int width,
+                         int height, int scale) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   SceneRecord m;
-  m.saver_on = true;
-  m.shadow_mode = shadow_mode;
   SeededRandom random(1);
   DesktopCopy screen(desktop);
   FrameRecorder window;
   Show show(m, sheets, random, screen, window);
+  show.background_mode = background_mode;
   show.size_screen(width, height, scale);
   start_show(show);
   return window.last;
@@ -76,7 +74,6 @@ std::map<std::uint64_t, int> show_frame_ticks(int width, int height, std::uint64
                                               int to) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   SceneRecord m;
-  m.saver_on = true;
   SeededRandom random(seed);
   const Surface no_desktop;
   DesktopCopy screen(no_desktop);
@@ -96,10 +93,11 @@ std::map<std::uint64_t, int> show_frame_ticks(int width, int height, std::uint64
   return ticks;
 }
 
-Surface expected_preview(std::int16_t shadow_mode, const Surface& desktop, int width, int height) {
+Surface expected_preview(std::int16_t background_mode, const Surface& desktop, int width,
+                         int height) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   DesktopCopy screen(desktop);
-  return compose_preview(shadow_mode, width, height, sheets, screen);
+  return compose_preview(background_mode, width, height, sheets, screen);
 }
 
 std::uint64_t pixel_hash(const Surface& picture) {

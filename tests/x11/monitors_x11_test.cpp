@@ -100,7 +100,6 @@ std::unordered_map<std::uint64_t, int> frame_fingerprints(int width, int height,
                                                           int from, int to) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   SceneRecord m;
-  m.saver_on = true;
   SeededRandom random(seed);
   const Surface no_desktop;
   PictureScreen screen(no_desktop);
@@ -289,9 +288,9 @@ TEST_F(RandrMonitors, ThePrimaryComesFirstWhereverItLies) {
   }
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_until([&] { return saver_windows(display()).size() == 2; }));
-  const auto form1 = saver_window_at(display(), 640, 0, 800, 600);
-  ASSERT_TRUE(form1);
-  EXPECT_EQ(form1->title, "SAVER Screen");
+  const auto primary_window = saver_window_at(display(), 640, 0, 800, 600);
+  ASSERT_TRUE(primary_window);
+  EXPECT_EQ(primary_window->title, "SAVER Screen");
   EXPECT_TRUE(saver_window_at(display(), 0, 0, 640, 480));
   EXPECT_TRUE(screen_shows(expected[0], 640, 0));
   EXPECT_TRUE(screen_shows(expected[1], 0, 0));
@@ -316,8 +315,8 @@ TEST_F(RandrMonitors, MonitorsThatComeGoOrChangeAreCoveredOrDroppedWithinASecond
   write_settings(config_home(), options(1, kFrozen, 0));
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_until([&] { return saver_windows(display()).size() == 2; }));
-  const auto form1 = saver_window_at(display(), 0, 0, 640, 480);
-  ASSERT_TRUE(form1);
+  const auto primary_window = saver_window_at(display(), 0, 0, 640, 480);
+  ASSERT_TRUE(primary_window);
 
   delete_monitor("B");
   EXPECT_TRUE(wait_until([&] { return saver_windows(display()).size() == 1; }, 1000ms))
@@ -340,7 +339,8 @@ TEST_F(RandrMonitors, MonitorsThatComeGoOrChangeAreCoveredOrDroppedWithinASecond
   EXPECT_EQ(saver_windows(display()).size(), 2u);
   const auto resized = saver_window_at(display(), 0, 0, 600, 400);
   ASSERT_TRUE(resized);
-  EXPECT_EQ(resized->id, form1->id) << "Form1 stays the one window with the title";
+  EXPECT_EQ(resized->id, primary_window->id)
+      << "the saver window stays the one window with the title";
   EXPECT_TRUE(screen_shows(first_rendered_frame({"--size", "600x400", "--mode", "0"}), 0, 0));
   EXPECT_TRUE(saver->running());
 

@@ -48,7 +48,7 @@ HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const S
   };
   store(kKeyMouseMode, settings.mouse_mode);
   store(kKeySpeed, settings.speed);
-  store(kKeyShadowMode, settings.shadow_mode);
+  store(kKeyBackgroundMode, settings.background_mode);
 }
 
 void HeadlessHost::tick(Program& program) {

@@ -56,7 +56,7 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   struct Settings {
     std::int16_t mouse_mode = kDefaultMouseMode;
     std::int16_t speed = kDefaultSpeed;
-    std::int16_t shadow_mode = kDefaultShadowMode;
+    std::int16_t background_mode = kDefaultBackgroundMode;
   };
 
   HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,

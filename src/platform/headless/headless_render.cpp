@@ -197,7 +197,7 @@ class FrameFolder {
 HeadlessHost::Settings settings_for(const RenderOptions& options) {
   HeadlessHost::Settings settings;
   settings.speed = narrow16(options.speed_ms);
-  settings.shadow_mode = options.shadow_mode;
+  settings.background_mode = options.background_mode;
   return settings;
 }
 
@@ -234,7 +234,7 @@ void write_preview(const RenderOptions& options, const SpriteSheets& sheets, con
 void run_ticks(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
                RenderStreams& streams, std::optional<OutputFile>& gif_file,
                std::optional<FrameFolder>& frame_folder, HeadlessHost& host, Program& program) {
-  if (host.ended() || !program.record.saver_on) {
+  if (host.ended() || !program.saver_on) {
     throw RenderFailure("the saver did not start on the virtual screen");
   }
 
@@ -245,7 +245,7 @@ void run_ticks(const RenderOptions& options, const SpriteSheets& sheets, const S
       if (!sheet.empty()) kept.push_back(&sheet);
     }
     std::vector<const Surface*> reduced;
-    if (options.shadow_mode != 0) reduced.push_back(&desktop);
+    if (options.background_mode != 0) reduced.push_back(&desktop);
     gif.emplace(gif_file->stream(), gif_file->path().string(), options.width, options.height,
                 GifPalette(kept, reduced), gif_delay_centiseconds(host.tick_interval()));
   }
@@ -363,7 +363,7 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
     }
     size_text = std::to_string(options.width) + "x" + std::to_string(options.height);
     refuse_outputs_onto_the_desktop(options);
-    const bool needs_desktop = options.desktop_file || options.shadow_mode != 0;
+    const bool needs_desktop = options.desktop_file || options.background_mode != 0;
     const Surface desktop =
         !needs_desktop    ? Surface()
         : options.preview ? desktop_picture(options, std::max(options.width, kPreviewScreenWidth),

@@ -79,7 +79,7 @@ RenderOptions parse_render_options(std::span<const std::string_view> args) {
     if (name == "--size") {
       parse_size(value(), options);
     } else if (name == "--mode") {
-      options.shadow_mode = parse_number<std::int16_t>("--mode", value(), 0, 2);
+      options.background_mode = parse_number<std::int16_t>("--mode", value(), 0, 2);
     } else if (name == "--ticks") {
       options.ticks = parse_number<std::uint32_t>("--ticks", value(), 0, 100'000'000);
       animation_option = true;

@@ -17,7 +17,7 @@ inline constexpr int kMaxScreenSide = 16384;
 struct RenderOptions {
   int width = 640;
   int height = 480;
-  std::int16_t shadow_mode = 0;
+  std::int16_t background_mode = 0;
   std::uint32_t ticks = 500;  // ticks after the first frame: frames 0 to ticks are rendered
   std::uint64_t seed = 1;
   int speed_ms = 20;

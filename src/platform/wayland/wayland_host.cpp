@@ -396,12 +396,12 @@ void WaylandHost::output_removed(Output& output) {
 
 // Keys and clicks reach the program from the loop, after the dispatch: the program never runs
 // inside libwayland's dispatch, so nothing it throws crosses libwayland's C frames.
-void WaylandHost::key_pressed(std::uint32_t key) {
-  pending_input_.push_back(static_cast<std::int16_t>(key & 0x7FFF));
+void WaylandHost::key_pressed(std::uint32_t /*key*/) {
+  pending_input_.push_back(PendingInput::key);
 }
 
 void WaylandHost::button_clicked(std::uint32_t /*button*/) {
-  pending_input_.push_back(std::nullopt);
+  pending_input_.push_back(PendingInput::click);
 }
 
 bool WaylandHost::wait_until_drawable() {
@@ -433,13 +433,13 @@ bool WaylandHost::wait_until_drawable() {
 }
 
 void WaylandHost::serve_input() {
-  std::vector<std::optional<std::int16_t>> input;
+  std::vector<PendingInput> input;
   input.swap(pending_input_);
-  for (const std::optional<std::int16_t>& key : input) {
+  for (const PendingInput each : input) {
     if (program_ == nullptr || finished()) return;
     wait_until_drawable();  // a key or a click ends the run: it goes ahead in any case
-    if (key) {
-      saver_key_pressed(*program_, *key, 0);
+    if (each == PendingInput::key) {
+      saver_key_pressed(*program_);
     } else {
       saver_clicked(*program_);
     }

@@ -186,7 +186,8 @@ class WaylandHost final : public Host,
   std::map<std::uint32_t, std::unique_ptr<OutputWindow>> windows_;  // by output global
   bool saver_window_created_ = false;
   bool shown_ = false;
-  std::vector<std::optional<std::int16_t>> pending_input_;  // a key's code, or a click
+  enum class PendingInput { key, click };
+  std::vector<PendingInput> pending_input_;  // for serve_input, in order
   bool monitors_changed_ = false;  // an output came, went or changed since the program heard
   bool pointer_hidden_ = false;
   double pointer_x_ = 0;  // where the pointer would be: Wayland tells no client the real place

@@ -129,7 +129,7 @@ LRESULT CALLBACK Win32MonitorWindow::window_proc(HWND window, UINT message, WPAR
 LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // A click or key goes to the saver last: nothing of this object is touched after it.
   if (input_.take_click(host_, window, message)) return 0;
-  if (SaverInput::take_key(host_, message, wparam)) return 0;
+  if (SaverInput::take_key(host_, message)) return 0;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;

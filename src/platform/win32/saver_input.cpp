@@ -22,14 +22,6 @@ UINT button_bit(UINT message) {
   }
 }
 
-std::int16_t shift_state() {
-  std::int16_t shift = 0;
-  if (GetKeyState(VK_SHIFT) < 0) shift |= 1;
-  if (GetKeyState(VK_CONTROL) < 0) shift |= 2;
-  if (GetKeyState(VK_MENU) < 0) shift |= 4;
-  return shift;
-}
-
 }  // namespace
 
 bool SaverInput::take_click(Win32Host& host, HWND window, UINT message) {
@@ -54,15 +46,12 @@ bool SaverInput::take_click(Win32Host& host, HWND window, UINT message) {
   }
 }
 
-bool SaverInput::take_key(Win32Host& host, UINT message, WPARAM wparam) {
+bool SaverInput::take_key(Win32Host& host, UINT message) {
   switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-      const auto key = static_cast<std::int16_t>(wparam & 0xFFFF);
-      const std::int16_t shift = shift_state();
-      host.deliver([key, shift](Program& p) { saver_key_pressed(p, key, shift); });
+    case WM_SYSKEYDOWN:
+      host.deliver([](Program& p) { saver_key_pressed(p); });
       return true;
-    }
     case WM_SYSCHAR:
     case WM_SYSKEYUP:
       return true;

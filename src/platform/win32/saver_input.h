@@ -17,7 +17,7 @@ class SaverInput {
   bool take_click(Win32Host& host, HWND window, UINT message);
   // Serves the key messages; true when `message` was one of them. A key press goes to
   // saver_key_pressed through `host`, last.
-  static bool take_key(Win32Host& host, UINT message, WPARAM wparam);
+  static bool take_key(Win32Host& host, UINT message);
 
  private:
   UINT pressed_buttons_ = 0;

@@ -81,7 +81,7 @@ Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog
 }
 
 Win32SettingsDialog::~Win32SettingsDialog() {
-  unload();
+  close();
   for (HFONT font : fonts_) {
     if (font != nullptr) DeleteObject(font);
   }
@@ -308,7 +308,7 @@ void Win32SettingsDialog::tell_save_failed(const std::string& message) {
               MB_OK | MB_ICONWARNING);
 }
 
-void Win32SettingsDialog::unload() {
+void Win32SettingsDialog::close() {
   if (window_ == nullptr) return;
   HWND window = window_;
   window_ = nullptr;

@@ -20,7 +20,7 @@ class Win32SettingsDialog final : public SettingsDialogView {
   Win32SettingsDialog& operator=(const Win32SettingsDialog&) = delete;
   ~Win32SettingsDialog() override;
 
-  bool loaded() const { return window_ != nullptr; }
+  bool is_open() const { return window_ != nullptr; }
   // Keyboard handling of the dialog (the focus order by tab index, Enter on a button). True
   // when the message was used up.
   bool translate(const MSG& message);
@@ -33,7 +33,7 @@ class Win32SettingsDialog final : public SettingsDialogView {
   void set_enabled(DialogControl control, bool enabled) override;
   void set_visible(DialogControl control, bool visible) override;
   void show_modeless() override;
-  void unload() override;
+  void close() override;
   void tell_save_failed(const std::string& message) override;
 
  private:

@@ -82,7 +82,7 @@ void Win32Host::register_classes() {
 
 int Win32Host::serve_events() {
   MSG message;
-  while (!ending_ && !program_ended() && any_form_loaded()) {
+  while (!ending_ && !program_ended() && any_window_open()) {
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
     if (dialog_ != nullptr && dialog_->translate(message)) continue;
@@ -105,15 +105,15 @@ bool Win32Host::program_ended() const {
   return program_ != nullptr && program_->ended;
 }
 
-bool Win32Host::any_form_loaded() const {
-  const bool saver_window_loaded = saver_window_ != nullptr && IsWindow(saver_window_);
-  const bool dialog_loaded = dialog_ != nullptr && dialog_->loaded();
-  return saver_window_loaded || dialog_loaded;
+bool Win32Host::any_window_open() const {
+  const bool saver_window_open = saver_window_ != nullptr && IsWindow(saver_window_);
+  const bool dialog_open = dialog_ != nullptr && dialog_->is_open();
+  return saver_window_open || dialog_open;
 }
 
 void Win32Host::check_end() {
   if (ending_) return;
-  if (program_ended() || !any_form_loaded()) finish(exit_code_);
+  if (program_ended() || !any_window_open()) finish(exit_code_);
 }
 
 void Win32Host::fail(const char* what) {
@@ -223,7 +223,7 @@ void Win32Host::serve_pending_events() {
 }
 
 void Win32Host::end_program() {
-  if (dialog_ != nullptr) dialog_->unload();
+  if (dialog_ != nullptr) dialog_->close();
   if (saver_window_ != nullptr && IsWindow(saver_window_)) {
     destroying_saver_window_ = true;
     DestroyWindow(saver_window_);
@@ -419,7 +419,7 @@ bool Win32Host::verify_password() {
 }
 
 SettingsDialogView& Win32Host::create_settings_dialog(SettingsDialog& dialog) {
-  if (dialog_ == nullptr || !dialog_->loaded()) {
+  if (dialog_ == nullptr || !dialog_->is_open()) {
     dialog_.reset();
     dialog_ = std::make_unique<Win32SettingsDialog>(*this, dialog);
   }
@@ -520,7 +520,7 @@ LRESULT CALLBACK Win32Host::focus_holder_proc(HWND window, UINT message, WPARAM 
                                               LPARAM lparam) {
   auto* host = window_owner<Win32Host>(window, message, lparam);
   if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
-  if (host != nullptr && SaverInput::take_key(*host, message, wparam)) return 0;
+  if (host != nullptr && SaverInput::take_key(*host, message)) return 0;
   return DefWindowProcW(window, message, wparam, lparam);
 }
 

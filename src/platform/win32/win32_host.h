@@ -121,7 +121,7 @@ class Win32Host final : public Host,
   void repaint_saver_window(const RECT* area);
   HCURSOR current_saver_cursor() const;
   bool program_ended() const;
-  bool any_form_loaded() const;
+  bool any_window_open() const;
   void check_end();
   void fail(const char* what);
   void finish(int exit_code);

@@ -54,12 +54,12 @@ Rect box_of(const ControlSpec& design) {
 
 template <typename Call>
 void FltkDialogView::deliver(Call&& call) {
-  if (!loaded_ || dialog_.program.ended) return;
+  if (!open_ || dialog_.program.ended) return;
   try {
     call();
   } catch (const std::exception& error) {
     failure_ = error.what();
-    unload();
+    close();
   }
 }
 
@@ -69,7 +69,7 @@ FltkDialogView::FltkDialogView(SettingsDialog& dialog, Display* display) : dialo
   Fl::visible_focus(1);
   frame_ = frame_extents(display);
   build();
-  loaded_ = true;
+  open_ = true;
   Fl::add_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, this);
 }
 
@@ -80,7 +80,7 @@ FltkDialogView::~FltkDialogView() {
 
 void FltkDialogView::tick(void* data) {
   auto* view = static_cast<FltkDialogView*>(data);
-  if (!view->loaded_) return;
+  if (!view->open_) return;
   Fl::repeat_timeout(kDialogTimerInterval / 1000.0, &FltkDialogView::tick, data);
   view->deliver([view] { mascot_timer_ticked(view->dialog_); });
 }
@@ -338,9 +338,9 @@ void FltkDialogView::tell_save_failed(const std::string& message) {
   fl_alert("%s", message.c_str());
 }
 
-void FltkDialogView::unload() {
-  if (!loaded_) return;
-  loaded_ = false;
+void FltkDialogView::close() {
+  if (!open_) return;
+  open_ = false;
   Fl::remove_timeout(&FltkDialogView::tick, this);
   window_->hide();
   Fl::flush();

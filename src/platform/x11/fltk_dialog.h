@@ -23,7 +23,7 @@ class FltkDialogView final : public SettingsDialogView {
   FltkDialogView(SettingsDialog& dialog, Display* display);
   ~FltkDialogView() override;
 
-  bool loaded() const { return loaded_; }
+  bool is_open() const { return open_; }
   // Waits for and serves the next events of the dialog.
   void wait();
 
@@ -35,7 +35,7 @@ class FltkDialogView final : public SettingsDialogView {
   void set_enabled(DialogControl control, bool enabled) override;
   void set_visible(DialogControl control, bool visible) override;
   void show_modeless() override;
-  void unload() override;
+  void close() override;
   void tell_save_failed(const std::string& message) override;
 
   // Calls into the program from a widget; an error ends the dialog and is reported by wait().
@@ -59,7 +59,7 @@ class FltkDialogView final : public SettingsDialogView {
   std::vector<std::unique_ptr<Fl_RGB_Image>> pictures_;
   std::vector<std::vector<unsigned char>> picture_pixels_;
   FrameExtents frame_;
-  bool loaded_ = false;
+  bool open_ = false;
   std::string failure_;
 };
 

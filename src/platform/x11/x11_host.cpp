@@ -486,10 +486,7 @@ void X11Host::handle_event(XEvent& event) {
         if (own_window_ != nullptr && (key == XK_q || key == XK_Escape)) ended_ = true;
         break;
       }
-      const auto key_code = static_cast<std::int16_t>(event.xkey.keycode);
-      const auto shift =
-          static_cast<std::int16_t>(event.xkey.state & (ShiftMask | ControlMask | Mod1Mask));
-      saver_key_pressed(*program_, key_code, shift);
+      saver_key_pressed(*program_);
       break;
     }
     case ButtonRelease:
@@ -551,7 +548,7 @@ void X11Host::hear_of_monitor_changes() {
 }
 
 int X11Host::serve_events() {
-  if (dialog_ && dialog_->loaded()) return run_dialog();
+  if (dialog_ && dialog_->is_open()) return run_dialog();
   if (saver_window_ != None && !finished()) return run_saver_window();
   return exit_code_.value_or(0);
 }
@@ -572,7 +569,7 @@ int X11Host::run_saver_window() {
 }
 
 int X11Host::run_dialog() {
-  while (dialog_->loaded() && !finished()) dialog_->wait();
+  while (dialog_->is_open() && !finished()) dialog_->wait();
   return exit_code_.value_or(0);
 }
 
