@@ -14,9 +14,12 @@
 #include "platform/linux/settings_override_store.h"
 #include "platform/posix/event_loop.h"
 #include "platform/x11/desktop_picture.h"
+#include "platform/x11/hosted_window.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/monitor_layout.h"
+#include "platform/x11/monitor_windows.h"
 #include "platform/x11/own_window.h"
+#include "platform/x11/saver_window_image.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x_events.h"
@@ -31,74 +34,6 @@ struct Program;
 namespace nagiroo::x11 {
 
 class FltkDialogView;
-
-// The saver window's persistent image, reachable before the window exists: the program holds on to
-// it from its construction on.
-class SaverWindowImage final : public FrameSink {
- public:
-  explicit SaverWindowImage(Display* display) : display_(display) {}
-  void attach(Window window) { window_ = window; }
-  Surface frame_surface(int width, int height) override;
-  void present(const Surface& frame, const Rect& changed) override;
-  // After an Expose, `event_serial` is the event's serial (see WindowImage::repaint).
-  void repaint(const Rect& area, unsigned long event_serial = WindowImage::kNoEvent);
-  // Whether the window is mapped (see WindowImage::set_mapped).
-  void set_mapped(bool mapped);
-  void drop() { image_.reset(); }
-
- private:
-  // The image, made again when the size changes.
-  WindowImage& image_of_size(int width, int height);
-
-  Display* display_;
-  Window window_ = None;
-  bool mapped_ = false;
-  std::unique_ptr<WindowImage> image_;
-};
-
-class X11Host;
-
-// The window over a monitor other than the primary: override-redirect like the saver window,
-// untitled, showing no pointer. Its keys and clicks reach the host's event handling.
-class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
- public:
-  X11MonitorWindow(X11Host& host, Display* display, const Rect& area, Cursor cursor);
-  ~X11MonitorWindow() override;
-  X11MonitorWindow(const X11MonitorWindow&) = delete;
-  X11MonitorWindow& operator=(const X11MonitorWindow&) = delete;
-
-  void show_on_top() override;
-  ScreenCapture& screen() override { return *this; }
-  FrameSink& image() override { return image_; }
-  Window window() const { return window_; }
-  void repaint(const Rect& area, unsigned long event_serial) { image_.repaint(area, event_serial); }
-
- private:
-  // The backdrop goes straight into a shared-memory image of the monitor's size.
-  Surface capture_surface(int width, int height) override {
-    return capture_.capture_surface(width, height);
-  }
-  void capture_screen(Surface& into) override;
-
-  X11Host& host_;
-  Display* display_;
-  Rect area_;
-  Window window_ = None;
-  RootCapture capture_;
-  SaverWindowImage image_;
-};
-
-// The window named by $XSCREENSAVER_WINDOW (decimal or 0x-hex), if it names one.
-std::optional<Window> xscreensaver_window(Display* display);
-
-// Where a hack's run animates instead of on a screen of its own: a window of someone else
-// (XScreenSaver's, or the one -window-id names) or the one -window made. The owner of the
-// window decides when the show ends: input inside it never does, except q and Escape in a
-// window of its own.
-struct AnimationWindow {
-  Window window = None;  // None: XScreenSaver's, when $XSCREENSAVER_WINDOW names one and /s runs
-  const OwnWindow* own = nullptr;  // the window -window made, when it is that one
-};
 
 class X11Host final : public Host, public SettingsDialogHost, public FrontEndEvents {
  public:
