@@ -1,7 +1,5 @@
 #include "platform/win32/win32_host.h"
 
-#include <windowsx.h>
-
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "platform/win32/password_services.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/saver_input.h"
+#include "platform/win32/saver_window_timers.h"
 #include "platform/win32/settings_dialog_view.h"
 #include "platform/win32/text.h"
 #include "program/program.h"
@@ -20,11 +19,6 @@ namespace {
 
 constexpr wchar_t kSaverWindowClass[] = L"NagirooSaverWindow";
 constexpr wchar_t kFocusHolderClass[] = L"NagirooFocusHolder";
-constexpr UINT_PTR kTickTimer = 1;
-constexpr UINT_PTR kHostWatchTimer = 2;  // preview: notices the host window going away
-constexpr UINT kHostWatchInterval = 250;
-constexpr UINT_PTR kMonitorWatchTimer = 3;  // full screen: monitors that come, go or change
-constexpr UINT kMonitorWatchInterval = 500;
 
 HWND to_hwnd(std::int32_t handle) {
   return reinterpret_cast<HWND>(static_cast<INT_PTR>(handle));
@@ -233,35 +227,6 @@ void Win32Host::end_program() {
 
 // --- The cursor and the caret ---
 
-void Win32Host::confine_cursor(const Rect& rect) {
-  confinement_ = gdi_rect(rect);
-  confined_ = true;
-  confinement_in_doubt_ = true;
-  ClipCursor(&confinement_);
-}
-
-void Win32Host::release_cursor() {
-  confined_ = false;
-  confinement_in_doubt_ = false;
-  ClipCursor(nullptr);
-}
-
-// The confinement lasts until it is released. Some systems (Wine among them) drop it when
-// the foreground window changes, as when the saver window comes up; it is put back then. A
-// look costs a call into the window system, so each tick looks only while the activation is
-// elsewhere or something may have undone it since the last look.
-void Win32Host::keep_confinement() {
-  if (confined_ && (confinement_in_doubt_ || !active_)) check_confinement();
-}
-
-void Win32Host::check_confinement() {
-  if (!confined_) return;
-  confinement_in_doubt_ = false;
-  RECT now{};
-  GetClipCursor(&now);
-  if (!EqualRect(&now, &confinement_)) ClipCursor(&confinement_);
-}
-
 void Win32Host::set_cursor_position(std::int32_t x, std::int32_t y) {
   SetCursorPos(x, y);
 }
@@ -424,104 +389,6 @@ SettingsDialogView& Win32Host::create_settings_dialog(SettingsDialog& dialog) {
     dialog_ = std::make_unique<Win32SettingsDialog>(*this, dialog);
   }
   return *dialog_;
-}
-
-// --- The saver window's messages ---
-
-LRESULT CALLBACK Win32Host::saver_window_proc(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) {
-  auto* host = window_owner<Win32Host>(window, message, lparam);
-  if (host == nullptr) return DefWindowProcW(window, message, wparam, lparam);
-  return host->saver_window_message(window, message, wparam, lparam);
-}
-
-LRESULT Win32Host::saver_window_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (input_.take_click(*this, window, message)) return 0;
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      RECT client;
-      GetClientRect(window, &client);
-      // The light grey back colour where the image does not reach.
-      HBRUSH grey = CreateSolidBrush(RGB(192, 192, 192));
-      const DibImage* image = saver_window_image_.get();
-      const int image_width = image != nullptr ? image->width() : 0;
-      const int image_height = image != nullptr ? image->height() : 0;
-      const RECT right{image_width, 0, client.right, client.bottom};
-      const RECT below{0, image_height, image_width, client.bottom};
-      FillRect(dc, &right, grey);
-      FillRect(dc, &below, grey);
-      DeleteObject(grey);
-      if (image != nullptr) image->paint(dc, paint.rcPaint);
-      EndPaint(window, &paint);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_SETCURSOR:
-      if (LOWORD(lparam) == HTCLIENT) {
-        SetCursor(current_saver_cursor());
-        return TRUE;
-      }
-      break;
-    case WM_TIMER:
-      if (wparam == kTickTimer) {
-        keep_confinement();
-        // Where the pointer was when this message was taken: what GetCursorPos would say now,
-        // without the call (under Wine that asks the X server too).
-        const DWORD at = GetMessagePos();
-        tick_pointer_ = Point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-        deliver([](Program& p) { saver_timer_ticked(p); });
-        tick_pointer_.reset();
-      } else if (wparam == kHostWatchTimer) {
-        if (preview_parent_ != nullptr && !IsWindow(preview_parent_)) saver_window_went_away();
-      } else if (wparam == kMonitorWatchTimer) {
-        // Another program may have changed the confinement without a message to this one.
-        check_confinement();
-        deliver([](Program& p) { monitors_changed(p); });
-      }
-      return 0;
-    case WM_ACTIVATEAPP:
-      active_ = wparam != FALSE;
-      confinement_in_doubt_ = true;
-      break;
-    case WM_DISPLAYCHANGE:
-    case WM_DPICHANGED:
-      confinement_in_doubt_ = true;  // the system fits the confinement into the new screen
-      deliver([](Program& p) { monitors_changed(p); });
-      return 0;
-    case WM_SETFOCUS:
-      // As a dialog does, the saver window hands the focus on to its focus holder.
-      if (focus_holder_ != nullptr) SetFocus(focus_holder_);
-      return 0;
-    case WM_CLOSE:
-      // Closed by the system: release the cursor and end.
-      saver_window_went_away();
-      return 0;
-    case WM_ENDSESSION:
-      if (wparam != FALSE) saver_window_went_away();  // the session ends
-      return 0;
-    case WM_DESTROY:
-      if (window == saver_window_) {
-        saver_window_ = nullptr;
-        focus_holder_ = nullptr;
-        if (!destroying_saver_window_)
-          saver_window_went_away();  // the preview's host window went away
-      }
-      return 0;
-    default:
-      break;
-  }
-  return DefWindowProcW(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK Win32Host::focus_holder_proc(HWND window, UINT message, WPARAM wparam,
-                                              LPARAM lparam) {
-  auto* host = window_owner<Win32Host>(window, message, lparam);
-  if (message == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
-  if (host != nullptr && SaverInput::take_key(*host, message)) return 0;
-  return DefWindowProcW(window, message, wparam, lparam);
 }
 
 }  // namespace nagiroo::win32
