@@ -15,19 +15,12 @@
 #include <vector>
 
 #include "engine/bmp_decoder.h"
+#include "picture_files/png_image.h"
 
 namespace nagiroo {
 namespace {
 
 constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
-
-struct PngImage {
-  png_image image{};
-  PngImage() { image.version = PNG_IMAGE_VERSION; }
-  ~PngImage() { png_image_free(&image); }
-  PngImage(const PngImage&) = delete;
-  PngImage& operator=(const PngImage&) = delete;
-};
 
 void check_picture_size(long long width, long long height, const std::string& name) {
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {

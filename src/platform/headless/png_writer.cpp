@@ -5,20 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "picture_files/png_image.h"
 #include "platform/headless/output_file.h"
 
 namespace nagiroo {
-namespace {
-
-struct PngImage {
-  png_image image{};
-  PngImage() { image.version = PNG_IMAGE_VERSION; }
-  ~PngImage() { png_image_free(&image); }
-  PngImage(const PngImage&) = delete;
-  PngImage& operator=(const PngImage&) = delete;
-};
-
-}  // namespace
 
 void write_png(std::FILE* stream, const Surface& picture, const std::string& name) {
   const int width = picture.width();
