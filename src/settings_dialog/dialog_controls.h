@@ -7,19 +7,21 @@
 #include <optional>
 #include <string_view>
 
+#include "program/translation.h"
+
 namespace nagiroo {
 
 // Every control of the dialog, from the top of the stacking order down; the timer last.
 enum class DialogControl : std::uint8_t {
   mascot_1,            // the mascot, one pose
-  keep_desktop_check,  // "背景を黒くしない": the desktop stays behind the bear
+  keep_desktop_check,  // the desktop stays behind the bear (else black)
   background_frame,    // holds the two background options
-  wipe_out_option,     // "画面を消していく": the bear wipes the desktop out
-  desktop_option,      // "影を残さない": the desktop stays as it is
-  speed_frame,         // "はやさ"
-  speed_bar,           // the timer interval
-  slow_label,          // "おそい"
-  fast_label,          // "はやい"
+  wipe_out_option,     // the bear wipes the desktop out
+  desktop_option,      // the desktop stays as it is
+  speed_frame,
+  speed_bar,  // the timer interval
+  slow_label,
+  fast_label,
   ok_button,
   cancel_button,
   ignore_mouse_check,  // moving the mouse does not end the saver
@@ -75,7 +77,10 @@ struct ControlSpec {
   int top = 0;
   int width = 0;
   int height = 0;
-  std::string_view caption{};  // UTF-8
+  // UTF-8. Marked with tr_noop: English, shown through tr() in the user's language. Unmarked
+  // (the title, version, copyright and mail): shown as they stand in every language.
+  std::string_view caption{};
+  bool translated = false;
   FontSpec font{};
   std::optional<std::uint32_t> text_colour{};  // none: the platform's default
   std::optional<std::uint32_t> back_colour{};  // none: the usual system colour for the kind
@@ -127,7 +132,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 120,
      .width = 2175,
      .height = 255,
-     .caption = "背景を黒くしない",
+     .caption = tr_noop("Show the desktop"),
+     .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 14,
@@ -150,7 +156,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 600,
      .width = 2295,
      .height = 255,
-     .caption = "画面を消していく",
+     .caption = tr_noop("Wipe it out"),
+     .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 13,
@@ -163,7 +170,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 360,
      .width = 2295,
      .height = 255,
-     .caption = "影を残さない",
+     .caption = tr_noop("Leave it untouched"),
+     .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 12,
@@ -176,7 +184,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 120,
      .width = 3855,
      .height = 975,
-     .caption = "はやさ",
+     .caption = tr_noop("Speed"),
+     .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 3},
@@ -199,7 +208,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 600,
      .width = 735,
      .height = 255,
-     .caption = "おそい",
+     .caption = tr_noop("Slow"),
+     .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
      .tab_index = 5},
@@ -211,7 +221,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 600,
      .width = 735,
      .height = 255,
-     .caption = "はやい",
+     .caption = tr_noop("Fast"),
+     .translated = true,
      .font = japanese_font(12),
      .text_colour = kFastBrown,
      .tab_index = 6},
@@ -223,7 +234,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 1800,
      .width = 1575,
      .height = 495,
-     .caption = "Ｏ    Ｋ",
+     .caption = tr_noop("OK"),
+     .translated = true,
      .font = japanese_font(9.75),
      .tab_index = 2,
      .takes_focus = true,
@@ -236,7 +248,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 1800,
      .width = 1575,
      .height = 495,
-     .caption = "CANCEL",
+     .caption = tr_noop("Cancel"),
+     .translated = true,
      .font = japanese_font(9.75),
      .tab_index = 1,
      .takes_focus = true,
@@ -249,7 +262,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 1320,
      .width = 3240,
      .height = 255,
-     .caption = "ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない",
+     .caption = tr_noop("Mouse moves do not end it"),
+     .translated = true,
      .font = kDefaultFont,
      .text_colour = kBrown,
      .back_colour = kDialogGrey,

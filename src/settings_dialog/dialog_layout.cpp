@@ -7,6 +7,12 @@
 
 namespace nagiroo {
 
+std::string_view shown_caption(const ControlSpec& design) {
+  if (!design.translated) return design.caption;
+  // The table's captions are NUL-terminated literals, as tr() needs.
+  return tr(design.caption.data());
+}
+
 namespace {
 
 std::vector<DialogControl> tab_index_order() {

@@ -14,6 +14,10 @@
 
 namespace nagiroo {
 
+// The caption a control shows: a translated one in the user's language, the others as they
+// stand.
+std::string_view shown_caption(const ControlSpec& design);
+
 // A control's place in the dialog's client area, pixels.
 Rect control_box(const ControlSpec& design, double twips_per_pixel_x, double twips_per_pixel_y);
 // The client area's width and height, pixels.

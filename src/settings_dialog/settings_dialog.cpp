@@ -106,8 +106,9 @@ void show_settings(SettingsDialog& dialog) {
 }
 
 std::string save_failed_message(const SaveResult& failure) {
-  return "The settings could not be saved.\n\n" + failure.place + "\n" + failure.reason +
-         "\n\nPress OK to try again, or CANCEL to close\nthe settings without saving them.";
+  return fill_in(tr("The settings could not be saved.\n\n{place}\n{reason}\n\nPress OK to try "
+                    "again, or Cancel to close\nthe settings without saving them."),
+                 {{"place", failure.place}, {"reason", failure.reason}});
 }
 
 void close_settings(SettingsDialog& dialog, DialogAnswer answer) {

@@ -42,7 +42,8 @@ class SettingsDialogView {
 
 // The message of a failed save, as the dialog shows it.
 std::string save_failed_message(const SaveResult& failure);
-inline constexpr std::string_view kSaveFailedTitle = "Nagiroo: settings not saved";
+// The message's title, English: show it through tr().
+inline constexpr const char* kSaveFailedTitle = tr_noop("Nagiroo: settings not saved");
 
 // What the dialog's controls hold while it is open.
 struct SettingsDialogState {

@@ -61,9 +61,9 @@ TEST(DialogControls, OnlyTheIgnoreMouseCheckReachesPastTheClientArea) {
 
 TEST(DialogControls, ButtonsKeepTheirDesignedIndices) {
   EXPECT_EQ(dialog_control(DialogControl::cancel_button).command_index, 0);
-  EXPECT_EQ(dialog_control(DialogControl::cancel_button).caption, "CANCEL");
+  EXPECT_EQ(dialog_control(DialogControl::cancel_button).caption, "Cancel");
   EXPECT_EQ(dialog_control(DialogControl::ok_button).command_index, 1);
-  EXPECT_EQ(dialog_control(DialogControl::ok_button).caption, "Ｏ    Ｋ");
+  EXPECT_EQ(dialog_control(DialogControl::ok_button).caption, "OK");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/linux/display_choice.h"
 #include "platform/linux/home_folder.h"
 #include "platform/linux/xscreensaver_file_edit.h"
+#include "platform/posix/user_language.h"
 #include "platform/x11/front_end.h"
 #include "startup/run_program.h"
 #ifdef NAGIROO_WITH_WAYLAND
@@ -67,6 +68,7 @@ int edit_xscreensaver_list(nagiroo::linux_entry::Action action) {
 
 int main(int argc, char** argv) {
   using nagiroo::linux_entry::Action;
+  nagiroo::posix::use_user_language();
   const nagiroo::linux_entry::CommandLine command =
       nagiroo::linux_entry::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {

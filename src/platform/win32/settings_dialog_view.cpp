@@ -200,7 +200,7 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
   }
   // A frame's controls sit on the dialog itself, at the frame's place plus their own.
   const Rect box = control_box(design, twips_per_pixel_x_, twips_per_pixel_y_);
-  const std::wstring caption = widen(design.caption);
+  const std::wstring caption = widen(shown_caption(design));
   HWND created = CreateWindowExW(
       0, window_class, caption.c_str(), style, box.x, box.y, box.w, box.h, window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
@@ -304,7 +304,7 @@ void Win32SettingsDialog::show_modeless() {
 
 void Win32SettingsDialog::tell_save_failed(const std::string& message) {
   // Modal over the dialog: the dialog takes no input until the user closes it.
-  MessageBoxW(window_, widen(message).c_str(), widen(kSaveFailedTitle).c_str(),
+  MessageBoxW(window_, widen(message).c_str(), widen(tr(kSaveFailedTitle)).c_str(),
               MB_OK | MB_ICONWARNING);
 }
 

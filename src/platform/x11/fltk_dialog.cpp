@@ -142,7 +142,7 @@ void FltkDialogView::set_icon() {
 Fl_Widget* FltkDialogView::make_control(const ControlSpec& design) {
   const auto [left, top, width, height] = box_of(design);
   std::string& text = captions_[static_cast<std::size_t>(design.id)];
-  text = literal_caption(design.caption);
+  text = literal_caption(shown_caption(design));
   const char* caption = text.empty() ? nullptr : text.c_str();
   SettingsDialog& dialog = dialog_;
   const DialogControl id = design.id;
@@ -334,7 +334,7 @@ void FltkDialogView::show_modeless() {
 }
 
 void FltkDialogView::tell_save_failed(const std::string& message) {
-  fl_message_title(kSaveFailedTitle.data());
+  fl_message_title(tr(kSaveFailedTitle));
   fl_alert("%s", message.c_str());
 }
 

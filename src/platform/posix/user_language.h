@@ -1,0 +1,19 @@
+// The user's language on Linux: glibc's gettext, chosen by LANGUAGE, LC_ALL, LC_MESSAGES and
+// LANG as every program there is.
+#pragma once
+
+#include <filesystem>
+
+namespace nagiroo::posix {
+
+// Takes the language and the character type from the environment (numbers keep the C locale,
+// so what is read from the system parses the same in every language), finds the compiled
+// catalogues and makes tr() look up there.
+void use_user_language();
+
+// Where the catalogues are for a program at `executable`: the build tree's locale folder when
+// it runs from a build tree, else the share/locale beside its bin folder, else
+// /usr/share/locale.
+std::filesystem::path catalogue_folder(const std::filesystem::path& executable);
+
+}  // namespace nagiroo::posix
