@@ -2,7 +2,9 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <clocale>
+#include <string_view>
 #include <system_error>
 
 #include "program/translation.h"
@@ -39,6 +41,24 @@ std::filesystem::path catalogue_folder(const std::filesystem::path& executable) 
   const std::filesystem::path beside = folder.parent_path() / "share" / "locale";
   if (is_folder(beside)) return beside;
   return "/usr/share/locale";
+}
+
+std::string catalogue_language() {
+  // The empty text looks up the header of the catalogue in use, "" where there is none.
+  const std::string_view header = dgettext(kTextDomain, "");
+  constexpr std::string_view kField = "Language:";
+  for (std::size_t at = 0; at < header.size();) {
+    const std::size_t end = std::min(header.find('\n', at), header.size());
+    std::string_view line = header.substr(at, end - at);
+    at = end + 1;
+    if (!line.starts_with(kField)) continue;
+    line.remove_prefix(kField.size());
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return first == std::string_view::npos ? std::string{}
+                                           : std::string(line.substr(first, last - first + 1));
+  }
+  return {};
 }
 
 void use_user_language() {

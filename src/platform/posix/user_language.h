@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace nagiroo::posix {
 
@@ -15,5 +16,9 @@ void use_user_language();
 // it runs from a build tree, else the share/locale beside its bin folder, else
 // /usr/share/locale.
 std::filesystem::path catalogue_folder(const std::filesystem::path& executable);
+
+// The language of the catalogue tr() looks up in, as the catalogue's header names it ("ja",
+// "de", "pt_BR", "zh_CN"...); empty when there is none and the program speaks English.
+std::string catalogue_language();
 
 }  // namespace nagiroo::posix
