@@ -335,6 +335,10 @@ void FltkDialogView::show_modeless() {
 
 void FltkDialogView::tell_save_failed(const std::string& message) {
   fl_message_title(tr(kSaveFailedTitle));
+  fl_message_font(message_font(), FL_NORMAL_SIZE);
+  // TRANSLATORS: the button of the message that the settings were not saved; it closes the
+  // message, the settings stay open.
+  fl_close = tr("Close");
   fl_alert("%s", message.c_str());
 }
 

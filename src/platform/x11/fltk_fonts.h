@@ -1,7 +1,13 @@
-// The dialog's fonts on X11: its Japanese face, or the stand-in fontconfig has, as FLTK fonts.
+// The dialog's fonts on X11, as FLTK fonts, for the language of the catalogue in use: the
+// Japanese face (or the stand-in fontconfig has) for a Japanese dialog and for the captions
+// that stand as designed in every language; a plain sans-serif face of the language that has
+// every glyph of its captions for the translated captions of any other.
 #pragma once
 
+#include <FL/Enumerations.H>
+
 #include <string>
+#include <string_view>
 
 #include "settings_dialog/dialog_controls.h"
 
@@ -12,10 +18,18 @@ namespace nagiroo::x11 {
 // The first face of kJapaneseFaces that fontconfig has; empty when it has none.
 std::string japanese_face_available();
 
+// The family of the face fontconfig draws `text` in for `language` (a catalogue's Language:
+// field, "ja", "pt_BR"...; empty for English): its sans-serif face for that language,
+// preferring one that has a glyph for every character of `text`. Empty when it has no face.
+std::string sans_face_for(std::string_view language, std::string_view text);
+
 // FLTK font size in pixels for a size in points on a 96 dpi screen.
 int font_pixels(double points);
 
 // Gives a widget the font and the text colour of its control.
 void apply_font(Fl_Widget& widget, const ControlSpec& design);
+
+// The font of the dialog's message boxes: the face its translated captions are drawn in.
+Fl_Font message_font();
 
 }  // namespace nagiroo::x11
