@@ -132,7 +132,9 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 120,
      .width = 2175,
      .height = 255,
-     .caption = tr_noop("Show the desktop"),
+     // TRANSLATORS: a check box: ticked, the bear rides over the desktop, else over black. The
+     // dialog's boxes are small; the X11 tests tell which caption does not fit.
+     .caption = tr_noop("Show desktop"),
      .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
@@ -156,6 +158,7 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 600,
      .width = 2295,
      .height = 255,
+     // TRANSLATORS: an option under "Show desktop": the bear wipes the desktop out.
      .caption = tr_noop("Wipe it out"),
      .translated = true,
      .font = japanese_font(12),
@@ -170,7 +173,8 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 360,
      .width = 2295,
      .height = 255,
-     .caption = tr_noop("Leave it untouched"),
+     // TRANSLATORS: an option under "Show desktop": the desktop stays as it is.
+     .caption = tr_noop("Leave it as is"),
      .translated = true,
      .font = japanese_font(12),
      .text_colour = kBrown,
@@ -208,6 +212,7 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 600,
      .width = 735,
      .height = 255,
+     // TRANSLATORS: the right end of the speed bar; room for about five letters.
      .caption = tr_noop("Slow"),
      .translated = true,
      .font = japanese_font(12),
@@ -221,6 +226,7 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 600,
      .width = 735,
      .height = 255,
+     // TRANSLATORS: the left end of the speed bar; room for about five letters.
      .caption = tr_noop("Fast"),
      .translated = true,
      .font = japanese_font(12),
@@ -262,6 +268,7 @@ inline constexpr std::array<ControlSpec, kDialogControlCount> kDialogControls{{
      .top = 1320,
      .width = 3240,
      .height = 255,
+     // TRANSLATORS: a check box: ticked, moving the mouse does not end the screen saver.
      .caption = tr_noop("Mouse moves do not end it"),
      .translated = true,
      .font = kDefaultFont,
