@@ -36,11 +36,14 @@ namespace fs = std::filesystem;
 }
 
 Process::Environment environment_for(const std::string& display, const fs::path& scratch) {
-  return {{"DISPLAY", display},
-          {"XDG_CONFIG_HOME", (scratch / "config").string()},
-          {"HOME", scratch.string()},
-          {"NAGIROO_SEED", kSeed},
-          {"XSCREENSAVER_WINDOW", std::nullopt}};
+  Process::Environment environment{{"DISPLAY", display},
+                                   {"XDG_CONFIG_HOME", (scratch / "config").string()},
+                                   {"HOME", scratch.string()},
+                                   {"NAGIROO_SEED", kSeed},
+                                   {"XSCREENSAVER_WINDOW", std::nullopt}};
+  // English, whatever the test's own language: the messages are looked for by their words.
+  for (const auto& [name, value] : in_language("C")) environment[name] = value;
+  return environment;
 }
 
 // ---- The preview with a window that is not there ----
@@ -284,12 +287,13 @@ class DialogSaveFault : public DialogOnScreen, public ::testing::WithParamInterf
 // The message of a failed save: FLTK's alert over the dialog, titled so.
 constexpr const char* kSaveFailedTitle = "Nagiroo: settings not saved";
 
-// Waits for the message of a failed save and closes it from the keyboard.
-::testing::AssertionResult told_and_closed(Display* display, const std::string& display_name) {
+// Waits for the message of a failed save, titled `title`, and closes it from the keyboard.
+::testing::AssertionResult told_and_closed(Display* display, const std::string& display_name,
+                                           const std::string& title = kSaveFailedTitle) {
   std::optional<Window> message;
   if (!wait_until(
           [&] {
-            message = find_window(display, kSaveFailedTitle);
+            message = find_window(display, title);
             return message && viewable(display, *message);
           },
           5000ms)) {
@@ -299,7 +303,7 @@ constexpr const char* kSaveFailedTitle = "Nagiroo: settings not saved";
   const auto [x, y] = window_origin(display, *message);
   xdotool(display_name,
           {"mousemove", std::to_string(x + 20), std::to_string(y + 20), "key", "Return"});
-  if (!wait_until([&] { return !find_window(display, kSaveFailedTitle); }, 3000ms)) {
+  if (!wait_until([&] { return !find_window(display, title); }, 3000ms)) {
     return ::testing::AssertionFailure() << "the message stays after Return";
   }
   return ::testing::AssertionSuccess();
@@ -336,6 +340,22 @@ INSTANTIATE_TEST_SUITE_P(Faults, DialogSaveFault,
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
                          });
+
+// The message speaks the user's language: under German, its title is German.
+TEST_F(DialogOnScreen, UnderGermanTheFailedSaveIsToldInGerman) {
+  std::ofstream(scratch() / "not-a-folder") << "x";
+  Process::Environment environment = environment_for(display_name(), scratch());
+  environment["XDG_CONFIG_HOME"] = (scratch() / "not-a-folder").string();
+  for (const auto& [name, value] : in_language("de_DE.UTF-8")) environment[name] = value;
+  Process dialog({NAGIROO_X11_BINARY, "/c"}, environment);
+  ASSERT_TRUE(wait_for_dialog());
+  click(DialogControl::ignore_mouse_check, 6, 8);
+  click(DialogControl::ok_button, 20, 10);
+  EXPECT_TRUE(
+      told_and_closed(display(), display_name(), "Nagiroo: Einstellungen nicht gespeichert"));
+  click(DialogControl::cancel_button, 20, 10);
+  EXPECT_EQ(dialog.wait_for_exit(5000ms), 0);
+}
 
 // Saves that cannot be made as the user set things up: the message tells it, the dialog stays,
 // and once the cause is gone a second OK saves. A link whose target is missing but whose

@@ -51,24 +51,14 @@ const std::string kStored =
 
 class Dialog : public X11Test {
  protected:
-  void open(const std::string& stored = kStored) {
+  // Opens the dialog in the language of `locale`, once painted.
+  void open(const std::string& stored = kStored, const std::string& locale = "C") {
     write_settings(config_home(), stored);
-    dialog_ = start_nagiroo({"/c"});
-    std::optional<Window> window;
-    ASSERT_TRUE(wait_until([&] {
-      window = find_window(display(), "Nagiroo");
-      return window && viewable(display(), *window);
-    }));
-    window_ = *window;
-    origin_ = window_origin(display(), window_);
-    // The first paint is done once the mascot shows.
-    const Box mascot = control_box(DialogControl::mascot_1);
-    ASSERT_TRUE(wait_until([&] {
-      const Surface shot = screenshot(display(), origin_.first + mascot.x,
-                                      origin_.second + mascot.y, mascot.w, mascot.h);
-      return std::any_of(shot.pixels().begin(), shot.pixels().end(),
-                         [](std::uint32_t p) { return p == 0xD6F7A5; });
-    }));
+    dialog_ = start_nagiroo({"/c"}, in_language(locale));
+    const std::optional<ShownDialog> shown = wait_for_painted_dialog(display());
+    ASSERT_TRUE(shown) << "the dialog did not show";
+    window_ = shown->window;
+    origin_ = shown->origin;
   }
 
   // Clicks `dx`, `dy` pixels from the top-left corner of a control (negative: from the right).
@@ -96,7 +86,7 @@ class Dialog : public X11Test {
 };
 
 TEST_F(Dialog, ShowsEveryControlInItsPlaceWithItsCaption) {
-  ASSERT_NO_FATAL_FAILURE(open());
+  ASSERT_NO_FATAL_FAILURE(open(kStored, "ja_JP.UTF-8"));
   const int width = kDialogClientWidth / kTwipsPerPixel;
   const int height = kDialogClientHeight / kTwipsPerPixel;
   XWindowAttributes attributes{};

@@ -21,6 +21,8 @@ Process::Environment X11Test::nagiroo_environment(const Process::Environment& ex
                                    {"HOME", scratch().string()},
                                    {"NAGIROO_SEED", kSeed},
                                    {"XSCREENSAVER_WINDOW", std::nullopt}};
+  // English, whatever the test's own language: the tests that look at words name theirs.
+  for (const auto& [name, value] : in_language("C")) environment[name] = value;
   for (const auto& [name, value] : extra) environment[name] = value;
   return environment;
 }

@@ -46,7 +46,8 @@ class X11Test : public ::testing::Test {
   // nagiroo with the arguments, on this server, with our config home and a fixed seed.
   std::unique_ptr<Process> start_nagiroo(const std::vector<std::string>& arguments,
                                          Process::Environment extra = {});
-  // The environment start_nagiroo gives it, with `extra` laid over it.
+  // The environment start_nagiroo gives it, in English (the C locale), with `extra` laid over
+  // it.
   Process::Environment nagiroo_environment(const Process::Environment& extra) const;
   // Runs nagiroo-render with the arguments; fails the test when it fails.
   void render(const std::vector<std::string>& arguments);

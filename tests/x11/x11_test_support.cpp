@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "platform/x11/window_image.h"
+#include "settings_dialog/dialog_controls.h"
 
 extern char** environ;
 
@@ -320,6 +322,34 @@ std::pair<int, int> window_origin(Display* display, Window window) {
   Window child = None;
   XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
   return {x, y};
+}
+
+Process::Environment in_language(const std::string& locale) {
+  return {{"LC_ALL", locale}, {"LANGUAGE", std::nullopt}};
+}
+
+std::optional<ShownDialog> wait_for_painted_dialog(Display* display) {
+  std::optional<Window> window;
+  if (!wait_until([&] {
+        window = find_window(display, "Nagiroo");
+        return window && viewable(display, *window);
+      })) {
+    return std::nullopt;
+  }
+  const std::pair<int, int> origin = window_origin(display, *window);
+  // The first paint is done once the mascot's pale green shows.
+  const ControlSpec& mascot = dialog_control(DialogControl::mascot_1);
+  const DialogPosition at = dialog_position(mascot);
+  constexpr int kTwipsPerPixel = 15;
+  const bool painted = wait_until([&] {
+    const Surface shot = screenshot(display, origin.first + at.left / kTwipsPerPixel,
+                                    origin.second + at.top / kTwipsPerPixel,
+                                    mascot.width / kTwipsPerPixel, mascot.height / kTwipsPerPixel);
+    return std::any_of(shot.pixels().begin(), shot.pixels().end(),
+                       [](std::uint32_t p) { return p == 0xD6F7A5; });
+  });
+  if (!painted) return std::nullopt;
+  return ShownDialog{*window, origin};
 }
 
 void xdotool(const std::string& display_name, const std::vector<std::string>& arguments) {

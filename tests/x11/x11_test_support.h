@@ -105,6 +105,23 @@ std::optional<Window> find_window(Display* display, const std::string& title);
 // The position of a window's top-left corner on the screen.
 std::pair<int, int> window_origin(Display* display, Window window);
 
+// The environment that opens nagiroo in the language of `locale` ("C", "ja_JP.UTF-8"...)
+// whatever the test's own is: LC_ALL names it and LANGUAGE, which glibc would take first, goes.
+Process::Environment in_language(const std::string& locale);
+
+// Waits until the settings dialog is on the screen and painted (its mascot shows); the window
+// and its client area's top-left corner on the screen.
+struct ShownDialog {
+  Window window;
+  std::pair<int, int> origin;
+};
+std::optional<ShownDialog> wait_for_painted_dialog(Display* display);
+
+// The settings the dialog's screenshots are taken with: both check boxes ticked and the
+// wipe-out selected, so that every caption shows in its own colour.
+inline constexpr const char* kDialogShotSettings =
+    "[Option]\nmouse mode=1\ntiko speed=25\nkage mode=2\n";
+
 // Runs xdotool with the arguments on the display and waits for it.
 void xdotool(const std::string& display_name, const std::vector<std::string>& arguments);
 
