@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -150,6 +152,68 @@ TEST_F(Package, DependsOnTheLibrariesTheProgramsLinkAgainst) {
   EXPECT_NE(name.output.find("Version: " + std::string(NAGIROO_PACKAGE_VERSION)), std::string::npos)
       << name.output;
   EXPECT_NE(name.output.find("Architecture: amd64"), std::string::npos) << name.output;
+}
+
+// The names of the packages a field of the package's control file lists ("a (>= 1), b | c").
+std::set<std::string> packages_named(const std::string& field_text) {
+  std::set<std::string> names;
+  std::string name;
+  bool in_name = true;
+  for (const char c : field_text + ",") {
+    if (c == ',' || c == '|') {
+      if (!name.empty()) names.insert(name);
+      name.clear();
+      in_name = true;
+    } else if (c == '(' || c == ' ' || c == '\n') {
+      in_name = name.empty();
+    } else if (in_name) {
+      name += c;
+    }
+  }
+  return names;
+}
+
+// Every catalogue's language, and the English, has a face (as fontconfig sees it here) in a
+// package that the package depends on or recommends, so that no caption shows a box for a
+// missing glyph.
+TEST_F(Package, RecommendsAFaceForTheLanguageOfEveryCatalogue) {
+  const CommandResult fields = run({"dpkg-deb", "--field", deb_.string(), "Depends", "Recommends"});
+  ASSERT_EQ(fields.status, 0) << fields.output;
+  std::string listed;
+  for (const std::string& line : lines_of(fields.output)) {
+    listed += line.substr(line.find(':') + 1) + ",";
+  }
+  std::set<std::string> files_of_the_packages;
+  for (const std::string& package : packages_named(listed)) {
+    const CommandResult files = run({"dpkg-query", "--listfiles", package});
+    if (files.status != 0) continue;  // not installed here, or no package at all
+    for (const std::string& file : lines_of(files.output)) files_of_the_packages.insert(file);
+  }
+  std::ifstream linguas(NAGIROO_PO_DIR "/LINGUAS");
+  std::vector<std::string> languages{"en"};
+  for (std::string word; linguas >> word;) {
+    if (word.starts_with("#")) {
+      std::getline(linguas, word);
+      continue;
+    }
+    languages.push_back(word);
+  }
+  ASSERT_GT(languages.size(), 1U) << "no catalogues in " NAGIROO_PO_DIR "/LINGUAS";
+  for (std::string language : languages) {
+    // fontconfig names them as RFC 3066 does: "pt-br", "zh-cn".
+    std::ranges::replace(language, '_', '-');
+    std::ranges::transform(language, language.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const CommandResult faces = run({"fc-list", ":lang=" + language, "file"});
+    ASSERT_EQ(faces.status, 0) << faces.output;
+    bool found = false;
+    for (std::string file : lines_of(faces.output)) {
+      if (file.ends_with(": ")) file.resize(file.size() - 2);
+      found = found || files_of_the_packages.contains(file);
+    }
+    EXPECT_TRUE(found) << "no face for " << language << " in " << listed
+                       << " (installed here: scripts/install-deps build installs them)";
+  }
 }
 
 TEST_F(Package, LintianFindsNoErrors) {
