@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "platform/posix/user_language.h"
 #include "platform/x11/fltk_widgets.h"
@@ -82,6 +84,32 @@ class FaceFonts {
   std::array<std::string, 4> names_;
 };
 
+// The family of the face fontconfig draws `text` in for `language` (a catalogue's Language:
+// field, "de", "pt_BR"...; empty for English): its sans-serif face for that language,
+// preferring one with a glyph for every character of `text`. Empty when it has no face.
+std::string sans_face_for(std::string_view language, std::string_view text) {
+  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  // fontconfig names languages as RFC 3066 does ("pt-br", "zh-cn").
+  const std::string name = language.empty() ? std::string("en") : std::string(language);
+  if (FcChar8* normal = FcLangNormalize(reinterpret_cast<const FcChar8*>(name.c_str()))) {
+    FcPatternAddString(pattern.get(), FC_LANG, normal);
+    FcStrFree(normal);
+  }
+  // The characters weigh more than the family: a face without some of them comes last.
+  const auto characters = characters_of(text);
+  FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters.get());
+  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(nullptr, pattern.get(), &result));
+  FcChar8* family = nullptr;
+  if (match == nullptr || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
+    return {};
+  }
+  return reinterpret_cast<const char*>(family);
+}
+
 // The text of every translated caption, in the language of the catalogue in use.
 std::string translated_captions() {
   std::string text;
@@ -144,29 +172,6 @@ std::string japanese_face_available() {
     if (fontconfig_has_family(name.c_str())) return name;
   }
   return {};
-}
-
-std::string sans_face_for(std::string_view language, std::string_view text) {
-  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  // fontconfig names languages as RFC 3066 does ("pt-br", "zh-cn").
-  const std::string name = language.empty() ? std::string("en") : std::string(language);
-  if (FcChar8* normal = FcLangNormalize(reinterpret_cast<const FcChar8*>(name.c_str()))) {
-    FcPatternAddString(pattern.get(), FC_LANG, normal);
-    FcStrFree(normal);
-  }
-  // The characters weigh more than the family: a face without some of them comes last.
-  const auto characters = characters_of(text);
-  FcPatternAddCharSet(pattern.get(), FC_CHARSET, characters.get());
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  std::unique_ptr<FcPattern, PatternDeleter> match(FcFontMatch(nullptr, pattern.get(), &result));
-  FcChar8* family = nullptr;
-  if (match == nullptr || FcPatternGetString(match.get(), FC_FAMILY, 0, &family) != FcResultMatch) {
-    return {};
-  }
-  return reinterpret_cast<const char*>(family);
 }
 
 int font_pixels(double points) {

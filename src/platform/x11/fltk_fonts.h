@@ -7,7 +7,6 @@
 #include <FL/Enumerations.H>
 
 #include <string>
-#include <string_view>
 
 #include "settings_dialog/dialog_controls.h"
 
@@ -17,11 +16,6 @@ namespace nagiroo::x11 {
 
 // The first face of kJapaneseFaces that fontconfig has; empty when it has none.
 std::string japanese_face_available();
-
-// The family of the face fontconfig draws `text` in for `language` (a catalogue's Language:
-// field, "ja", "pt_BR"...; empty for English): its sans-serif face for that language,
-// preferring one that has a glyph for every character of `text`. Empty when it has no face.
-std::string sans_face_for(std::string_view language, std::string_view text);
 
 // FLTK font size in pixels for a size in points on a 96 dpi screen.
 int font_pixels(double points);
