@@ -20,7 +20,9 @@ std::vector<DialogControl> tab_index_order() {
   for (const ControlSpec& design : kDialogControls) {
     if (design.takes_focus) focusable.push_back(&design);
   }
-  std::ranges::stable_sort(focusable, {}, &ControlSpec::tab_index);
+  std::stable_sort(
+      focusable.begin(), focusable.end(),
+      [](const ControlSpec* a, const ControlSpec* b) { return a->tab_index < b->tab_index; });
   std::vector<DialogControl> order;
   for (const ControlSpec* design : focusable) order.push_back(design->id);
   return order;
@@ -75,7 +77,7 @@ std::optional<DialogControl> next_focus(std::optional<DialogControl> current, bo
   const auto count = static_cast<std::ptrdiff_t>(order.size());
   std::ptrdiff_t at = backwards ? count : -1;  // from before the first control
   if (current) {
-    const auto found = std::ranges::find(order, *current);
+    const auto found = std::find(order.begin(), order.end(), *current);
     if (found != order.end()) at = found - order.begin();
   }
   for (std::ptrdiff_t step = 1; step <= count; ++step) {

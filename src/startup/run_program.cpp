@@ -22,23 +22,28 @@ RandomForMonitor random_for_monitor(std::optional<std::uint64_t> seed) {
   };
 }
 
-int run_program(const RunParts& parts) {
-  const std::unique_ptr<RandomSource> random = parts.random_for_monitor(0);
-  Program program(parts.host, parts.sheets, *random);
-  program.random_for_monitor = parts.random_for_monitor;
-  program.show.pipeline = parts.pipeline;
-  SettingsDialog dialog(program, parts.dialog_host);
-  parts.events.attach(program);
-  int code = 0;
+StartedProgram::StartedProgram(const RunParts& parts)
+    : random_(parts.random_for_monitor(0)),
+      program_(parts.host, parts.sheets, *random_),
+      dialog_(program_, parts.dialog_host) {
+  program_.random_for_monitor = parts.random_for_monitor;
+  program_.show.pipeline = parts.pipeline;
+  parts.events.attach(program_);
   try {
-    parts.events.deliver_start_up([&] { start_up(program, dialog); });
-    code = parts.events.serve_events();
+    parts.events.deliver_start_up([&] { start_up(program_, dialog_); });
   } catch (...) {
-    shutdown(program);
+    shutdown(program_);
     throw;
   }
-  shutdown(program);
-  return code;
+}
+
+StartedProgram::~StartedProgram() {
+  shutdown(program_);
+}
+
+int run_program(const RunParts& parts) {
+  StartedProgram run(parts);
+  return parts.events.serve_events();
 }
 
 }  // namespace nagiroo

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/show.h"
@@ -53,5 +54,24 @@ struct RunParts {
 
 // The run from start to end. Returns the exit code of serve_events.
 int run_program(const RunParts& parts);
+
+// The same run for a front end whose events come from a loop it does not own (a browser's):
+// made and started here, its events served by the caller between calls, shut down when it is
+// destroyed. serve_events is not called. An exception from start_up shuts it down and goes on
+// to the caller.
+class StartedProgram {
+ public:
+  explicit StartedProgram(const RunParts& parts);
+  ~StartedProgram();
+  StartedProgram(const StartedProgram&) = delete;
+  StartedProgram& operator=(const StartedProgram&) = delete;
+
+  Program& program() { return program_; }
+
+ private:
+  std::unique_ptr<RandomSource> random_;
+  Program program_;
+  SettingsDialog dialog_;
+};
 
 }  // namespace nagiroo

@@ -13,18 +13,6 @@
 
 namespace nagiroo::posix {
 
-void TickSchedule::start(Clock::time_point now, Clock::duration interval) {
-  interval_ = std::max(interval, Clock::duration::zero());
-  due_ = now + interval_;
-}
-
-bool TickSchedule::take(Clock::time_point now) {
-  if (!running() || now < due_) return false;
-  const auto passed = (now - due_) / interval_;  // due times missed besides this one
-  due_ += (passed + 1) * interval_;
-  return true;
-}
-
 EventLoop::EventLoop() {
   const char* log = std::getenv("NAGIROO_TICK_LOG");
   if (log != nullptr && log[0] != '\0') {

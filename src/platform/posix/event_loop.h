@@ -11,29 +11,14 @@
 #include <chrono>
 #include <functional>
 
+#include "program/tick_schedule.h"
+
 namespace nagiroo::posix {
 
-using Clock = std::chrono::steady_clock;  // CLOCK_MONOTONIC
+using Clock = TickSchedule::Clock;  // CLOCK_MONOTONIC
 
-// When a repeating tick is due: every interval from when it was started. A tick that cannot
-// run on time (the loop was busy past one due time or more) is not made up: one tick waits and
-// runs as soon as the loop is free, and the next is due at the first due time after it ran.
-// Windows keeps the same rule for its timer messages.
-class TickSchedule {
- public:
-  // Ticks every `interval` from `now` on, the first one interval after it; an interval of zero
-  // or less stops the ticks.
-  void start(Clock::time_point now, Clock::duration interval);
-  bool running() const { return interval_ > Clock::duration::zero(); }
-  // When the next tick is due, while running.
-  Clock::time_point due() const { return due_; }
-  // True when a tick is due at `now`; it is then taken, with every due time up to `now`.
-  bool take(Clock::time_point now);
-
- private:
-  Clock::duration interval_{};
-  Clock::time_point due_{};
-};
+// The tick's rule (program/tick_schedule.h), as the loop keeps it.
+using nagiroo::TickSchedule;
 
 // The connection to the display system, as the loop serves it.
 class DisplayConnection {

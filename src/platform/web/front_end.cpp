@@ -1,0 +1,222 @@
+// The web front end's entry points, which the page's script calls: the runs of the saver, the
+// events of each run (the page's timer, keys, clicks, pointer moves, a changed window), the
+// desktop picture, and the settings as the saver reads and stores them.
+//
+// One run at a time: each start is the saver as `/s` starts it, made and started by the shared
+// start-up, and shut down when it ends or the page stops it. No call lets an exception out;
+// one that comes ends the run, and nagiroo_error() says why.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "assets/embedded_assets.h"
+#include "platform/web/desktop_picture.h"
+#include "platform/web/local_storage_settings.h"
+#include "platform/web/web_host.h"
+#include "program/settings_store.h"
+#include "saver/saver.h"
+#include "settings_dialog/dialog_controls.h"
+#include "startup/run_program.h"
+
+namespace nagiroo::web {
+namespace {
+
+// The events come from the page between calls; there is nothing to serve in one go.
+class PageEvents final : public FrontEndEvents {
+ public:
+  void attach(Program&) override {}
+  int serve_events() override { return 0; }
+};
+
+struct Run {
+  Run(const PageScreen& screen, const DesktopPicture& desktop, const SpriteSheets& sheets,
+      std::optional<std::uint64_t> seed)
+      : host(screen, desktop), started({host, host, events, sheets, random_for_monitor(seed)}) {}
+  WebHost host;
+  PageEvents events;
+  StartedProgram started;
+};
+
+std::optional<Run> run;
+DesktopPicture desktop;
+std::string last_error;
+
+const SpriteSheets& sheets() {
+  static const SpriteSheets loaded = load_embedded_sprite_sheets();
+  return loaded;
+}
+
+bool running() {
+  return run && !run->host.ended() && !run->started.program().ended;
+}
+
+// Runs `event` on the program of the run; an exception ends the run. Returns whether the run
+// goes on.
+template <typename Event>
+int deliver(Event&& event) {
+  if (!running()) return 0;
+  try {
+    event(run->started.program());
+  } catch (const std::exception& error) {
+    last_error = error.what();
+    run.reset();
+    return 0;
+  }
+  if (running()) return 1;
+  run.reset();
+  return 0;
+}
+
+Options stored_options() {
+  LocalStorageSettings store;
+  Options options;
+  load_options(options, store);
+  options.bear_scale = load_bear_scale(store);
+  return options;
+}
+
+}  // namespace
+}  // namespace nagiroo::web
+
+using namespace nagiroo;
+using namespace nagiroo::web;
+
+extern "C" {
+
+// Starts a run on a width x height canvas at `dots_per_inch`; `seed` is the text of ?seed=, as
+// $NAGIROO_SEED (empty: none). Returns 1 while it runs, 0 when it ended at once, 2 for a bad
+// seed, 3 when it failed (nagiroo_error says why). A run still going is stopped first.
+EMSCRIPTEN_KEEPALIVE int nagiroo_start(int width, int height, double dots_per_inch,
+                                       const char* seed) {
+  run.reset();
+  last_error.clear();
+  const SeedSetting seed_setting = read_seed_setting(seed);
+  if (seed_setting.bad) return 2;
+  try {
+    run.emplace(PageScreen{width, height, dots_per_inch}, desktop, sheets(), seed_setting.seed);
+  } catch (const std::exception& error) {
+    last_error = error.what();
+    run.reset();
+    return 3;
+  }
+  if (running()) return 1;
+  run.reset();
+  return 0;
+}
+
+// The page's timer fired: a due tick runs. Returns the milliseconds until the next tick is
+// due, or -1 once the run is over.
+EMSCRIPTEN_KEEPALIVE double nagiroo_serve_timer() {
+  if (deliver([](Program& program) { run->host.serve_timer(program); }) == 0) return -1;
+  return run->host.milliseconds_to_tick().value_or(-1);
+}
+
+// For tests: `ticks` ticks of the saver's timer, at once, with no timer. Returns 1 while the
+// run goes on.
+EMSCRIPTEN_KEEPALIVE int nagiroo_step(int ticks) {
+  int going = running() ? 1 : 0;
+  for (int i = 0; i < ticks && going != 0; ++i) going = deliver(saver_timer_ticked);
+  return going;
+}
+
+EMSCRIPTEN_KEEPALIVE int nagiroo_key_pressed() {
+  return deliver(saver_key_pressed);
+}
+
+EMSCRIPTEN_KEEPALIVE int nagiroo_clicked() {
+  return deliver(saver_clicked);
+}
+
+EMSCRIPTEN_KEEPALIVE int nagiroo_pointer_moved(int dx, int dy) {
+  return deliver([&](Program&) { run->host.pointer_moved(dx, dy); });
+}
+
+// The canvas changed size or density (the window was resized, went full screen or moved to
+// another screen).
+EMSCRIPTEN_KEEPALIVE int nagiroo_page_resized(int width, int height, double dots_per_inch) {
+  return deliver([&](Program& program) {
+    run->host.page_resized({width, height, dots_per_inch});
+    monitors_changed(program);
+  });
+}
+
+// The page ends the run (it left full screen, or is going away).
+EMSCRIPTEN_KEEPALIVE void nagiroo_stop() {
+  run.reset();
+}
+
+EMSCRIPTEN_KEEPALIVE int nagiroo_running() {
+  return running() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* nagiroo_error() {
+  return last_error.c_str();
+}
+
+// The desktop picture: room for it in RGBA, then taken, or cleared. Runs started later use it.
+EMSCRIPTEN_KEEPALIVE std::uint32_t* nagiroo_desktop_buffer(int width, int height) {
+  return desktop.rgba_buffer(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void nagiroo_desktop_taken() {
+  desktop.take_buffer();
+}
+
+EMSCRIPTEN_KEEPALIVE void nagiroo_desktop_clear() {
+  desktop.clear();
+}
+
+// A stored setting as the saver reads it from localStorage: 0 "mouse mode", 1 "tiko speed",
+// 2 "kage mode", 3 "bear scale". A value that is missing or no 16-bit decimal number reads as
+// its default, a bear scale outside 1 to 8 as 0 (the density's).
+EMSCRIPTEN_KEEPALIVE int nagiroo_stored_setting(int which) {
+  const Options options = stored_options();
+  switch (which) {
+    case 0: return options.mouse_mode;
+    case 1: return options.speed;
+    case 2: return options.background_mode;
+    case 3: return options.bear_scale;
+    default: return 0;
+  }
+}
+
+// The settings form's limits: 0 and 1 the speed bar's least and greatest value, 2 its arrow
+// step, 3 the greatest bear scale.
+EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
+  switch (which) {
+    case 0: return kScrollLimits.min;
+    case 1: return kScrollLimits.max;
+    case 2: return kScrollLimits.small_change;
+    case 3: return kMaxBearScale;
+    default: return 0;
+  }
+}
+
+// The bear's scale on a screen of `dots_per_inch` while "bear scale" follows the density.
+EMSCRIPTEN_KEEPALIVE int nagiroo_scale_for_dpi(double dots_per_inch) {
+  return scale_for_dpi(dots_per_inch);
+}
+
+// Stores the four settings as the native dialog stores its three, and the bear scale beside
+// them. Returns 1 when all were stored.
+EMSCRIPTEN_KEEPALIVE int nagiroo_store_settings(int mouse_mode, int speed, int background_mode,
+                                                int bear_scale) {
+  LocalStorageSettings store;
+  Options options;
+  options.mouse_mode = static_cast<std::int16_t>(mouse_mode == 1 ? 1 : 0);
+  options.speed = static_cast<std::int16_t>(
+      std::clamp<int>(speed, kScrollLimits.min, kScrollLimits.max));
+  options.background_mode =
+      static_cast<std::int16_t>(background_mode >= 0 && background_mode <= 2 ? background_mode : 0);
+  const int scale = bear_scale >= 1 && bear_scale <= kMaxBearScale ? bear_scale : 0;
+  const bool saved = static_cast<bool>(save_options(options, store));
+  const bool scale_saved =
+      store.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, std::to_string(scale));
+  return saved && scale_saved ? 1 : 0;
+}
+
+}  // extern "C"

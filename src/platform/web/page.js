@@ -1,0 +1,394 @@
+// The page around the web front end: the canvas the saver runs in, the settings form, the
+// desktop picture, and the page's events handed to the front end (front_end.cpp). The saver's
+// rules (what ends it, the ticks, how stored settings read) are the front end's, not the page's.
+//
+// Address parameters:
+//   ?seed=N       fixes the random numbers, as NAGIROO_SEED=N does for the native saver
+//   ?size=WxH     a canvas of W x H pixels, whatever the window's size
+//   ?ticks=manual runs start without a timer: window.nagiroo.step(n) delivers n ticks
+//
+// window.nagiroo, for tests and benchmarks:
+//   ready              a promise, resolved once the page can start a run
+//   start()            starts a run in the window, as the Start button does; returns true
+//                      while it runs
+//   step(n)            n ticks of the saver's timer at once (no timer involved); returns
+//                      true while the run goes on. With ?ticks=manual, after start(), the
+//                      canvas then holds the frame that nagiroo-render draws for tick n
+//   running()          whether a run goes on
+//   stop()             ends the run as leaving full screen does
+//   picture()          the desktop picture's {width, height}, or null
+//   canvas             the canvas element
+var nagirooPage = (function () {
+  "use strict";
+  const words = nagirooWords;
+  const params = new URLSearchParams(location.search);
+  const manualTicks = params.get("ticks") === "manual";
+  const seedText = params.get("seed") || "";
+  const kMostPixels = 32767;  // the saver's screen is held in 16 bits
+  const kBackgroundNames = ["black", "desktop", "wipeOut"];
+  let canvas = null;
+  let context = null;
+  let timer = 0;
+  let running = false;
+  let runFullScreen = false;
+  let lastPointer = null;
+  let fixedSize = null;
+  let picture = null;  // {width, height, name}
+  let readyResolve;
+  const ready = new Promise((resolve) => (readyResolve = resolve));
+
+  function say(name, values) {
+    let text = words[name];
+    for (const key in values || {}) text = text.split("{" + key + "}").join(String(values[key]));
+    return text;
+  }
+  const byId = (id) => document.getElementById(id);
+  function tell(name, values) {
+    byId("status").textContent = name ? say(name, values) : "";
+  }
+
+  function readFixedSize() {
+    const text = params.get("size");
+    if (text === null) return null;
+    const match = /^(\d{1,5})x(\d{1,5})$/.exec(text);
+    const width = match ? Number(match[1]) : 0;
+    const height = match ? Number(match[2]) : 0;
+    if (width < 1 || height < 1 || width > kMostPixels || height > kMostPixels) {
+      tell("badSize", { most: kMostPixels });
+      return null;
+    }
+    return { width, height };
+  }
+
+  // The canvas in device pixels, and the density it is seen at.
+  function screenSize() {
+    const ratio = window.devicePixelRatio || 1;
+    if (fixedSize) return { width: fixedSize.width, height: fixedSize.height, dpi: 96 * ratio };
+    return {
+      width: Math.min(kMostPixels, Math.max(1, Math.round(window.innerWidth * ratio))),
+      height: Math.min(kMostPixels, Math.max(1, Math.round(window.innerHeight * ratio))),
+      dpi: 96 * ratio,
+    };
+  }
+
+  function sizeCanvas(size) {
+    const ratio = window.devicePixelRatio || 1;
+    canvas.width = size.width;
+    canvas.height = size.height;
+    canvas.style.width = size.width / ratio + "px";
+    canvas.style.height = size.height / ratio + "px";
+    context = canvas.getContext("2d", { alpha: false });
+  }
+
+  // --- The settings form ---
+  function storedSettings() {
+    return {
+      mouseMode: _nagiroo_stored_setting(0),
+      speed: _nagiroo_stored_setting(1),
+      backgroundMode: _nagiroo_stored_setting(2),
+      bearScale: _nagiroo_stored_setting(3),
+    };
+  }
+
+  // The form shows the stored settings as the saver reads them; a value the controls cannot
+  // hold shows as the nearest one they can, as in the native dialog.
+  function showSettings() {
+    const stored = storedSettings();
+    const speed = byId("speed");
+    speed.value = String(Math.min(Math.max(stored.speed, Number(speed.min)), Number(speed.max)));
+    byId("speed-value").textContent = say("speedValue", { ms: speed.value });
+    byId("mouse").checked = stored.mouseMode === 1;
+    const mode = stored.backgroundMode >= 0 && stored.backgroundMode <= 2 ? stored.backgroundMode : 0;
+    byId("background-" + kBackgroundNames[mode]).checked = true;
+    byId("bear-scale").value = String(stored.bearScale);
+    showPicture();
+  }
+
+  function storeSettings() {
+    const mode = kBackgroundNames.findIndex((name) => byId("background-" + name).checked);
+    const saved = _nagiroo_store_settings(
+      byId("mouse").checked ? 1 : 0,
+      Number(byId("speed").value),
+      Math.max(mode, 0),
+      Number(byId("bear-scale").value)
+    );
+    tell(saved ? "" : "notSaved");
+    showSettings();
+  }
+
+  function buildForm() {
+    for (const element of document.querySelectorAll("[data-word]")) {
+      element.textContent = say(element.dataset.word);
+    }
+    document.title = say("title");
+    const speed = byId("speed");
+    speed.min = String(_nagiroo_setting_limit(0));
+    speed.max = String(_nagiroo_setting_limit(1));
+    speed.step = "1";
+    const scale = byId("bear-scale");
+    const automatic = document.createElement("option");
+    automatic.value = "0";
+    scale.append(automatic);
+    for (let times = 1; times <= _nagiroo_setting_limit(3); ++times) {
+      const option = document.createElement("option");
+      option.value = String(times);
+      option.textContent = say("scaleTimes", { scale: times });
+      scale.append(option);
+    }
+    showAutomaticScale();
+    speed.addEventListener("input", () => {
+      byId("speed-value").textContent = say("speedValue", { ms: speed.value });
+    });
+    for (const id of ["speed", "mouse", "bear-scale", ...kBackgroundNames.map((n) => "background-" + n)]) {
+      byId(id).addEventListener("change", storeSettings);
+    }
+    byId("picture-file").addEventListener("change", (event) => {
+      const file = event.target.files && event.target.files[0];
+      if (file) choosePictureFile(file);
+    });
+    byId("capture").addEventListener("click", captureScreen);
+    byId("start").addEventListener("click", () => startRun(false));
+    byId("full-screen").addEventListener("click", () => startRun(true));
+    window.addEventListener("resize", windowResized);
+    document.addEventListener("fullscreenchange", fullScreenChanged);
+    showSettings();
+  }
+
+  function showAutomaticScale() {
+    const scale = _nagiroo_scale_for_dpi(96 * (window.devicePixelRatio || 1));
+    byId("bear-scale").options[0].textContent = say("scaleAutomatic", { scale });
+  }
+
+  // --- The desktop picture ---
+  function showPicture() {
+    byId("picture-state").textContent = picture
+      ? say("pictureTaken", { name: picture.name, width: picture.width, height: picture.height })
+      : say("noPicture");
+  }
+
+  function takePicture(pixels, width, height, name) {
+    const buffer = _nagiroo_desktop_buffer(width, height);
+    HEAPU8.set(pixels, buffer);
+    _nagiroo_desktop_taken();
+    picture = { width, height, name };
+    tell("");
+    showPicture();
+  }
+
+  // The pixels of an image source as they are, without colour management.
+  function pixelsOf(source, width, height) {
+    const scratch = document.createElement("canvas");
+    scratch.width = width;
+    scratch.height = height;
+    const drawing = scratch.getContext("2d", { willReadFrequently: true });
+    drawing.drawImage(source, 0, 0);
+    return drawing.getImageData(0, 0, width, height).data;
+  }
+
+  async function choosePictureFile(file) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    } catch (error) {
+      tell("pictureUnreadable", { name: file.name });
+      return;
+    }
+    const { width, height } = bitmap;
+    if (width > kMostPixels || height > kMostPixels) {
+      tell("pictureTooLarge", { name: file.name, width, height, most: kMostPixels });
+      return;
+    }
+    takePicture(pixelsOf(bitmap, width, height), width, height, file.name);
+    bitmap.close();
+  }
+
+  async function captureScreen() {
+    if (!navigator.mediaDevices || !navigator.mediaDevices.getDisplayMedia) {
+      tell("noCapture");
+      return;
+    }
+    let stream;
+    try {
+      stream = await navigator.mediaDevices.getDisplayMedia({ video: true, audio: false });
+    } catch (error) {
+      tell("captureRefused");
+      return;
+    }
+    try {
+      const video = document.createElement("video");
+      video.muted = true;
+      video.srcObject = stream;
+      await video.play();
+      if (video.requestVideoFrameCallback) await new Promise((done) => video.requestVideoFrameCallback(done));
+      const width = Math.min(video.videoWidth, kMostPixels);
+      const height = Math.min(video.videoHeight, kMostPixels);
+      if (width < 1 || height < 1) throw new Error("no frame");
+      takePicture(pixelsOf(video, width, height), width, height, say("screenFrame"));
+    } catch (error) {
+      tell("captureRefused");
+    } finally {
+      for (const track of stream.getTracks()) track.stop();
+    }
+  }
+
+  // --- A run ---
+  function startTimer(wait) {
+    clearTimeout(timer);
+    timer = 0;
+    if (manualTicks || !running || wait < 0) return;
+    timer = setTimeout(serveTimer, Math.ceil(wait));
+  }
+
+  function serveTimer() {
+    timer = 0;
+    const wait = _nagiroo_serve_timer();
+    if (wait < 0) runEnded();
+    else startTimer(wait);
+  }
+
+  function pointerMoved(event) {
+    if (!running) return;
+    const ratio = window.devicePixelRatio || 1;
+    let dx = event.movementX || 0;
+    let dy = event.movementY || 0;
+    if (dx === 0 && dy === 0 && lastPointer) {
+      dx = event.clientX - lastPointer.x;
+      dy = event.clientY - lastPointer.y;
+    }
+    lastPointer = { x: event.clientX, y: event.clientY };
+    dx = Math.round(dx * ratio);
+    dy = Math.round(dy * ratio);
+    if ((dx !== 0 || dy !== 0) && !_nagiroo_pointer_moved(dx, dy)) runEnded();
+  }
+  function keyPressed() {
+    if (running && !_nagiroo_key_pressed()) runEnded();
+  }
+  function clicked() {
+    if (running && !_nagiroo_clicked()) runEnded();
+  }
+
+  function listen(on) {
+    const change = on ? "addEventListener" : "removeEventListener";
+    window[change]("keydown", keyPressed, true);
+    window[change]("pointerdown", clicked, true);
+    window[change]("pointermove", pointerMoved, true);
+  }
+
+  async function startRun(fullScreen) {
+    if (running) return running;
+    tell("");
+    runFullScreen = false;
+    if (fullScreen) {
+      try {
+        await document.documentElement.requestFullscreen({ navigationUI: "hide" });
+        runFullScreen = true;
+        // The window takes its full-screen size in a frame or two.
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+      } catch (error) {
+        tell("noFullScreen");
+      }
+    }
+    const size = screenSize();
+    sizeCanvas(size);
+    document.body.classList.add("running");
+    const mode = _nagiroo_stored_setting(2);
+    byId("notice").textContent = (mode === 1 || mode === 2) && !picture ? say("blackWithoutPicture") : "";
+    const result = Module.ccall("nagiroo_start", "number", ["number", "number", "number", "string"],
+                                [size.width, size.height, size.dpi, seedText]);
+    if (result !== 1) {
+      runEnded(result === 2 ? "badSeed" : null);
+      return false;
+    }
+    running = true;
+    lastPointer = null;
+    listen(true);
+    startTimer(_nagiroo_serve_timer());
+    return true;
+  }
+
+  // The run is over (the saver ended, failed or was stopped): the page leaves full screen and
+  // shows the form again.
+  function runEnded(why) {
+    running = false;
+    clearTimeout(timer);
+    timer = 0;
+    listen(false);
+    const reason = UTF8ToString(_nagiroo_error());
+    document.body.classList.remove("running");
+    canvas.width = 1;
+    canvas.height = 1;
+    if (runFullScreen && document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    runFullScreen = false;
+    if (why) tell(why);
+    else if (reason) tell("failed", { reason });
+    showSettings();
+  }
+
+  function stopRun() {
+    if (!running) return;
+    _nagiroo_stop();
+    runEnded();
+  }
+
+  function windowResized() {
+    showAutomaticScale();
+    if (!running || fixedSize) return;
+    const size = screenSize();
+    if (size.width === canvas.width && size.height === canvas.height) return;
+    sizeCanvas(size);
+    if (!_nagiroo_page_resized(size.width, size.height, size.dpi)) runEnded();
+  }
+
+  function fullScreenChanged() {
+    if (running && runFullScreen && !document.fullscreenElement) stopRun();
+  }
+
+  function runtimeReady() {
+    canvas = byId("saver");
+    fixedSize = readFixedSize();
+    buildForm();
+    window.nagiroo = {
+      ready,
+      start: () => startRun(false),
+      step: (ticks) => {
+        const going = _nagiroo_step(ticks) === 1;
+        if (!going && running) runEnded();
+        return going;
+      },
+      running: () => running,
+      stop: stopRun,
+      picture: () => (picture ? { width: picture.width, height: picture.height } : null),
+      canvas,
+    };
+    readyResolve();
+  }
+
+  // --- What the front end asks of the page (page.cpp) ---
+  return {
+    runtimeReady,
+    putPixels(pixels, x, y, width, height) {
+      const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
+      context.putImageData(new ImageData(data, width, height), x, y);
+    },
+    showPointer(shown) {
+      canvas.style.cursor = shown ? "default" : "none";
+    },
+    readStorage(key) {
+      try {
+        return window.localStorage.getItem(key);
+      } catch (error) {
+        return null;
+      }
+    },
+    writeStorage(key, value) {
+      try {
+        window.localStorage.setItem(key, value);
+        return true;
+      } catch (error) {
+        return false;
+      }
+    },
+  };
+})();
+
+Module.onRuntimeInitialized = nagirooPage.runtimeReady;
