@@ -176,11 +176,16 @@ EMSCRIPTEN_KEEPALIVE void nagiroo_desktop_clear() {
 EMSCRIPTEN_KEEPALIVE int nagiroo_stored_setting(int which) {
   const Options options = stored_options();
   switch (which) {
-    case 0: return options.mouse_mode;
-    case 1: return options.speed;
-    case 2: return options.background_mode;
-    case 3: return options.bear_scale;
-    default: return 0;
+    case 0:
+      return options.mouse_mode;
+    case 1:
+      return options.speed;
+    case 2:
+      return options.background_mode;
+    case 3:
+      return options.bear_scale;
+    default:
+      return 0;
   }
 }
 
@@ -188,11 +193,16 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_stored_setting(int which) {
 // step, 3 the greatest bear scale.
 EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
   switch (which) {
-    case 0: return kScrollLimits.min;
-    case 1: return kScrollLimits.max;
-    case 2: return kScrollLimits.small_change;
-    case 3: return kMaxBearScale;
-    default: return 0;
+    case 0:
+      return kScrollLimits.min;
+    case 1:
+      return kScrollLimits.max;
+    case 2:
+      return kScrollLimits.small_change;
+    case 3:
+      return kMaxBearScale;
+    default:
+      return 0;
   }
 }
 
@@ -208,8 +218,8 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_store_settings(int mouse_mode, int speed, int b
   LocalStorageSettings store;
   Options options;
   options.mouse_mode = static_cast<std::int16_t>(mouse_mode == 1 ? 1 : 0);
-  options.speed = static_cast<std::int16_t>(
-      std::clamp<int>(speed, kScrollLimits.min, kScrollLimits.max));
+  options.speed =
+      static_cast<std::int16_t>(std::clamp<int>(speed, kScrollLimits.min, kScrollLimits.max));
   options.background_mode =
       static_cast<std::int16_t>(background_mode >= 0 && background_mode <= 2 ? background_mode : 0);
   const int scale = bear_scale >= 1 && bear_scale <= kMaxBearScale ? bear_scale : 0;

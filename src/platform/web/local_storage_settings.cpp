@@ -11,8 +11,7 @@ std::string local_storage_key(std::string_view app, std::string_view section,
 }
 
 std::string LocalStorageSettings::get_setting(std::string_view app, std::string_view section,
-                                              std::string_view key,
-                                              std::string_view default_text) {
+                                              std::string_view key, std::string_view default_text) {
   return read_local_storage(local_storage_key(app, section, key))
       .value_or(std::string(default_text));
 }

@@ -18,6 +18,9 @@
 //   stop()             ends the run as leaving full screen does
 //   picture()          the desktop picture's {width, height}, or null
 //   canvas             the canvas element
+//
+// Emscripten's minifier mishandles shorthand properties and destructuring: every property here
+// is written out in full.
 var nagirooPage = (function () {
   "use strict";
   const words = nagirooWords;
@@ -57,7 +60,7 @@ var nagirooPage = (function () {
       tell("badSize", { most: kMostPixels });
       return null;
     }
-    return { width, height };
+    return { width: width, height: height };
   }
 
   // The canvas in device pixels, and the density it is seen at.
@@ -156,7 +159,7 @@ var nagirooPage = (function () {
 
   function showAutomaticScale() {
     const scale = _nagiroo_scale_for_dpi(96 * (window.devicePixelRatio || 1));
-    byId("bear-scale").options[0].textContent = say("scaleAutomatic", { scale });
+    byId("bear-scale").options[0].textContent = say("scaleAutomatic", { scale: scale });
   }
 
   // --- The desktop picture ---
@@ -170,7 +173,7 @@ var nagirooPage = (function () {
     const buffer = _nagiroo_desktop_buffer(width, height);
     HEAPU8.set(pixels, buffer);
     _nagiroo_desktop_taken();
-    picture = { width, height, name };
+    picture = { width: width, height: height, name: name };
     tell("");
     showPicture();
   }
@@ -193,9 +196,10 @@ var nagirooPage = (function () {
       tell("pictureUnreadable", { name: file.name });
       return;
     }
-    const { width, height } = bitmap;
+    const width = bitmap.width;
+    const height = bitmap.height;
     if (width > kMostPixels || height > kMostPixels) {
-      tell("pictureTooLarge", { name: file.name, width, height, most: kMostPixels });
+      tell("pictureTooLarge", { name: file.name, width: width, height: height, most: kMostPixels });
       return;
     }
     takePicture(pixelsOf(bitmap, width, height), width, height, file.name);
@@ -320,7 +324,7 @@ var nagirooPage = (function () {
     if (runFullScreen && document.fullscreenElement) document.exitFullscreen().catch(() => {});
     runFullScreen = false;
     if (why) tell(why);
-    else if (reason) tell("failed", { reason });
+    else if (reason) tell("failed", { reason: reason });
     showSettings();
   }
 
@@ -348,7 +352,7 @@ var nagirooPage = (function () {
     fixedSize = readFixedSize();
     buildForm();
     window.nagiroo = {
-      ready,
+      ready: ready,
       start: () => startRun(false),
       step: (ticks) => {
         const going = _nagiroo_step(ticks) === 1;
@@ -358,14 +362,14 @@ var nagirooPage = (function () {
       running: () => running,
       stop: stopRun,
       picture: () => (picture ? { width: picture.width, height: picture.height } : null),
-      canvas,
+      canvas: canvas,
     };
     readyResolve();
   }
 
   // --- What the front end asks of the page (page.cpp) ---
   return {
-    runtimeReady,
+    runtimeReady: runtimeReady,
     putPixels(pixels, x, y, width, height) {
       const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
       context.putImageData(new ImageData(data, width, height), x, y);

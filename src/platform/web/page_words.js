@@ -16,6 +16,7 @@ var nagirooWords = {
   wipeOut: "The desktop, wiped out by the bear",
   desktopPicture: "Desktop picture",
   chooseFile: "Choose a picture file",
+  or: "or",
   captureScreen: "Capture the screen",
   noPicture: "No desktop picture chosen.",
   pictureTaken: "Desktop: {name}, {width} x {height} pixels.",

@@ -1,0 +1,29 @@
+// Takes the picture of the page that the README shows: the settings form over the saver's
+// canvas as the page first shows it, then a run's frame in the window.
+//   nagiroo_web_screenshot FORM.png RUN.png
+#include <cstdio>
+#include <exception>
+#include <fstream>
+
+#include "web/chromium_session.h"
+
+int main(int argc, char** argv) {
+  using namespace nagiroo::webtest;
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: nagiroo_web_screenshot FORM.png RUN.png\n");
+    return 2;
+  }
+  try {
+    StaticServer server(web_site_folder());
+    Chromium browser(960, 640);
+    browser.open_page(server.origin() + "/index.html?seed=1&ticks=manual");
+    std::ofstream(argv[1], std::ios::binary) << browser.screenshot_png();
+    browser.evaluate("localStorage.setItem('kage mode', '0'), nagiroo.start()");
+    browser.evaluate("nagiroo.step(420)");
+    std::ofstream(argv[2], std::ios::binary) << browser.screenshot_png();
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "nagiroo_web_screenshot: %s\n", error.what());
+    return 1;
+  }
+}

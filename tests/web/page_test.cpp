@@ -1,0 +1,463 @@
+// The page of out/web in Debian's Chromium, served by a static server: its frames against
+// nagiroo-render's, what ends a run, the settings in localStorage, what it loads, its size.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture_files/picture_decoder.h"
+#include "platform/headless/png_writer.h"
+#include "web/chromium_session.h"
+#include "web/rendered_frames.h"
+#include "wine/expected_frames.h"
+
+namespace nagiroo::webtest {
+namespace {
+
+using wine_test::differing_pixels;
+using wine_test::pixel_hash;
+
+// A desktop picture with every colour channel varying, larger than every canvas here.
+Surface test_desktop(int width, int height) {
+  Surface picture(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto r = static_cast<std::uint32_t>((x * 255) / (width - 1));
+      const auto g = static_cast<std::uint32_t>((y * 255) / (height - 1));
+      const auto b = static_cast<std::uint32_t>(((x / 8 + y / 8) % 2) * 200 + 20);
+      picture.set_pixel(x, y, r << 16 | g << 8 | b);
+    }
+  }
+  return picture;
+}
+
+void write_png_file(const Surface& picture, const std::filesystem::path& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  write_png(file, picture, path.string());
+  std::fclose(file);
+}
+
+// One Chromium and one static server for every test here; each test opens the page afresh.
+class PageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = std::make_unique<ScratchFolder>();
+    server = std::make_unique<StaticServer>(web_site_folder());
+    browser = std::make_unique<Chromium>(800, 600);
+    desktop_png = folder->path() / "desktop.png";
+    write_png_file(test_desktop(1400, 800), desktop_png);
+  }
+  static void TearDownTestSuite() {
+    browser.reset();
+    server.reset();
+    folder.reset();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+        << "the page is not built: run `make web` first";
+    // Every test starts from no stored settings.
+    browser->open_page(url(""));
+    browser->evaluate("localStorage.clear(), true");
+  }
+
+  static std::string url(const std::string& query) {
+    return server->origin() + "/index.html" + query;
+  }
+
+  // Where an element's centre is, in CSS pixels, once it is scrolled into view.
+  static std::pair<double, double> centre_of(const std::string& selector) {
+    const Json box = browser->evaluate(
+        "(() => { const e = document.querySelector('" + selector +
+        "'); e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect(); "
+        "return [r.x + r.width / 2, r.y + r.height / 2]; })()");
+    return {box[0].get<double>(), box[1].get<double>()};
+  }
+
+  static inline std::unique_ptr<ScratchFolder> folder;
+  static inline std::unique_ptr<StaticServer> server;
+  static inline std::unique_ptr<Chromium> browser;
+  static inline std::filesystem::path desktop_png;
+};
+
+// --- Frames ---
+
+// The ticks, for one size and seed, at which the bear walks in, rides, turns and wipes out to
+// the right and to the left (nagiroo-render --trace shows the scenes).
+struct FrameCase {
+  const char* name;
+  int width;
+  int height;
+  std::uint64_t seed;
+  std::array<int, 5> ticks;  // walk-in, ride, turn, wipe-out right, wipe-out left
+};
+
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+constexpr std::array<Scene, 5> kScenesOfTheTicks{Scene::walk_in, Scene::ride, Scene::turn,
+                                                 Scene::wipeout_right, Scene::wipeout_left};
+
+constexpr FrameCase kFrameCases[] = {
+    {"640x480Seed1", 640, 480, 1, {60, 340, 369, 636, 1561}},
+    {"640x480Seed2", 640, 480, 2, {60, 340, 384, 1293, 1487}},
+    {"640x480Seed3", 640, 480, 3, {60, 340, 605, 9270, 641}},
+    {"1280x720Seed1", 1280, 720, 1, {100, 530, 592, 5001, 1794}},
+    {"1280x720Seed2", 1280, 720, 2, {100, 530, 4378, 1804, 2967}},
+    {"1280x720Seed3", 1280, 720, 3, {100, 530, 1802, 2396, 2646}},
+};
+
+class PageFrames : public PageTest,
+                   public ::testing::WithParamInterface<std::tuple<FrameCase, int>> {};
+
+// The canvas after N ticks holds nagiroo-render's frame N, pixel for pixel.
+TEST_P(PageFrames, AreTheRenderersFrames) {
+  const auto& [c, mode_number] = GetParam();
+  const auto mode = static_cast<std::int16_t>(mode_number);
+  std::vector<int> ticks(c.ticks.begin(), c.ticks.end());
+  std::sort(ticks.begin(), ticks.end());
+  const Surface desktop = read_picture_file(desktop_png.string());
+  const auto expected = rendered_frames(c.width, c.height, mode, c.seed, desktop, ticks);
+  for (std::size_t i = 0; i < c.ticks.size(); ++i) {
+    ASSERT_EQ(expected.at(c.ticks[i]).scene, kScenesOfTheTicks[i])
+        << "tick " << c.ticks[i] << " of the table shows another scene";
+  }
+
+  browser->evaluate("localStorage.setItem('kage mode', '" + std::to_string(mode) + "'), true");
+  browser->open_page(url("?seed=" + std::to_string(c.seed) + "&size=" + std::to_string(c.width) +
+                         "x" + std::to_string(c.height) + "&ticks=manual"));
+  if (mode != 0) {
+    browser->choose_file("#picture-file", desktop_png);
+    ASSERT_TRUE(browser->wait_until("nagiroo.picture() !== null"));
+  }
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  int at = 0;
+  for (const int tick : ticks) {
+    ASSERT_EQ(browser->evaluate("nagiroo.step(" + std::to_string(tick - at) + ")"), true);
+    at = tick;
+    const Chromium::CanvasHash shown = browser->canvas_hash();
+    const Surface& frame = expected.at(tick).frame;
+    ASSERT_EQ(shown.width, c.width);
+    ASSERT_EQ(shown.height, c.height);
+    if (shown.hash != pixel_hash(frame)) {
+      const Surface canvas = browser->canvas_pixels();
+      write_png_file(canvas, folder->path() / "canvas.png");
+      FAIL() << "tick " << tick << ": " << differing_pixels(canvas, frame)
+             << " pixels differ from nagiroo-render's frame";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizesSeedsModes, PageFrames,
+    ::testing::Combine(::testing::ValuesIn(kFrameCases), ::testing::Values(0, 1, 2)),
+    [](const ::testing::TestParamInfo<std::tuple<FrameCase, int>>& param_info) {
+      return std::string(std::get<0>(param_info.param).name) + "Mode" +
+             std::to_string(std::get<1>(param_info.param));
+    });
+
+// A desktop mode without a picture: black, and a line on the page saying why.
+TEST_F(PageTest, DesktopModeWithoutAPictureRunsOverBlackAndSaysWhy) {
+  browser->evaluate("localStorage.setItem('kage mode', '2'), true");
+  browser->open_page(url("?seed=1&size=640x480&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(60)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {60});
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(60).frame));
+  const std::string notice = browser->evaluate("document.getElementById('notice').textContent");
+  EXPECT_NE(notice.find("no desktop picture"), std::string::npos) << notice;
+}
+
+// --- What ends a run ---
+
+enum class Input { key, click, pointer_move, none };
+
+struct EndingCase {
+  const char* name;
+  int mouse_mode;  // the stored "mouse mode"
+  bool full_screen;
+  Input input;
+  bool ends;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageEndings : public PageTest, public ::testing::WithParamInterface<EndingCase> {};
+
+// A run started as the user starts it, with the page's own timer: a key and a click end it,
+// a pointer move too unless mouse mode 1 says otherwise; the page then leaves full screen and
+// shows its form again.
+TEST_P(PageEndings, FollowTheMouseMode) {
+  const EndingCase& c = GetParam();
+  browser->evaluate("localStorage.setItem('mouse mode', '" + std::to_string(c.mouse_mode) +
+                    "'), true");
+  browser->open_page(url("?seed=1"));
+  const auto [x, y] = centre_of(c.full_screen ? "#full-screen" : "#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  if (c.full_screen) {
+    ASSERT_TRUE(browser->wait_until("document.fullscreenElement !== null"));
+  }
+  // The saver runs on by itself: several ticks of its timer go by.
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(browser->evaluate("nagiroo.running()"), true);
+  switch (c.input) {
+    case Input::key:
+      browser->press_key("a", "KeyA", 65);
+      break;
+    case Input::click:
+      browser->click(200, 200);
+      break;
+    case Input::pointer_move:
+      browser->move_pointer(x + 40, y + 30);
+      break;
+    case Input::none:
+      break;
+  }
+  if (c.ends) {
+    EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+    EXPECT_TRUE(browser->wait_until("document.fullscreenElement === null", 3s));
+    EXPECT_EQ(browser->evaluate("getComputedStyle(document.getElementById('settings')).display"),
+              "block");
+  } else {
+    EXPECT_FALSE(browser->wait_until("!nagiroo.running()", 600ms));
+    browser->press_key("a", "KeyA", 65);
+    EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, PageEndings,
+    ::testing::Values(EndingCase{"KeyEndsIt", 0, false, Input::key, true},
+                      EndingCase{"ClickEndsIt", 0, false, Input::click, true},
+                      EndingCase{"PointerMoveEndsIt", 0, false, Input::pointer_move, true},
+                      EndingCase{"NothingEndsNothing", 0, false, Input::none, false},
+                      EndingCase{"KeyEndsItInMouseMode1", 1, false, Input::key, true},
+                      EndingCase{"ClickEndsItInMouseMode1", 1, false, Input::click, true},
+                      EndingCase{"PointerMoveGoesOnInMouseMode1", 1, false, Input::pointer_move,
+                                 false},
+                      EndingCase{"KeyEndsFullScreen", 0, true, Input::key, true},
+                      EndingCase{"PointerMoveEndsFullScreen", 0, true, Input::pointer_move, true}),
+    [](const ::testing::TestParamInfo<EndingCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// --- Settings ---
+
+struct FormState {
+  int speed = 0;
+  bool mouse_ticked = false;
+  std::string background;  // the radio button ticked: black, desktop, wipeOut
+  std::string bear_scale;
+  friend bool operator==(const FormState&, const FormState&) = default;
+};
+
+void PrintTo(const FormState& s, std::ostream* out) {
+  *out << "{speed " << s.speed << ", mouse " << s.mouse_ticked << ", " << s.background << ", scale "
+       << s.bear_scale << "}";
+}
+
+FormState form_state(Chromium& page) {
+  const Json state = page.evaluate(R"JS(({
+    speed: Number(document.getElementById("speed").value),
+    mouse: document.getElementById("mouse").checked,
+    background: ["black", "desktop", "wipeOut"].find(
+        (n) => document.getElementById("background-" + n).checked) || "",
+    scale: document.getElementById("bear-scale").value,
+  }))JS");
+  return {state["speed"], state["mouse"], state["background"], state["scale"]};
+}
+
+const FormState kDefaults{20, false, "black", "0"};
+
+// Settings made in the form are stored under the native key names and shown again after a
+// reload.
+TEST_F(PageTest, SettingsSurviveAReload) {
+  browser->open_page(url(""));
+  ASSERT_EQ(form_state(*browser), kDefaults);
+  browser->evaluate(R"JS((() => {
+    const speed = document.getElementById("speed");
+    speed.value = "120";
+    speed.dispatchEvent(new Event("change"));
+    const scale = document.getElementById("bear-scale");
+    scale.value = "3";
+    scale.dispatchEvent(new Event("change"));
+    return true;
+  })())JS");
+  for (const char* selector : {"#mouse", "#background-wipeOut"}) {
+    const auto [x, y] = centre_of(selector);
+    browser->click(x, y);
+  }
+  browser->open_page(url(""));
+  EXPECT_EQ(form_state(*browser), (FormState{120, true, "wipeOut", "3"}));
+  const Json stored = browser->evaluate(
+      "['mouse mode', 'tiko speed', 'kage mode', 'bear scale'].map((k) => "
+      "localStorage.getItem(k))");
+  EXPECT_EQ(stored, Json::parse(R"(["1", "120", "2", "3"])"));
+}
+
+struct StoredCase {
+  const char* name;
+  const char* key;
+  const char* text;
+  FormState shown;  // kDefaults but for the key's control
+};
+
+void PrintTo(const StoredCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageStoredSettings : public PageTest, public ::testing::WithParamInterface<StoredCase> {};
+
+// What localStorage holds is read as the native stores read it: text that is no 16-bit decimal
+// number counts as absent, a bear scale outside 1 to 8 as 0; the controls show a value they
+// cannot hold as the nearest one they can.
+TEST_P(PageStoredSettings, ReadAsTheNativeStoresReadThem) {
+  const StoredCase& c = GetParam();
+  browser->evaluate(std::string("localStorage.setItem('") + c.key + "', '" + c.text + "'), true");
+  browser->open_page(url(""));
+  EXPECT_EQ(form_state(*browser), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PageStoredSettings,
+    ::testing::Values(
+        StoredCase{"SpeedNumber", "tiko speed", "35", {35, false, "black", "0"}},
+        StoredCase{"SpeedWord", "tiko speed", "fast", kDefaults},
+        StoredCase{"SpeedEmpty", "tiko speed", "", kDefaults},
+        StoredCase{"SpeedPastSixteenBits", "tiko speed", "70000", kDefaults},
+        StoredCase{"SpeedWithBlank", "tiko speed", " 35", kDefaults},
+        StoredCase{"SpeedAboveTheBar", "tiko speed", "500", {200, false, "black", "0"}},
+        StoredCase{"SpeedBelowTheBar", "tiko speed", "-5", {1, false, "black", "0"}},
+        StoredCase{"MouseMode1", "mouse mode", "1", {20, true, "black", "0"}},
+        StoredCase{"MouseMode2", "mouse mode", "2", kDefaults},
+        StoredCase{"MouseModeWord", "mouse mode", "yes", kDefaults},
+        StoredCase{"BackgroundDesktop", "kage mode", "1", {20, false, "desktop", "0"}},
+        StoredCase{"BackgroundWipeOut", "kage mode", "2", {20, false, "wipeOut", "0"}},
+        StoredCase{"BackgroundUnknown", "kage mode", "3", kDefaults},
+        StoredCase{"BackgroundJunk", "kage mode", "2x", kDefaults},
+        StoredCase{"BearScale3", "bear scale", "3", {20, false, "black", "3"}},
+        StoredCase{"BearScale9", "bear scale", "9", kDefaults},
+        StoredCase{"BearScaleNegative", "bear scale", "-1", kDefaults},
+        StoredCase{"BearScaleFraction", "bear scale", "2.5", kDefaults}),
+    [](const ::testing::TestParamInfo<StoredCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// Junk in localStorage never stops the saver: it runs with the defaults.
+TEST_F(PageTest, JunkInStorageRunsWithTheDefaults) {
+  browser->evaluate(R"JS((() => {
+    for (const key of ["mouse mode", "tiko speed", "kage mode", "bear scale"])
+      localStorage.setItem(key, "\u0000junk\u00ff");
+    return true;
+  })())JS");
+  browser->open_page(url("?seed=2&size=640x480&ticks=manual"));
+  EXPECT_EQ(form_state(*browser), kDefaults);
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(340)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 2, Surface(), {340});
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(340).frame));
+}
+
+// --- What the page loads ---
+
+// Every request goes to the page's own folder and is answered; the browser's own request for
+// the icon too.
+TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
+  browser->open_page(url(""));  // once: the icon is asked for on the first visit
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(web_site_folder())) {
+    files.insert("/" + entry.path().filename().string());
+  }
+  browser->open_page(url("?seed=1"));
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->press_key("a", "KeyA", 65);
+  std::map<std::string, std::string> url_of;  // by request id
+  std::set<std::string> answered;
+  std::vector<std::string> problems;
+  for (const Json& event : browser->events()) {
+    const std::string method = event["method"];
+    const Json& params = event["params"];
+    if (method == "Network.requestWillBeSent") {
+      const std::string request_url = params["request"]["url"];
+      url_of[params["requestId"]] = request_url;
+      const std::string own = server->origin() + "/";
+      if (!request_url.starts_with(own)) {
+        problems.push_back("a request outside the page's folder: " + request_url);
+        continue;
+      }
+      std::string path = request_url.substr(own.size() - 1);
+      path = path.substr(0, path.find('?'));
+      if (path == "/") path = "/index.html";
+      if (files.count(path) == 0) problems.push_back("a request for no file of out/web: " + path);
+    } else if (method == "Network.responseReceived") {
+      const int status = params["response"]["status"];
+      if (status != 200) {
+        problems.push_back("status " + std::to_string(status) + " for " +
+                           params["response"]["url"].get<std::string>());
+      }
+      answered.insert(params["response"]["url"]);
+    } else if (method == "Network.loadingFailed") {
+      problems.push_back("failed: " + url_of[params["requestId"]] + " " +
+                         params["errorText"].get<std::string>());
+    }
+  }
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+  for (const char* file : {"/index.html?seed=1", "/nagiroo.js", "/nagiroo.wasm"}) {
+    EXPECT_EQ(answered.count(server->origin() + file), 1u) << file << " was not loaded";
+  }
+  // The server saw every request, the browser's own for the icon among them, and answered
+  // each with its file.
+  const std::string log = server->request_log();
+  EXPECT_NE(log.find("\"GET /favicon.ico HTTP/1.1\" 200"), std::string::npos) << log;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"GET ") != std::string::npos) {
+      EXPECT_NE(line.find("\" 200 "), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(browser->evaluate("document.querySelector('link[rel=icon]').getAttribute('href')"),
+            "favicon.ico");
+}
+
+// --- Size ---
+
+std::size_t gzipped_size(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+  std::vector<Bytef> out(size);
+  EXPECT_EQ(compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+                      static_cast<uLong>(bytes.size()), 9),
+            Z_OK);
+  return size + 18 - 6;  // a gzip frame is 18 bytes around the deflate stream, zlib's 6
+}
+
+TEST(PageSize, ScriptAndProgramUnder400KiBGzipped) {
+  const std::filesystem::path site = web_site_folder();
+  const std::size_t total = gzipped_size(site / "nagiroo.wasm") + gzipped_size(site / "nagiroo.js");
+  std::printf("nagiroo.wasm + nagiroo.js gzipped: %zu bytes\n", total);
+  EXPECT_LT(total, 400u * 1024u);
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(site)) {
+    names.insert(entry.path().filename().string());
+  }
+  EXPECT_EQ(names,
+            (std::set<std::string>{"favicon.ico", "index.html", "nagiroo.js", "nagiroo.wasm"}));
+}
+
+}  // namespace
+}  // namespace nagiroo::webtest
