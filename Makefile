@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install deb test build windows deps-build deps-test deps-windows art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install deb test build windows web deps-build deps-test deps-windows deps-web art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
@@ -13,6 +13,9 @@ deps-test:
 
 deps-windows:
 	@scripts/install-deps windows
+
+deps-web:
+	@scripts/install-deps web
 
 build: deps-build
 	@cmake --preset default >/dev/null
@@ -62,10 +65,22 @@ windows: deps-windows
 	@cp build-windows/src/platform/win32/nagiroo.scr out/windows/nagiroo.scr
 	@echo "wrote $(CURDIR)/out/windows/nagiroo.scr"
 
-# The Wine tests run the Windows build (nagiroo.scr and its test helpers) made first here.
+# out/web/: the page (index.html, nagiroo.js, nagiroo.wasm and its icon), built with Emscripten.
+# Any static server shows it: `python3 -m http.server -d out/web`, then http://localhost:8000/.
+web: deps-web
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+	@rm -rf out/web && mkdir -p out/web
+	@cp build-web/src/platform/web/site/* out/web/
+	@echo "wrote $(CURDIR)/out/web (serve it with: python3 -m http.server -d out/web)"
+
+# The Wine tests run the Windows build (nagiroo.scr and its test helpers) made first here, the
+# web tests the page of the web build.
 test: deps-test
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
+	@cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 	@ctest --preset default -j $(JOBS)

@@ -6,28 +6,31 @@
 #include <memory>
 
 // The bodies are the page's JavaScript; EM_JS declares each as a C function.
-EM_JS(void, page_put_pixels, (const void* rgba, int x, int y, int width, int height),
-      { nagirooPage.putPixels(rgba, x, y, width, height); });
+// clang-format off
+EM_JS(void, page_put_pixels, (const void* rgba, int x, int y, int width, int height), {
+  nagirooPage.putPixels(rgba, x, y, width, height);
+});
 
-EM_JS(void, page_show_pointer, (int shown), { nagirooPage.showPointer(shown != 0); });
+EM_JS(void, page_show_pointer, (int shown), {
+  nagirooPage.showPointer(shown !== 0);
+});
 
 // A copy made with malloc, or 0 when there is none.
 EM_JS(char*, page_read_storage, (const char* key, int length), {
   const text = nagirooPage.readStorage(UTF8ToString(key, length));
-  if (text == = null) return 0;
+  if (text === null) return 0;
   const size = lengthBytesUTF8(text) + 1;
   const copy = _malloc(size);
   stringToUTF8(text, copy, size);
   return copy;
 });
 
-EM_JS(int, page_write_storage,
-      (const char* key, int key_length, const char* value, int value_length), {
-        return nagirooPage.writeStorage(UTF8ToString(key, key_length),
-                                        UTF8ToString(value, value_length))
-                   ? 1
-                   : 0;
-      });
+EM_JS(int, page_write_storage, (const char* key, int key_length, const char* value,
+                                int value_length), {
+  return nagirooPage.writeStorage(UTF8ToString(key, key_length),
+                                  UTF8ToString(value, value_length)) ? 1 : 0;
+});
+// clang-format on
 
 namespace nagiroo::web {
 namespace {
