@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   }
   try {
     StaticServer server(web_site_folder());
-    Chromium browser(960, 640);
+    Chromium browser(960, 743);
     browser.open_page(server.origin() + "/index.html?seed=1&ticks=manual");
     std::ofstream(argv[1], std::ios::binary) << browser.screenshot_png();
     browser.evaluate("localStorage.setItem('kage mode', '0'), nagiroo.start()");

@@ -23,7 +23,7 @@ var nagirooWords = {
   screenFrame: "a frame of the screen",
   mouse: "Mouse moves do not end it",
   bearScale: "Bear scale",
-  scaleAutomatic: "Automatic, as the screen's density asks (now {scale})",
+  scaleAutomatic: "Automatic, as the screen's density asks: {scale}",
   scaleTimes: "{scale} times",
   howToEnd: "A key or a click ends it; so does a mouse move, unless you tick the box above.",
   blackWithoutPicture:
