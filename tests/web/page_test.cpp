@@ -177,6 +177,174 @@ TEST_F(PageTest, DesktopModeWithoutAPictureRunsOverBlackAndSaysWhy) {
   EXPECT_NE(notice.find("no desktop picture"), std::string::npos) << notice;
 }
 
+struct DensityCase {
+  const char* name;
+  double device_pixel_ratio;
+  const char* stored_bear_scale;  // nullptr: none stored
+  int scale;                      // the bear's, as nagiroo-render --scale draws it
+};
+
+void PrintTo(const DensityCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageDensity : public PageTest, public ::testing::WithParamInterface<DensityCase> {
+ protected:
+  void TearDown() override { browser->call("Emulation.clearDeviceMetricsOverride"); }
+};
+
+// The bear's scale follows the window's devicePixelRatio as it follows a monitor's density,
+// unless "bear scale" fixes it.
+TEST_P(PageDensity, ScalesTheBearAsAMonitorsDensityDoes) {
+  const DensityCase& c = GetParam();
+  browser->call("Emulation.setDeviceMetricsOverride", {{"width", 800},
+                                                       {"height", 600},
+                                                       {"deviceScaleFactor", c.device_pixel_ratio},
+                                                       {"mobile", false}});
+  if (c.stored_bear_scale != nullptr) {
+    browser->evaluate(std::string("localStorage.setItem('bear scale', '") + c.stored_bear_scale +
+                      "'), true");
+  }
+  browser->open_page(url("?seed=1&size=640x480&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(340)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {340}, c.scale);
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(340).frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, PageDensity,
+                         ::testing::Values(DensityCase{"Ratio1", 1, nullptr, 1},
+                                           DensityCase{"Ratio2", 2, nullptr, 2},
+                                           DensityCase{"Ratio1Point5RoundsUp", 1.5, nullptr, 2},
+                                           DensityCase{"StoredScaleWins", 2, "3", 3}),
+                         [](const ::testing::TestParamInfo<DensityCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
+
+// A window that changes size while the saver runs: the canvas and the saver follow it.
+TEST_F(PageTest, AResizedWindowIsFollowed) {
+  browser->open_page(url("?seed=1&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  const Json before = browser->evaluate("[nagiroo.canvas.width, nagiroo.canvas.height]");
+  browser->call("Emulation.setDeviceMetricsOverride",
+                {{"width", 500}, {"height", 300}, {"deviceScaleFactor", 1}, {"mobile", false}});
+  EXPECT_TRUE(browser->wait_until("nagiroo.canvas.width === 500 && nagiroo.canvas.height === 300"))
+      << before.dump();
+  ASSERT_EQ(browser->evaluate("nagiroo.step(100)"), true);
+  const auto expected = rendered_frames(500, 300, 0, 1, Surface(), {100});
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(100).frame));
+  browser->call("Emulation.clearDeviceMetricsOverride");
+}
+
+struct AddressCase {
+  const char* name;
+  const char* query;
+  bool starts;
+  const char* said;  // a part of the line the page shows
+};
+
+void PrintTo(const AddressCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageAddress : public PageTest, public ::testing::WithParamInterface<AddressCase> {};
+
+// A bad ?seed= refuses the run, a bad ?size= falls back to the window; each says so in a line.
+TEST_P(PageAddress, BadParametersAreSaid) {
+  const AddressCase& c = GetParam();
+  browser->open_page(url(c.query));
+  EXPECT_EQ(browser->evaluate("nagiroo.start()"), c.starts);
+  const std::string line = browser->evaluate("document.getElementById('status').textContent");
+  EXPECT_NE(line.find(c.said), std::string::npos) << line;
+  if (c.starts) {
+    EXPECT_EQ(
+        browser->evaluate("nagiroo.canvas.width === Math.round(innerWidth * devicePixelRatio)"),
+        true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PageAddress,
+    ::testing::Values(AddressCase{"SeedWord", "?seed=seven&ticks=manual", false, "?seed="},
+                      AddressCase{"SeedHex", "?seed=0x10&ticks=manual", false, "?seed="},
+                      AddressCase{"SizeZero", "?size=0x480&ticks=manual", true, "?size="},
+                      AddressCase{"SizeTooLarge", "?size=40000x480&ticks=manual", true, "?size="},
+                      AddressCase{"SizeWord", "?size=big&ticks=manual", true, "?size="}),
+    [](const ::testing::TestParamInfo<AddressCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+struct CaptureCase {
+  const char* name;
+  const char* capture;  // what navigator.mediaDevices.getDisplayMedia becomes
+  bool taken;
+  const char* said;  // a part of the status line, or of the picture's line when taken
+};
+
+void PrintTo(const CaptureCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageCapture : public PageTest, public ::testing::WithParamInterface<CaptureCase> {};
+
+// "Capture the screen" takes one frame of the capture the browser hands over as the desktop
+// picture and stops the capture; a refused or missing capture is said. (Headless Chromium
+// shows no picker, so the capture here is a canvas's stream, a real MediaStream.)
+TEST_P(PageCapture, TakesOneFrameOrSaysWhyNot) {
+  const CaptureCase& c = GetParam();
+  browser->open_page(url(""));
+  browser->evaluate(std::string(R"JS((() => {
+    const source = document.createElement("canvas");
+    source.width = 320; source.height = 200;
+    const drawing = source.getContext("2d");
+    setInterval(() => { drawing.fillStyle = "#3366cc"; drawing.fillRect(0, 0, 320, 200); }, 20);
+    const stream = source.captureStream(30);
+    window.stoppedTracks = 0;
+    for (const track of stream.getTracks()) {
+      const stop = track.stop.bind(track);
+      track.stop = () => { window.stoppedTracks++; stop(); };
+    }
+    const capture = )JS") +
+                    c.capture + R"JS(;
+    if (capture === null) delete MediaDevices.prototype.getDisplayMedia;
+    else navigator.mediaDevices.getDisplayMedia = capture;
+    return true;
+  })())JS");
+  const auto [x, y] = centre_of("#capture");
+  browser->click(x, y);
+  if (c.taken) {
+    ASSERT_TRUE(browser->wait_until("nagiroo.picture() !== null"))
+        << browser->evaluate("document.getElementById('status').textContent");
+    EXPECT_EQ(browser->evaluate("nagiroo.picture()"), Json::parse(R"({"width":320,"height":200})"));
+    EXPECT_TRUE(browser->wait_until("window.stoppedTracks === 1")) << "the capture goes on";
+    const std::string state =
+        browser->evaluate("document.getElementById('picture-state').textContent");
+    EXPECT_NE(state.find(c.said), std::string::npos) << state;
+    // The frame is the desktop of mode 1, pixel for pixel.
+    browser->evaluate("localStorage.setItem('kage mode', '1'), nagiroo.start()");
+    EXPECT_EQ(browser->evaluate("Array.from(nagiroo.canvas.getContext('2d')"
+                                ".getImageData(5, 5, 1, 1).data)"),
+              Json::parse("[51, 102, 204, 255]"));
+    browser->press_key("a", "KeyA", 65);
+  } else {
+    ASSERT_TRUE(browser->wait_until("document.getElementById('status').textContent !== ''"));
+    const std::string line = browser->evaluate("document.getElementById('status').textContent");
+    EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    EXPECT_EQ(browser->evaluate("nagiroo.picture()"), Json());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, PageCapture,
+    ::testing::Values(
+        CaptureCase{"Granted", "async () => stream", true, "a frame of the screen, 320 x 200"},
+        CaptureCase{"Refused", "async () => { throw new DOMException('no', 'NotAllowedError'); }",
+                    false, "refused"},
+        CaptureCase{"NotOffered", "null", false, "no screen capture"}),
+    [](const ::testing::TestParamInfo<CaptureCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
 // --- What ends a run ---
 
 enum class Input { key, click, pointer_move, none };

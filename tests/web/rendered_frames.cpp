@@ -32,11 +32,11 @@ class TickEvents final : public FrontEndEvents {
 
 std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t mode,
                                              std::uint64_t seed, const Surface& desktop,
-                                             const std::vector<int>& ticks) {
+                                             const std::vector<int>& ticks, int scale) {
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   HeadlessHost::Settings settings;
   settings.background_mode = mode;
-  HeadlessHost host("/s", width, height, desktop, settings);
+  HeadlessHost host("/s", width, height, desktop, settings, scale);
   std::map<int, RenderedFrame> frames;
   const int last = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
   TickEvents events([&](Program& program) {

@@ -16,9 +16,9 @@ struct RenderedFrame {
 };
 
 // Frame N (0: the one start-up draws, then one per tick) for each N of `ticks`, of
-// `nagiroo-render --size WIDTHxHEIGHT --mode MODE --seed SEED --desktop PICTURE`.
+// `nagiroo-render --size WIDTHxHEIGHT --mode MODE --seed SEED --desktop PICTURE --scale SCALE`.
 std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t mode,
                                              std::uint64_t seed, const Surface& desktop,
-                                             const std::vector<int>& ticks);
+                                             const std::vector<int>& ticks, int scale = 1);
 
 }  // namespace nagiroo::webtest

@@ -36,6 +36,7 @@ var nagirooPage = (function () {
   let runFullScreen = false;
   let lastPointer = null;
   let fixedSize = null;
+  let addressProblem = "";  // the line a bad ?size= leaves, shown until the page is left
   let picture = null;  // {width, height, name}
   let readyResolve;
   const ready = new Promise((resolve) => (readyResolve = resolve));
@@ -46,8 +47,9 @@ var nagirooPage = (function () {
     return text;
   }
   const byId = (id) => document.getElementById(id);
+  // The status line: the named text, or only what the address got wrong.
   function tell(name, values) {
-    byId("status").textContent = name ? say(name, values) : "";
+    byId("status").textContent = [addressProblem, name ? say(name, values) : ""].filter(Boolean).join(" ");
   }
 
   function readFixedSize() {
@@ -57,7 +59,7 @@ var nagirooPage = (function () {
     const width = match ? Number(match[1]) : 0;
     const height = match ? Number(match[2]) : 0;
     if (width < 1 || height < 1 || width > kMostPixels || height > kMostPixels) {
-      tell("badSize", { most: kMostPixels });
+      addressProblem = say("badSize", { most: kMostPixels });
       return null;
     }
     return { width: width, height: height };
@@ -351,6 +353,7 @@ var nagirooPage = (function () {
     canvas = byId("saver");
     fixedSize = readFixedSize();
     buildForm();
+    tell("");
     window.nagiroo = {
       ready: ready,
       start: () => startRun(false),
