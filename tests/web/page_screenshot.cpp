@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     browser.open_page(server.origin() + "/index.html?seed=1&ticks=manual");
     std::ofstream(argv[1], std::ios::binary) << browser.screenshot_png();
     browser.evaluate("localStorage.setItem('kage mode', '0'), nagiroo.start()");
-    browser.evaluate("nagiroo.step(420)");
+    browser.evaluate("nagiroo.step(462)");
     std::ofstream(argv[2], std::ios::binary) << browser.screenshot_png();
     return 0;
   } catch (const std::exception& error) {
