@@ -5,6 +5,9 @@
 //                                each: class, position and size in its parent's client area,
 //                                state, font, caption (UTF-8); then the window's own style
 //   win_probe launch <program> <command line>   runs it with exactly that command line
+//   win_probe text-sizes <title> every child window of <title> that has a caption, one line
+//                                each, as text_size_hook.cpp measures them in the window's own
+//                                process
 //   win_probe resources <file>   string 1, the icon's size, the manifest, the description
 //   win_probe repaint <title>   invalidates the whole window <title>, so that it repaints
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
@@ -71,6 +74,51 @@ BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
       utf8(font.lfFaceName).c_str(), font.lfHeight, font.lfWeight, font.lfItalic, font.lfCharSet,
       utf8(text_of(control)).c_str());
   return TRUE;
+}
+
+// The text sizes of `window`'s controls, measured inside the process that owns the window
+// (its font handles mean nothing in another): text_size_hook.dll, hooked into the window's
+// thread, answers a message posted to the window with a WM_COPYDATA to a window of ours.
+int print_text_sizes(HWND window) {
+  HMODULE hook_library = LoadLibraryW(L"text_size_hook.dll");
+  FARPROC found =
+      hook_library != nullptr ? GetProcAddress(hook_library, "text_size_hook") : nullptr;
+  // A FARPROC is cast through void* to the procedure's own type.
+  const auto hook_proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(found));
+  if (hook_proc == nullptr) return 4;
+  static std::string answer;
+  static bool answered = false;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND self, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      answer.assign(static_cast<const char*>(data->lpData), data->cbData);
+      answered = true;
+      return LRESULT{TRUE};
+    }
+    return DefWindowProcW(self, message, wparam, lparam);
+  };
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"TextSizeAnswer";
+  RegisterClassW(&window_class);
+  HWND receiver = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, window_class.hInstance, nullptr);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hook_proc, hook_library,
+                                 GetWindowThreadProcessId(window, nullptr));
+  if (receiver == nullptr || hook == nullptr) return 4;
+  PostMessageW(window, RegisterWindowMessageW(L"NagirooTextSizes"),
+               reinterpret_cast<WPARAM>(receiver), 0);
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!answered && GetTickCount64() < deadline) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  UnhookWindowsHookEx(hook);
+  DestroyWindow(receiver);
+  if (!answered) return 5;
+  std::fwrite(answer.data(), 1, answer.size(), stdout);
+  return 0;
 }
 
 // What the Screen Saver settings and Explorer read from a program file.
@@ -239,6 +287,7 @@ int main(int argc, char** argv) {
                 utf8(text_of(window)).c_str());
     return 0;
   }
+  if (command == "text-sizes") return print_text_sizes(window);
   if (command == "repaint") {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
