@@ -4,8 +4,8 @@
 // window's client area, style, "extent W H" (GetTextExtentPoint32W of the caption), the font's
 // em height (its height less the internal leading), half the width of its digit 0, how many
 // of the caption's characters have no glyph in the face, the face GDI chose, the dpi, the
-// caption (UTF-8). The lines go back to the window named by the message's wParam, as
-// WM_COPYDATA.
+// caption (UTF-8, a line break as \n). The lines go back to the window named by the message's
+// wParam, as WM_COPYDATA.
 #include <windows.h>
 
 #include <cstdio>
@@ -51,7 +51,10 @@ BOOL CALLBACK measure_control(HWND control, LPARAM data) {
   GetGlyphIndicesW(dc, caption.c_str(), static_cast<int>(caption.size()),
                    reinterpret_cast<WORD*>(glyphs.data()), GGI_MARK_NONEXISTING_GLYPHS);
   int missing = 0;
-  for (const wchar_t glyph : glyphs) missing += glyph == 0xFFFF ? 1 : 0;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    // A line break is no character to draw.
+    if (glyphs[i] == 0xFFFF && caption[i] != L'\n' && caption[i] != L'\r') ++missing;
+  }
   wchar_t face[LF_FACESIZE] = {};
   GetTextFaceW(dc, LF_FACESIZE, face);
   const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
@@ -65,7 +68,11 @@ BOOL CALLBACK measure_control(HWND control, LPARAM data) {
       utf8(class_name).c_str(), area.left, area.top, area.right - area.left, area.bottom - area.top,
       static_cast<unsigned long>(GetWindowLongW(control, GWL_STYLE)), extent.cx, extent.cy,
       metrics.tmHeight - metrics.tmInternalLeading, digit / 2, missing, utf8(face).c_str(), dpi);
-  report->lines += line + utf8(caption) + "\n";
+  std::string shown = utf8(caption);
+  for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at)) {
+    shown.replace(at, 1, "\\n");
+  }
+  report->lines += line + shown + "\n";
   return TRUE;
 }
 

@@ -21,9 +21,13 @@
 //   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
 //                                which no lasting key can be made (a registry that refuses)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,14 +38,6 @@ std::string utf8(const std::wstring& text) {
   std::string out(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
                       nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), length);
-  out.resize(out.size() - 1);
   return out;
 }
 
@@ -231,6 +227,13 @@ int make_volatile_key(const std::wstring& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments in UTF-16, as the command line has them: argv holds them in the ANSI code
+  // page, which has no room for the titles of every language.
+  int count = 0;
+  LPWSTR* wide_argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> args(wide_argv, wide_argv + (wide_argv != nullptr ? count : 0));
+  LocalFree(wide_argv);
+  args.resize(static_cast<std::size_t>(std::max(argc, 4)));
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "clip") {
     RECT clip{};
@@ -242,8 +245,8 @@ int main(int argc, char** argv) {
   if (command == "unclip") return ClipCursor(nullptr) ? 0 : 4;
   if (command == "launch" && argc >= 4) {
     // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
-    const std::wstring program = wide(argv[2]);
-    std::wstring text = wide(argv[3]);
+    const std::wstring program = args[2];
+    std::wstring text = args[3];
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -259,20 +262,20 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   if (command == "resources") return print_resources(argv[2]);
   if (command == "count") {
-    TitleCount counting{wide(argv[2])};
+    TitleCount counting{args[2]};
     EnumWindows(count_titled, reinterpret_cast<LPARAM>(&counting));
     std::printf("count %d\n", counting.count);
     return 0;
   }
-  if (command == "hold-window") return hold_window(wide(argv[2]));
-  if (command == "close" && std::string(argv[2]).starts_with("other:")) {
-    HWND other = FindWindowW(kOtherProgramClass, wide(argv[2] + 6).c_str());
+  if (command == "hold-window") return hold_window(args[2]);
+  if (command == "close" && args[2].starts_with(L"other:")) {
+    HWND other = FindWindowW(kOtherProgramClass, args[2].substr(6).c_str());
     if (other == nullptr) return 3;
     PostMessageW(other, WM_CLOSE, 0, 0);
     return 0;
   }
-  if (command == "volatile-key") return make_volatile_key(wide(argv[2]));
-  HWND window = program_window(wide(argv[2]));
+  if (command == "volatile-key") return make_volatile_key(args[2]);
+  HWND window = program_window(args[2]);
   if (window == nullptr) return 3;
   if (command == "controls") {
     EnumChildWindows(window, print_control, reinterpret_cast<LPARAM>(window));
