@@ -1,5 +1,6 @@
 // nagiroo.scr /c under Wine: the settings dialog's controls, looks, focus order and what OK
-// and CANCEL store in the registry.
+// and CANCEL store in the registry, in Japanese, the language it was designed in (the other
+// languages are dialog_language_test.cpp's).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "catalogue_file.h"
 #include "engine/bmp_decoder.h"
 #include "expected_frames.h"
+#include "settings_dialog/settings_dialog.h"
 #include "test_support.h"
 
 namespace nagiroo::wine_test {
@@ -132,7 +135,10 @@ const Control* by_caption(const DialogReport& report, const std::string& caption
 
 class DialogTest : public ::testing::Test {
  protected:
-  void SetUp() override { session = session_for_this_test(); }
+  void SetUp() override {
+    session = session_for_this_test();
+    session->set_language("ja_JP.UTF-8");
+  }
 
   Process open_dialog() {
     Process dialog = session->start("nagiroo.scr", {"/c"});
@@ -431,22 +437,23 @@ TEST_F(DialogTest, EscapeStoresNothing) {
 // which no lasting key can be made): a message names the key and the reason, the dialog stays
 // open, and once the registry takes it a second OK saves.
 TEST_F(DialogTest, ARefusedSaveIsToldAndASecondOkSaves) {
-  constexpr char kMessageTitle[] = "Nagiroo: settings not saved";
+  const std::string title = read_catalogue_file(std::filesystem::path(NAGIROO_PO_DIR) / "ja.po")
+                                .text_of(kSaveFailedTitle);
   Process dialog = open_dialog();
   ASSERT_TRUE(window);
   ASSERT_EQ(session->run("win_probe.exe", {"volatile-key", "Software\\Mopeton"}), 0);
   click_at(kIgnoreMouseBox.first, kIgnoreMouseBox.second);
   click_at(kOk.first, kOk.second);
-  ASSERT_TRUE(session->wait_for_window(kMessageTitle, 15s)) << dialog.output();
+  ASSERT_TRUE(session->wait_for_window(title, 15s)) << dialog.output();
   std::string message;
-  session->run("win_probe.exe", {"controls", kMessageTitle}, &message);
+  session->run("win_probe.exe", {"controls", title}, &message);
   EXPECT_NE(message.find("HKEY_CURRENT_USER\\Software\\Mopeton\\Option"), std::string::npos)
       << message;
   EXPECT_NE(message.find("(1021)"), std::string::npos) << message;  // must be volatile
   EXPECT_TRUE(dialog.running());
 
-  session->run("win_probe.exe", {"close", kMessageTitle});
-  EXPECT_TRUE(session->wait_for_no_window(kMessageTitle, 10s));
+  session->run("win_probe.exe", {"close", title});
+  EXPECT_TRUE(session->wait_for_no_window(title, 10s));
   EXPECT_TRUE(dialog.running()) << "the dialog closed after the failed save";
   session->run("reg", {"delete", "HKCU\\Software\\Mopeton", "/f"});
   click_at(kOk.first, kOk.second);
@@ -486,6 +493,7 @@ namespace {
 // pixel of the screen, since the program declares itself DPI aware.
 TEST(HighDpiTest, DialogScalesByTheRealDpiAndTheSaverCoversTheRealPixels) {
   auto session = session_for_this_test();
+  session->set_language("ja_JP.UTF-8");
   session->run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
                        "/d", "144", "/f"});
   Process dialog = session->start("nagiroo.scr", {"/c"});

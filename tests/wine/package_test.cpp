@@ -40,19 +40,25 @@ TEST(PackageTest, NeedsNoDllBesideItself) {
   for (const std::string& dll : dlls) EXPECT_TRUE(system_dlls.count(dll)) << dll;
 }
 
+// String 1 is the name the Screen Saver settings list it by: "Nagiroo" whatever the language
+// of the user's interface, beside the string tables of every catalogue.
 TEST(PackageTest, CarriesItsNameIconManifestAndVersion) {
   auto session = session_for_this_test();
-  std::string output;
-  ASSERT_EQ(
-      session->run("win_probe.exe",
-                   {"resources", WineSession::windows_path(session->run_dir() / "nagiroo.scr")},
-                   &output),
-      0)
-      << output;
-  EXPECT_NE(output.find("string1 Nagiroo\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("icon 32 32\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("manifest dpi-aware\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("description Nagiroo\n"), std::string::npos) << output;
+  for (const char* locale : {"C.UTF-8", "ja_JP.UTF-8", "de_DE.UTF-8", "zh_CN.UTF-8"}) {
+    session->set_language(locale);
+    std::string output;
+    ASSERT_EQ(
+        session->run("win_probe.exe",
+                     {"resources", WineSession::windows_path(session->run_dir() / "nagiroo.scr")},
+                     &output),
+        0)
+        << locale << "\n"
+        << output;
+    EXPECT_NE(output.find("string1 Nagiroo\n"), std::string::npos) << locale << "\n" << output;
+    EXPECT_NE(output.find("icon 32 32\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("manifest dpi-aware\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("description Nagiroo\n"), std::string::npos) << output;
+  }
 }
 
 }  // namespace

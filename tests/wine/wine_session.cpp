@@ -156,11 +156,13 @@ WineSession::WineSession(const std::string& name, int width, int height, Layout 
     throw std::runtime_error(scr.string() + " is missing: build the windows preset first");
   }
   fs::copy_file(scr, run_dir_ / "nagiroo.scr");
-  for (const char* helper : {"preview_host.exe", "win_probe.exe", "password.cpl"}) {
+  for (const char* helper :
+       {"preview_host.exe", "win_probe.exe", "text_size_hook.dll", "password.cpl"}) {
     fs::copy_file(windows_build_dir() / "tests/wine/helpers" / helper, dir_ / helper);
   }
-  fs::copy_file(dir_ / "preview_host.exe", run_dir_ / "preview_host.exe");
-  fs::copy_file(dir_ / "win_probe.exe", run_dir_ / "win_probe.exe");
+  for (const char* helper : {"preview_host.exe", "win_probe.exe", "text_size_hook.dll"}) {
+    fs::copy_file(dir_ / helper, run_dir_ / helper);
+  }
 
   if (layout == Layout::two_monitors) {
     // The monitors of kTwoMonitors, as the Xinerama heads of a Xephyr in an Xvfb.
@@ -256,6 +258,11 @@ std::map<std::string, std::string> WineSession::environment(
   env["WINEPREFIX"] = prefix_.string();
   env["WINEDEBUG"] = "-all";
   env["WINEDLLOVERRIDES"] = "mscoree,mshtml=";
+  if (!language_.empty()) {
+    // Wine takes the user's interface language from the locale: LC_ALL outweighs the rest.
+    env["LANG"] = language_;
+    env["LC_ALL"] = language_;
+  }
   for (const auto& [key, value] : extra) env[key] = value;
   return env;
 }

@@ -71,6 +71,10 @@ class WineSession {
   // Drive Z: of Wine is the Unix root.
   static std::string windows_path(const std::filesystem::path& path);
 
+  // The locale (e.g. "de_DE.UTF-8") every program started from now on runs in, and so the
+  // language Wine gives as the user's interface language; empty: the test's own.
+  void set_language(const std::string& locale) { language_ = locale; }
+
   // Starts `wine <program in run_dir> args...`.
   Process start(const std::string& program, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& extra_env = {});
@@ -122,6 +126,7 @@ class WineSession {
   std::string start_server(const std::vector<std::string>& command, const std::string& on_display);
 
   std::string name_;
+  std::string language_;
   int width_;
   int height_;
   std::filesystem::path dir_;

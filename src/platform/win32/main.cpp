@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/resource_pictures.h"
+#include "platform/win32/user_language.h"
 #include "platform/win32/win32_host.h"
 #include "startup/run_program.h"
 
@@ -32,6 +33,7 @@ std::optional<std::uint64_t> fixed_seed() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line*/,
                    int /*show*/) {
   try {
+    nagiroo::win32::use_user_language(instance);
     const nagiroo::SpriteSheets sheets = nagiroo::win32::load_resource_sprite_sheets(instance);
     const std::optional<std::uint64_t> seed = fixed_seed();
     nagiroo::win32::Win32Host host(instance);

@@ -1,11 +1,10 @@
 #include "platform/win32/settings_dialog_view.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "platform/win32/caption_fonts.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/resource_pictures.h"
 #include "platform/win32/text.h"
+#include "platform/win32/user_language.h"
 #include "platform/win32/win32_host.h"
 #include "program/program.h"
 #include "settings_dialog/dialog_layout.h"
@@ -24,35 +23,6 @@ constexpr DWORD kDialogExStyle = WS_EX_APPWINDOW;
 
 COLORREF colour_ref(std::uint32_t rgb) {
   return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-}
-
-int CALLBACK note_font_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-  *reinterpret_cast<bool*>(found) = true;
-  return 0;
-}
-
-bool font_installed(const std::wstring& face, BYTE charset) {
-  LOGFONTW query{};
-  query.lfCharSet = charset;
-  face.copy(query.lfFaceName, LF_FACESIZE - 1);
-  bool found = false;
-  HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExW(screen, &query, note_font_found, reinterpret_cast<LPARAM>(&found), 0);
-  ReleaseDC(nullptr, screen);
-  return found;
-}
-
-// The face asked for, or the first stand-in the system has; the font mapper has the last
-// word when none is there.
-std::wstring installed_face(const std::wstring& face, BYTE charset) {
-  if (font_installed(face, charset)) return face;
-  if (charset == SHIFTJIS_CHARSET) {
-    for (const std::string_view stand_in : kJapaneseFaces) {
-      const std::wstring name = widen(stand_in);
-      if (font_installed(name, charset)) return name;
-    }
-  }
-  return face;
 }
 
 int control_id(DialogControl id) {
@@ -114,33 +84,6 @@ void Win32SettingsDialog::register_classes() {
   picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   picture.lpszClassName = kPictureClass;
   RegisterClassExW(&picture);
-}
-
-HFONT Win32SettingsDialog::font_for(const FontSpec& font) {
-  const double dpi = host_.dpi_y();
-  if (font.is_default()) {
-    // The platform's dialog font, asked for with the Japanese character set so that the
-    // font mapper picks a face that has the captions' characters.
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    LOGFONTW face = metrics.lfMessageFont;
-    const std::wstring name = installed_face(face.lfFaceName, SHIFTJIS_CHARSET);
-    name.copy(face.lfFaceName, LF_FACESIZE - 1);
-    face.lfFaceName[std::min<std::size_t>(name.size(), LF_FACESIZE - 1)] = L'\0';
-    face.lfHeight = -static_cast<LONG>(std::lround(9.0 * dpi / 72.0));
-    face.lfWidth = 0;
-    face.lfWeight = FW_NORMAL;
-    face.lfItalic = FALSE;
-    face.lfCharSet = SHIFTJIS_CHARSET;
-    return CreateFontIndirectW(&face);
-  }
-  const auto charset = static_cast<BYTE>(font.charset);
-  const std::wstring face = installed_face(widen(font.face), charset);
-  return CreateFontW(-static_cast<int>(std::lround(font.size_pt * dpi / 72.0)), 0, 0, 0,
-                     font.bold ? FW_BOLD : FW_NORMAL, font.italic ? TRUE : FALSE, FALSE, FALSE,
-                     static_cast<DWORD>(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 void Win32SettingsDialog::create_controls() {
@@ -205,7 +148,7 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
       0, window_class, caption.c_str(), style, box.x, box.y, box.w, box.h, window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
   const auto index = static_cast<std::size_t>(design.id);
-  fonts_[index] = font_for(design.font);
+  fonts_[index] = create_caption_font(design, catalogue_language(), host_.dpi_y());
   SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[index]), FALSE);
   if (design.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*design.back_colour));
   switch (design.kind) {

@@ -43,7 +43,6 @@ class Win32SettingsDialog final : public SettingsDialogView {
   void register_classes();
   void create_controls();
   HWND create_control(const ControlSpec& design);
-  HFONT font_for(const FontSpec& font);
   HWND control(DialogControl id) const { return controls_[static_cast<std::size_t>(id)]; }
   const ControlSpec* design_of(HWND window) const;
   LRESULT colour_control(HDC dc, HWND window);

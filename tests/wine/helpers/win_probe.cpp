@@ -5,6 +5,9 @@
 //                                each: class, position and size in its parent's client area,
 //                                state, font, caption (UTF-8); then the window's own style
 //   win_probe launch <program> <command line>   runs it with exactly that command line
+//   win_probe text-sizes <title> every child window of <title> that has a caption, one line
+//                                each, as text_size_hook.cpp measures them in the window's own
+//                                process
 //   win_probe resources <file>   string 1, the icon's size, the manifest, the description
 //   win_probe repaint <title>   invalidates the whole window <title>, so that it repaints
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
@@ -18,9 +21,13 @@
 //   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
 //                                which no lasting key can be made (a registry that refuses)
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,14 +38,6 @@ std::string utf8(const std::wstring& text) {
   std::string out(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
                       nullptr, nullptr);
-  return out;
-}
-
-std::wstring wide(const char* text) {
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), length);
-  out.resize(out.size() - 1);
   return out;
 }
 
@@ -71,6 +70,51 @@ BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
       utf8(font.lfFaceName).c_str(), font.lfHeight, font.lfWeight, font.lfItalic, font.lfCharSet,
       utf8(text_of(control)).c_str());
   return TRUE;
+}
+
+// The text sizes of `window`'s controls, measured inside the process that owns the window
+// (its font handles mean nothing in another): text_size_hook.dll, hooked into the window's
+// thread, answers a message posted to the window with a WM_COPYDATA to a window of ours.
+int print_text_sizes(HWND window) {
+  HMODULE hook_library = LoadLibraryW(L"text_size_hook.dll");
+  FARPROC found =
+      hook_library != nullptr ? GetProcAddress(hook_library, "text_size_hook") : nullptr;
+  // A FARPROC is cast through void* to the procedure's own type.
+  const auto hook_proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(found));
+  if (hook_proc == nullptr) return 4;
+  static std::string answer;
+  static bool answered = false;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = [](HWND self, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+      answer.assign(static_cast<const char*>(data->lpData), data->cbData);
+      answered = true;
+      return LRESULT{TRUE};
+    }
+    return DefWindowProcW(self, message, wparam, lparam);
+  };
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"TextSizeAnswer";
+  RegisterClassW(&window_class);
+  HWND receiver = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, window_class.hInstance, nullptr);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hook_proc, hook_library,
+                                 GetWindowThreadProcessId(window, nullptr));
+  if (receiver == nullptr || hook == nullptr) return 4;
+  PostMessageW(window, RegisterWindowMessageW(L"NagirooTextSizes"),
+               reinterpret_cast<WPARAM>(receiver), 0);
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while (!answered && GetTickCount64() < deadline) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  UnhookWindowsHookEx(hook);
+  DestroyWindow(receiver);
+  if (!answered) return 5;
+  std::fwrite(answer.data(), 1, answer.size(), stdout);
+  return 0;
 }
 
 // What the Screen Saver settings and Explorer read from a program file.
@@ -183,6 +227,13 @@ int make_volatile_key(const std::wstring& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The arguments in UTF-16, as the command line has them: argv holds them in the ANSI code
+  // page, which has no room for the titles of every language.
+  int count = 0;
+  LPWSTR* wide_argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> args(wide_argv, wide_argv + (wide_argv != nullptr ? count : 0));
+  LocalFree(wide_argv);
+  args.resize(static_cast<std::size_t>(std::max(argc, 4)));
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "clip") {
     RECT clip{};
@@ -194,8 +245,8 @@ int main(int argc, char** argv) {
   if (command == "unclip") return ClipCursor(nullptr) ? 0 : 4;
   if (command == "launch" && argc >= 4) {
     // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
-    const std::wstring program = wide(argv[2]);
-    std::wstring text = wide(argv[3]);
+    const std::wstring program = args[2];
+    std::wstring text = args[3];
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started{};
@@ -211,20 +262,20 @@ int main(int argc, char** argv) {
   if (argc < 3) return 2;
   if (command == "resources") return print_resources(argv[2]);
   if (command == "count") {
-    TitleCount counting{wide(argv[2])};
+    TitleCount counting{args[2]};
     EnumWindows(count_titled, reinterpret_cast<LPARAM>(&counting));
     std::printf("count %d\n", counting.count);
     return 0;
   }
-  if (command == "hold-window") return hold_window(wide(argv[2]));
-  if (command == "close" && std::string(argv[2]).starts_with("other:")) {
-    HWND other = FindWindowW(kOtherProgramClass, wide(argv[2] + 6).c_str());
+  if (command == "hold-window") return hold_window(args[2]);
+  if (command == "close" && args[2].starts_with(L"other:")) {
+    HWND other = FindWindowW(kOtherProgramClass, args[2].substr(6).c_str());
     if (other == nullptr) return 3;
     PostMessageW(other, WM_CLOSE, 0, 0);
     return 0;
   }
-  if (command == "volatile-key") return make_volatile_key(wide(argv[2]));
-  HWND window = program_window(wide(argv[2]));
+  if (command == "volatile-key") return make_volatile_key(args[2]);
+  HWND window = program_window(args[2]);
   if (window == nullptr) return 3;
   if (command == "controls") {
     EnumChildWindows(window, print_control, reinterpret_cast<LPARAM>(window));
@@ -239,6 +290,7 @@ int main(int argc, char** argv) {
                 utf8(text_of(window)).c_str());
     return 0;
   }
+  if (command == "text-sizes") return print_text_sizes(window);
   if (command == "repaint") {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
