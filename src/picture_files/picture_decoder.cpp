@@ -16,6 +16,7 @@
 
 #include "engine/bmp_decoder.h"
 #include "picture_files/png_image.h"
+#include "program/translation.h"
 
 namespace nagiroo {
 namespace {
@@ -24,9 +25,13 @@ constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 
 void check_picture_size(long long width, long long height, const std::string& name) {
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
-    throw BadInput(name + ": picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                   " pixels; at most " + std::to_string(kMaxPictureSide) + "x" +
-                   std::to_string(kMaxPictureSide) + " is accepted");
+    throw BadInput(
+        fill_in(tr("{file}: picture of {width}x{height} pixels; at most {largest}x{largest} is "
+                   "accepted"),
+                {{"file", name},
+                 {"width", std::to_string(width)},
+                 {"height", std::to_string(height)},
+                 {"largest", std::to_string(kMaxPictureSide)}}));
   }
 }
 
@@ -62,7 +67,8 @@ void check_png_data_fits(std::span<const std::uint8_t> bytes, const std::string&
   // that holds for interlaced pictures too.
   const std::uint64_t raw_bytes = width * height * channels * bit_depth / 8;
   if (raw_bytes / kMaxDeflateRatio > bytes.size()) {
-    throw BadInput(name + ": corrupt PNG picture (its image data is truncated)");
+    throw BadInput(
+        fill_in(tr("{file}: corrupt PNG picture (its image data is truncated)"), {{"file", name}}));
   }
 }
 
@@ -92,7 +98,7 @@ struct MemoryIo {
 
 extern "C" void png_read_from_memory(png_structp png, png_bytep data, png_size_t length) {
   auto* io = static_cast<MemoryIo*>(png_get_io_ptr(png));
-  if (length > io->in.size() - io->read_at) png_error(png, "the file ends too early");
+  if (length > io->in.size() - io->read_at) png_error(png, tr("the file ends too early"));
   std::memcpy(data, io->in.data() + io->read_at, length);
   io->read_at += length;
 }
@@ -102,7 +108,7 @@ extern "C" void png_write_to_memory(png_structp png, png_bytep data, png_size_t 
   try {
     io->out->insert(io->out->end(), data, data + length);
   } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
+    png_error(png, tr("out of memory"));
   }
 }
 
@@ -201,7 +207,8 @@ std::vector<std::uint8_t> without_interlace(std::span<const std::uint8_t> bytes,
   if (png.writer != nullptr) png.writer_info = png_create_info_struct(png.writer);
   if (png.reader_info == nullptr || png.writer_info == nullptr) throw std::bad_alloc();
   if (!rewrite_without_interlace(png, io)) {
-    throw BadInput(name + ": corrupt PNG picture (" + io.message + ")");
+    throw BadInput(fill_in(tr("{file}: corrupt PNG picture ({reason})"),
+                           {{"file", name}, {"reason", io.message}}));
   }
   return out;
 }
@@ -209,7 +216,8 @@ std::vector<std::uint8_t> without_interlace(std::span<const std::uint8_t> bytes,
 Surface decode_png(std::span<const std::uint8_t> bytes, const std::string& name) {
   PngImage png;
   if (png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()) == 0) {
-    throw BadInput(name + ": not a readable PNG picture (" + png.image.message + ")");
+    throw BadInput(fill_in(tr("{file}: not a readable PNG picture ({reason})"),
+                           {{"file", name}, {"reason", png.image.message}}));
   }
   check_picture_size(png.image.width, png.image.height, name);
   check_png_data_fits(bytes, name);
@@ -224,7 +232,8 @@ Surface decode_png(std::span<const std::uint8_t> bytes, const std::string& name)
                                 static_cast<std::size_t>(height));
   const png_color black{0, 0, 0};
   if (png_image_finish_read(&png.image, &black, rgb.data(), 0, nullptr) == 0) {
-    throw BadInput(name + ": corrupt PNG picture (" + png.image.message + ")");
+    throw BadInput(fill_in(tr("{file}: corrupt PNG picture ({reason})"),
+                           {{"file", name}, {"reason", png.image.message}}));
   }
   Surface picture(width, height);
   const std::uint8_t* in = rgb.data();
@@ -262,39 +271,48 @@ Surface decode_picture(std::span<const std::uint8_t> bytes, const std::string& n
       check_picture_size(bmp.surface.width(), bmp.surface.height(), name);
       return std::move(bmp.surface);
     } catch (const PictureError& error) {
-      throw BadInput(name + ": " + error.what());
+      // The decoder's own words say what is wrong; the sentence around them is the user's.
+      throw BadInput(fill_in(tr("{file}: not a readable BMP picture ({reason})"),
+                             {{"file", name}, {"reason", error.what()}}));
     }
   }
-  throw BadInput(name + ": not a PNG or BMP picture");
+  throw BadInput(fill_in(tr("{file}: not a PNG or BMP picture"), {{"file", name}}));
 }
 
 Surface read_picture_file(const std::string& path) {
+  const auto cannot_read = [&](const std::string& reason) {
+    return BadInput(
+        fill_in(tr("cannot read {file}: {reason}"), {{"file", path}, {"reason", reason}}));
+  };
+  const auto refused = [&](const char* sentence) {
+    return BadInput(fill_in(tr(sentence), {{"file", path}}));
+  };
   // Without waiting: a named pipe with no writer would block the open for ever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
+  if (fd < 0) throw cannot_read(std::strerror(errno));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "rb"), &std::fclose);
   if (!file) {
     const std::string reason = std::strerror(errno);
     ::close(fd);
-    throw BadInput("cannot read " + path + ": " + reason);
+    throw cannot_read(reason);
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
+  if (::fstat(fd, &info) != 0) throw cannot_read(std::strerror(errno));
   // A pipe or a device could wait or go on for ever; a picture is a file.
-  if (!S_ISREG(info.st_mode)) throw BadInput(path + ": not a regular file");
+  if (!S_ISREG(info.st_mode)) throw refused(tr_noop("{file}: not a regular file"));
   if (static_cast<std::uintmax_t>(info.st_size) > kMaxPictureFileBytes) {
-    throw BadInput(path + ": file too large");
+    throw refused(tr_noop("{file}: file too large"));
   }
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   for (;;) {
     const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
     bytes.insert(bytes.end(), chunk, chunk + got);
-    if (bytes.size() > kMaxPictureFileBytes) throw BadInput(path + ": file too large");
+    if (bytes.size() > kMaxPictureFileBytes) throw refused(tr_noop("{file}: file too large"));
     if (got < sizeof chunk) break;
   }
-  if (std::ferror(file.get())) throw BadInput("cannot read " + path + ": " + std::strerror(errno));
-  if (bytes.empty()) throw BadInput(path + ": empty file, not a picture");
+  if (std::ferror(file.get())) throw cannot_read(std::strerror(errno));
+  if (bytes.empty()) throw refused(tr_noop("{file}: empty file, not a picture"));
   return decode_picture(bytes, path);
 }
 

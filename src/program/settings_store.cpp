@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "program/translation.h"
+
 namespace nagiroo {
 
 std::string MemorySettingsStore::get_setting(std::string_view app, std::string_view section,
@@ -66,7 +68,7 @@ SaveResult SettingsStore::save_settings(std::string_view app, std::string_view s
     if (!save_setting(app, section, v.key, v.value) && result) {
       result = SaveResult::failure(
           std::string(app) + "/" + std::string(section) + "/" + std::string(v.key),
-          "the value could not be stored");
+          tr("the value could not be stored"));
     }
   }
   return result;

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/headless/output_file.h"
+#include "program/translation.h"
 
 namespace nagiroo {
 namespace {
@@ -136,7 +137,7 @@ AnimatedGifWriter::AnimatedGifWriter(std::FILE* stream, std::string name, int wi
   int error = 0;
   gif_ = EGifOpen(stream, &write_to_stream, &error);
   if (gif_ == nullptr) {
-    throw RenderFailure("cannot write " + name_ + ": " + GifErrorString(error));
+    throw RenderFailure(cannot_write(name_, GifErrorString(error)));
   }
   EGifSetGifVersion(gif_, true);
   int map_size = 2;
@@ -148,16 +149,16 @@ AnimatedGifWriter::AnimatedGifWriter(std::FILE* stream, std::string name, int wi
                   static_cast<GifByteType>(c)};
   }
   ColorMapObject* map = GifMakeMapObject(map_size, entries.data());
-  if (map == nullptr) throw RenderFailure("cannot write " + name_ + ": out of memory");
+  if (map == nullptr) throw RenderFailure(cannot_write(name_, tr("out of memory")));
   const int described = EGifPutScreenDesc(gif_, width_, height_, 8, 0, map);
   GifFreeMapObject(map);
-  check(described, "screen descriptor");
+  check(described, tr_noop("screen descriptor"));
   // Loop for ever.
   static constexpr GifByteType kLoopForever[] = {1, 0, 0};
-  check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE), "loop extension");
-  check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"), "loop extension");
-  check(EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever), "loop extension");
-  check(EGifPutExtensionTrailer(gif_), "loop extension");
+  check(EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE), tr_noop("loop extension"));
+  check(EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0"), tr_noop("loop extension"));
+  check(EGifPutExtensionBlock(gif_, sizeof kLoopForever, kLoopForever), tr_noop("loop extension"));
+  check(EGifPutExtensionTrailer(gif_), tr_noop("loop extension"));
 }
 
 AnimatedGifWriter::~AnimatedGifWriter() {
@@ -172,13 +173,15 @@ void AnimatedGifWriter::check(int result, const char* what) {
     // giflib calls every failed write "disk full?"; a pipe whose reader left says so itself.
     const std::string reason =
         errno == EPIPE ? std::strerror(EPIPE) : GifErrorString(gif_ != nullptr ? gif_->Error : 0);
-    throw RenderFailure("cannot write " + name_ + " (" + what + "): " + reason);
+    // TRANSLATORS: {part} names the part of the GIF file being written, such as "frame delay".
+    throw RenderFailure(fill_in(tr("cannot write {file} ({part}): {reason}"),
+                                {{"file", name_}, {"part", tr(what)}, {"reason", reason}}));
   }
 }
 
 void AnimatedGifWriter::add_frame(const Surface& frame) {
   if (frame.width() != width_ || frame.height() != height_) {
-    throw RenderFailure("frame of the wrong size for " + name_);
+    throw RenderFailure(fill_in(tr("frame of the wrong size for {file}"), {{"file", name_}}));
   }
   // The box that differs from the previous frame; the first frame is written whole.
   Rect box = frame.bounds();
@@ -209,8 +212,9 @@ void AnimatedGifWriter::add_frame(const Surface& frame) {
   control.TransparentColor = first_frame_ ? NO_TRANSPARENT_COLOR : unchanged_index_;
   GifByteType extension[4];
   EGifGCBToExtension(&control, extension);
-  check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension), "frame delay");
-  check(EGifPutImageDesc(gif_, box.x, box.y, box.w, box.h, false, nullptr), "frame");
+  check(EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension),
+        tr_noop("frame delay"));
+  check(EGifPutImageDesc(gif_, box.x, box.y, box.w, box.h, false, nullptr), tr_noop("frame"));
   for (int y = box.y; y < box.y + box.h; ++y) {
     const std::uint32_t* now = frame.row(y) + box.x;
     const std::uint32_t* before = first_frame_ ? nullptr : previous_.row(y) + box.x;
@@ -228,7 +232,7 @@ void AnimatedGifWriter::add_frame(const Surface& frame) {
       }
       out = last_index;
     }
-    check(EGifPutLine(gif_, line_.data(), box.w), "frame");
+    check(EGifPutLine(gif_, line_.data(), box.w), tr_noop("frame"));
   }
   if (first_frame_) {
     previous_ = frame;
@@ -246,7 +250,7 @@ void AnimatedGifWriter::finish() {
   const int closed = EGifCloseFile(gif_, &error);
   gif_ = nullptr;
   if (closed == GIF_ERROR) {
-    throw RenderFailure("cannot write " + name_ + ": " + GifErrorString(error));
+    throw RenderFailure(cannot_write(name_, GifErrorString(error)));
   }
 }
 

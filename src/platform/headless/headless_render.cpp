@@ -28,6 +28,7 @@
 #include "platform/headless/synthetic_desktop.h"
 #include "platform/posix/folder_lock.h"
 #include "program/program.h"
+#include "program/translation.h"
 #include "startup/run_program.h"
 
 namespace nagiroo {
@@ -49,7 +50,7 @@ void check_trace(std::ostream& out) {
   if (out) return;
   // A reader that stopped early (`| head`) ends the run quietly, as it would any filter.
   if (errno == EPIPE) throw TraceReaderGone{};
-  throw RenderFailure("cannot write the trace to standard output");
+  throw RenderFailure(tr("cannot write the trace to standard output"));
 }
 
 // "\r"-redrawn line on a terminal, shown once a render has run for half a second.
@@ -68,8 +69,12 @@ class ProgressLine {
     }
     last_ = now;
     shown_ = true;
-    err_ << "\rnagiroo-render: frame " << done << " of " << total_ << " ("
-         << done * 100 / std::max<std::uint64_t>(total_, 1) << "%)" << std::flush;
+    err_ << "\rnagiroo-render: "
+         << fill_in(tr("frame {done} of {total} ({percent}%)"),
+                    {{"done", std::to_string(done)},
+                     {"total", std::to_string(total_)},
+                     {"percent", std::to_string(done * 100 / std::max<std::uint64_t>(total_, 1))}})
+         << std::flush;
   }
 
   void clear() {
@@ -97,12 +102,13 @@ class FrameFolder {
     std::error_code error;
     if (!std::filesystem::exists(folder_, error)) {
       if (::mkdir(folder_.c_str(), 0777) != 0) {
-        throw BadInput("cannot create the folder " + folder_.string() + ": " +
-                       std::strerror(errno));
+        const std::string reason = std::strerror(errno);
+        throw BadInput(fill_in(tr("cannot create the folder {folder}: {reason}"),
+                               {{"folder", folder_.string()}, {"reason", reason}}));
       }
       created_ = true;
     } else if (!std::filesystem::is_directory(folder_, error)) {
-      throw BadInput(folder_.string() + " is not a folder");
+      throw BadInput(fill_in(tr("{folder} is not a folder"), {{"folder", folder_.string()}}));
     }
     const posix::FolderLock lock(folder_);
     if (lock.held()) remove_dead_temporaries(folder_, TemporaryKind::frame_folder);
@@ -110,7 +116,8 @@ class FrameFolder {
     if (::mkdtemp(pattern.data()) == nullptr) {
       const std::string reason = std::strerror(errno);
       remove_created_folder();
-      throw BadInput("cannot write into " + folder_.string() + ": " + reason);
+      throw BadInput(fill_in(tr("cannot write into {folder}: {reason}"),
+                             {{"folder", folder_.string()}, {"reason", reason}}));
     }
     staging_ = pattern;
     if (const int fd = ::open(staging_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
@@ -140,8 +147,8 @@ class FrameFolder {
     for (std::uint32_t tick = 0; tick < frames_; ++tick) {
       if (::rename((staging_ / frame_name(tick)).c_str(), (folder_ / frame_name(tick)).c_str()) !=
           0) {
-        throw RenderFailure("cannot write " + (folder_ / frame_name(tick)).string() + ": " +
-                            std::strerror(errno));
+        const std::string reason = std::strerror(errno);
+        throw RenderFailure(cannot_write(folder_ / frame_name(tick), reason));
       }
     }
     complete_ = true;
@@ -223,7 +230,7 @@ void write_preview(const RenderOptions& options, const SpriteSheets& sheets, con
                     desktop, settings_for(options));
   RenderEvents events([&](Program&) {
     const Surface* picture = host.still_picture();
-    if (picture == nullptr) throw RenderFailure("the preview showed no picture");
+    if (picture == nullptr) throw RenderFailure(tr("the preview showed no picture"));
     write_png(file.stream(), *picture, file.path().string());
     file.commit();
   });
@@ -235,7 +242,7 @@ void run_ticks(const RenderOptions& options, const SpriteSheets& sheets, const S
                RenderStreams& streams, std::optional<OutputFile>& gif_file,
                std::optional<FrameFolder>& frame_folder, HeadlessHost& host, Program& program) {
   if (host.ended() || !program.saver_on) {
-    throw RenderFailure("the saver did not start on the virtual screen");
+    throw RenderFailure(tr("the saver did not start on the virtual screen"));
   }
 
   std::optional<AnimatedGifWriter> gif;
@@ -256,7 +263,8 @@ void run_ticks(const RenderOptions& options, const SpriteSheets& sheets, const S
   const auto emit = [&](std::uint32_t tick) {
     const Surface* frame = host.frames().latest();
     if (frame == nullptr || host.frames().frames() != static_cast<int>(tick) + 1) {
-      throw RenderFailure("the frame pipeline did not present frame " + std::to_string(tick));
+      throw RenderFailure(fill_in(tr("the frame pipeline did not present frame {tick}"),
+                                  {{"tick", std::to_string(tick)}}));
     }
     if (options.trace) {
       streams.out << trace_line(tick, program.show) << '\n';
@@ -296,7 +304,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
 }
 
 int report_interrupted(RenderStreams& streams) {
-  streams.err << "nagiroo-render: interrupted; nothing written\n";
+  streams.err << "nagiroo-render: " << tr("interrupted; nothing written") << '\n';
   const int signal_number = render_stop_signal.load();
   return 128 + (signal_number != 0 ? signal_number : SIGINT);
 }
@@ -314,8 +322,10 @@ void refuse_outputs_onto_the_desktop(const RenderOptions& options) {
            info.st_ino == desktop.st_ino;
   };
   const auto refuse = [&](const std::string& option, const std::string& name) {
-    throw BadInput(option + " " + name + " is the --desktop picture " + *options.desktop_file +
-                   "; writing it would destroy the picture");
+    throw BadInput(
+        fill_in(tr("{option} {file} is the --desktop picture {desktop}; writing it "
+                   "would destroy the picture"),
+                {{"option", option}, {"file", name}, {"desktop", *options.desktop_file}}));
   };
   if (options.gif_file && is_desktop(*options.gif_file)) refuse("--gif", *options.gif_file);
   if (options.png_file && is_desktop(*options.png_file)) refuse("--png", *options.png_file);
@@ -382,7 +392,8 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
     try {
       sheets = load_sheets();
     } catch (const std::exception& error) {
-      throw RenderFailure(std::string("the built-in sprite sheets: ") + error.what());
+      throw RenderFailure(
+          fill_in(tr("the built-in sprite sheets: {reason}"), {{"reason", error.what()}}));
     }
     if (options.preview) {
       write_preview(options, sheets, desktop, *png_file);
@@ -402,7 +413,9 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
       return 2;
     }
     if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
-      streams.err << "nagiroo-render: not enough memory for a " << size_text << " screen\n";
+      streams.err << "nagiroo-render: "
+                  << fill_in(tr("not enough memory for a {size} screen"), {{"size", size_text}})
+                  << '\n';
       return 1;
     }
     streams.err << "nagiroo-render: " << error.what() << '\n';

@@ -11,6 +11,7 @@
 #include "assets/embedded_assets.h"
 #include "platform/headless/headless_render.h"
 #include "platform/headless/output_file.h"
+#include "platform/posix/user_language.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ void on_stop_signal(int signal_number) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Its messages in the user's language; the trace and the files stay the same in every one.
+  nagiroo::posix::use_user_language();
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) on_stop_signal(signal_number);
   // A reader that goes away (a closed trace or GIF pipe) gives a write error, and the run
   // ends after the clean-up.

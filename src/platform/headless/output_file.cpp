@@ -19,6 +19,7 @@
 
 #include "platform/headless/render_options.h"
 #include "platform/posix/folder_lock.h"
+#include "program/translation.h"
 
 namespace nagiroo {
 namespace {
@@ -64,6 +65,11 @@ bool is_random_part(std::string_view text) {
 }
 
 }  // namespace
+
+std::string cannot_write(const std::filesystem::path& file, const std::string& reason) {
+  return fill_in(tr("cannot write {file}: {reason}"),
+                 {{"file", file.string()}, {"reason", reason}});
+}
 
 bool is_temporary_name(std::string_view name, TemporaryKind kind) {
   const std::size_t random = kRandomPattern.size();
@@ -167,10 +173,13 @@ std::filesystem::path resolve_links(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_symlink(target, error)) return target;
     const std::filesystem::path next = std::filesystem::read_symlink(target, error);
-    if (error) throw BadInput("cannot follow the link " + target.string() + ": " + error.message());
+    if (error) {
+      throw BadInput(fill_in(tr("cannot follow the link {file}: {reason}"),
+                             {{"file", target.string()}, {"reason", error.message()}}));
+    }
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  throw BadInput("cannot write " + path.string() + ": " + std::strerror(ELOOP));
+  throw BadInput(cannot_write(path, std::strerror(ELOOP)));
 }
 
 OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>* stop,
@@ -178,7 +187,8 @@ OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>
     : final_path_(std::move(final_path)) {
   std::error_code error;
   if (std::filesystem::is_directory(final_path_, error)) {
-    throw BadInput("cannot write " + final_path_.string() + ": it is a folder");
+    throw BadInput(
+        fill_in(tr("cannot write {file}: it is a folder"), {{"file", final_path_.string()}}));
   }
   // A device or a pipe (/dev/null, /dev/stdout, a FIFO) is written into as it is: renaming a
   // file over it would replace the device itself. Opened by its own name, as some of them
@@ -204,7 +214,9 @@ OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>
   name.push_back('\0');
   const int fd = ::mkstemp(name.data());
   if (fd < 0) {
-    throw BadInput("cannot create " + final_path_.string() + ": " + errno_text());
+    const std::string reason = errno_text();
+    throw BadInput(fill_in(tr("cannot create {file}: {reason}"),
+                           {{"file", final_path_.string()}, {"reason", reason}}));
   }
   temp_path_ = name.data();
   if (place == OutputFolder::shared) temp_lock_ = hold_lock(fd);
@@ -214,7 +226,7 @@ OutputFile::OutputFile(std::filesystem::path final_path, const std::atomic<bool>
     const std::string reason = errno_text();
     ::close(fd);
     discard();
-    throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
+    throw RenderFailure(cannot_write(final_path_, reason));
   }
 }
 
@@ -228,14 +240,16 @@ void OutputFile::open_in_place(const std::atomic<bool>* stop) {
     fd = ::open(target_path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) break;
     if (errno != ENXIO && errno != EINTR) {
-      throw BadInput("cannot write " + final_path_.string() + ": " + errno_text());
+      throw BadInput(cannot_write(final_path_, errno_text()));
     }
     if (stop != nullptr && stop->load()) {
-      throw RenderFailure("stopped while waiting for a reader of " + final_path_.string());
+      throw RenderFailure(fill_in(tr("stopped while waiting for a reader of {file}"),
+                                  {{"file", final_path_.string()}}));
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw BadInput("cannot write " + final_path_.string() + ": no program opened the pipe for " +
-                     "reading within " + std::to_string(kPipeReaderWaitSeconds) + " s");
+      throw BadInput(fill_in(
+          tr("cannot write {file}: no program opened the pipe for reading within {seconds} s"),
+          {{"file", final_path_.string()}, {"seconds", std::to_string(kPipeReaderWaitSeconds)}}));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -247,7 +261,7 @@ void OutputFile::open_in_place(const std::atomic<bool>* stop) {
   if (stream_ == nullptr) {
     const std::string reason = errno_text();
     close_in_place(cookie);
-    throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
+    throw RenderFailure(cannot_write(final_path_, reason));
   }
 }
 
@@ -256,7 +270,9 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::commit() {
-  if (stream_ == nullptr) throw RenderFailure("cannot write " + final_path_.string());
+  if (stream_ == nullptr) {
+    throw RenderFailure(fill_in(tr("cannot write {file}"), {{"file", final_path_.string()}}));
+  }
   const bool written = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
   const int saved_errno = errno;
   const bool closed = std::fclose(stream_) == 0;
@@ -265,13 +281,13 @@ void OutputFile::commit() {
     errno = written ? errno : saved_errno;
     const std::string reason = errno_text();
     discard();
-    throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
+    throw RenderFailure(cannot_write(final_path_, reason));
   }
   if (temp_path_.empty()) return;  // written in place
   if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
     const std::string reason = errno_text();
     discard();
-    throw RenderFailure("cannot write " + final_path_.string() + ": " + reason);
+    throw RenderFailure(cannot_write(final_path_, reason));
   }
   temp_path_.clear();
   release_lock();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <streambuf>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ class RenderFailure : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// "cannot write FILE: REASON" in the user's language, for a write that failed.
+std::string cannot_write(const std::filesystem::path& file, const std::string& reason);
 
 // The hidden temporaries the program makes beside its outputs, each locked (flock) by the run
 // that writes it for as long as it exists, so that one nobody holds is a killed run's leftover:

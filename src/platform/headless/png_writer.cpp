@@ -30,7 +30,7 @@ void write_png(std::FILE* stream, const Surface& picture, const std::string& nam
   png.image.format = PNG_FORMAT_RGB;
   png.image.flags = PNG_IMAGE_FLAG_FAST;  // frames are many: speed over the last few bytes
   if (png_image_write_to_stdio(&png.image, stream, 0, rgb.data(), 0, nullptr) == 0) {
-    throw RenderFailure("cannot write " + name + ": " + png.image.message);
+    throw RenderFailure(cannot_write(name, png.image.message));
   }
 }
 

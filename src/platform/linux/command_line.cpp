@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "program/help_text.h"
+#include "program/translation.h"
+
 namespace nagiroo::linux_entry {
 namespace {
 
@@ -98,36 +101,43 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
       own_window = true;
     } else if (name == "-window-id") {
       const auto text = value();
-      if (!text) return usage_error(argument + " needs a window id");
+      if (!text)
+        return usage_error(fill_in(tr("{option} needs a window id"), {{"option", argument}}));
       const auto window = parse_window_id(*text);
       if (!window) {
-        return usage_error(argument +
-                           " takes a window id in hexadecimal (0x...) or decimal, not '" +
-                           std::string(*text) + "'");
+        return usage_error(fill_in(
+            tr("{option} takes a window id in hexadecimal (0x...) or decimal, not '{value}'"),
+            {{"option", argument}, {"value", *text}}));
       }
       command.window = *window;
     } else if (name == "-mode" || name == "-speed" || name == "-scale") {
       const auto text = value();
-      if (!text) return usage_error(argument + " needs a number");
+      if (!text) return usage_error(fill_in(tr("{option} needs a number"), {{"option", argument}}));
       const int low = name == "-speed" ? kLowestSpeed : 0;
       const int high = name == "-mode" ? 2 : name == "-speed" ? kHighestSpeed : kHighestScale;
       const auto number = parse_in_range(*text, low, high);
       if (!number) {
-        return usage_error(argument + " takes " + std::to_string(low) + " to " +
-                           std::to_string(high) + ", not '" + std::string(*text) + "'");
+        return usage_error(fill_in(tr("{option} takes {lowest} to {highest}, not '{value}'"),
+                                   {{"option", argument},
+                                    {"lowest", std::to_string(low)},
+                                    {"highest", std::to_string(high)},
+                                    {"value", *text}}));
       }
       (name == "-mode"    ? command.settings.mode
        : name == "-speed" ? command.settings.speed
                           : command.settings.scale) = *number;
     } else if (name == "-add-to-xscreensaver" || name == "-remove-from-xscreensaver") {
-      if (arguments.size() != 1) return usage_error(argument + " takes no other options");
+      if (arguments.size() != 1) {
+        return usage_error(fill_in(tr("{option} takes no other options"), {{"option", argument}}));
+      }
       command.action = name == "-add-to-xscreensaver" ? Action::add_to_xscreensaver
                                                       : Action::remove_from_xscreensaver;
       list_edit = true;
     } else if (starts_with_dash(argument)) {
-      return usage_error("unknown option '" + argument + "'");
+      return usage_error(fill_in(tr("unknown option '{option}'"), {{"option", argument}}));
     } else {
-      return usage_error("unexpected '" + argument + "' among the options");
+      return usage_error(
+          fill_in(tr("unexpected '{argument}' among the options"), {{"argument", argument}}));
     }
   }
   if (list_edit) return command;
@@ -183,35 +193,58 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
   command.argument_text = join(words);
   if (const auto option = option_after_switch(command.argument_text)) {
-    return usage_error("unexpected option '" + *option + "' after the switch '" +
-                       first_word(command.argument_text) + "'");
+    return usage_error(
+        fill_in(tr("unexpected option '{option}' after the switch '{switch}'"),
+                {{"option", *option}, {"switch", first_word(command.argument_text)}}));
   }
   return command;
 }
 
 std::string usage_text() {
-  return "usage: nagiroo [--root | --window-id ID | --window] [--mode N] [--speed MS] [--scale K]\n"
+  // The column the descriptions start at, and that of the two list edits.
+  constexpr std::size_t kColumn = 19;
+  constexpr std::size_t kListColumn = 30;
+  std::string text =
+      // TRANSLATORS: the synopsis of `nagiroo --help`. Keep every switch and its value's name
+      // (ID, N, MS, K) as they are, and line the second and third lines up under the first
+      // "nagiroo".
+      tr("usage: nagiroo [--root | --window-id ID | --window] [--mode N] [--speed MS] [--scale K]\n"
          "       nagiroo /s | /p ID | /c | /a\n"
-         "       nagiroo --add-to-xscreensaver | --remove-from-xscreensaver | --help\n"
-         "A cartoon bear with a surfboard, as a screen saver. Options take one dash or two.\n"
-         "\n"
-         "  --root           the screen saver; in XScreenSaver's window when it names one\n"
-         "                   in $XSCREENSAVER_WINDOW, otherwise full screen as /s\n"
-         "  --window-id ID   inside the X window ID (0x... hexadecimal, or decimal), at its\n"
-         "                   size; starts again when it is resized, ends when it goes\n"
-         "  --window         in an ordinary window of its own (also when no place is given)\n"
-         "  --mode N         background for this run: 0 black, 1 the desktop, 2 the desktop\n"
-         "                   wiped out by the bear\n"
-         "  --speed MS       time between frames for this run, 1 to 200 milliseconds\n"
-         "  --scale K        size of the bear for this run: 0 follows the screen, 1 to 8\n"
-         "  --add-to-xscreensaver       add Nagiroo to the programs: list of ~/.xscreensaver\n"
-         "  --remove-from-xscreensaver  take it out again\n"
-         "  --help           show this text\n"
-         "\n"
-         "  /s               full screen until a key, a click or a mouse move\n"
-         "  /p ID            the still preview inside the X window ID (decimal or 0x...)\n"
-         "  /c               the settings dialog (also with no switch at all)\n"
-         "  /a               nothing: X11 has no screen-saver password of its own\n";
+         "       nagiroo --add-to-xscreensaver | --remove-from-xscreensaver | --help\n");
+  text += tr("A cartoon bear with a surfboard, as a screen saver. Options take one dash or two.\n");
+  text += "\n";
+  text += help_entry("--root",
+                     // TRANSLATORS: the descriptions of the options in `nagiroo --help` start
+                     // at the 20th column, after the option's name; break their lines so that
+                     // none is longer than 80 columns.
+                     tr("the screen saver; in XScreenSaver's window when it names one\n"
+                        "in $XSCREENSAVER_WINDOW, otherwise full screen as /s"),
+                     kColumn);
+  text += help_entry("--window-id ID",
+                     tr("inside the X window ID (0x... hexadecimal, or decimal), at its\n"
+                        "size; starts again when it is resized, ends when it goes"),
+                     kColumn);
+  text += help_entry("--window",
+                     tr("in an ordinary window of its own (also when no place is given)"), kColumn);
+  text += help_entry("--mode N",
+                     tr("background for this run: 0 black, 1 the desktop, 2 the desktop\n"
+                        "wiped out by the bear"),
+                     kColumn);
+  text += help_entry("--speed MS", tr("time between frames for this run, 1 to 200 milliseconds"),
+                     kColumn);
+  text += help_entry("--scale K", tr("size of the bear for this run: 0 follows the screen, 1 to 8"),
+                     kColumn);
+  text += help_entry("--add-to-xscreensaver",
+                     tr("add Nagiroo to the programs: list of ~/.xscreensaver"), kListColumn);
+  text += help_entry("--remove-from-xscreensaver", tr("take it out again"), kListColumn);
+  text += help_entry("--help", tr("show this text"), kColumn);
+  text += "\n";
+  text += help_entry("/s", tr("full screen until a key, a click or a mouse move"), kColumn);
+  text += help_entry("/p ID", tr("the still preview inside the X window ID (decimal or 0x...)"),
+                     kColumn);
+  text += help_entry("/c", tr("the settings dialog (also with no switch at all)"), kColumn);
+  text += help_entry("/a", tr("nothing: X11 has no screen-saver password of its own"), kColumn);
+  return text;
 }
 
 }  // namespace nagiroo::linux_entry

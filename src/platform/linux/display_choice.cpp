@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "program/translation.h"
 #include "startup/start_up.h"
 
 namespace nagiroo::linux_entry {
@@ -24,8 +25,8 @@ DisplayChoice choose_display_system(const CommandLine& command,
     const std::string_view name = forced;
     if (name == "x11") return {DisplaySystem::x11, {}};
     if (name == "wayland") return {needs_x11 ? DisplaySystem::x11 : DisplaySystem::wayland, {}};
-    return {DisplaySystem::x11,
-            "NAGIROO_BACKEND must be x11 or wayland, not '" + std::string(name) + "'"};
+    return {DisplaySystem::x11, fill_in(tr("NAGIROO_BACKEND must be x11 or wayland, not '{value}'"),
+                                        {{"value", name}})};
   }
   if (needs_x11 || command.place == Place::root) return {DisplaySystem::x11, {}};
   if (!is_set(environment("WAYLAND_DISPLAY"))) return {DisplaySystem::x11, {}};

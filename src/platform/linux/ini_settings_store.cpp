@@ -12,6 +12,7 @@
 #include "platform/linux/home_folder.h"
 #include "platform/linux/plain_file.h"
 #include "platform/posix/folder_lock.h"
+#include "program/translation.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -96,7 +97,9 @@ bool usable_section(std::string_view section) {
 // Why there is no folder for the settings files: $HOME names none, nor does the user's entry.
 std::string no_settings_folder() {
   const std::string problem = home_folder().problem;
-  return "there is no folder for settings" + (problem.empty() ? "" : " (" + problem + ")");
+  if (problem.empty()) return tr("there is no folder for settings");
+  // TRANSLATORS: {problem} is a whole statement, such as "HOME is not set".
+  return fill_in(tr("there is no folder for settings ({problem})"), {{"problem", problem}});
 }
 
 }  // namespace
@@ -203,13 +206,14 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   if (!path) {
     return SaveResult::failure(
         directory_.empty() ? std::string(kFileName) : (directory_ / app).string(),
-        directory_.empty() ? no_settings_folder() : "not a usable application name");
+        directory_.empty() ? no_settings_folder() : tr("not a usable application name"));
   }
   const std::string place = path->string();
-  if (!usable_section(section)) return SaveResult::failure(place, "not a usable section name");
+  if (!usable_section(section)) return SaveResult::failure(place, tr("not a usable section name"));
   for (const SettingValue& v : values) {
     if (!usable_key(v.key) || !plain_text(v.value)) {
-      return SaveResult::failure(place, "not a usable key or value: " + std::string(v.key));
+      return SaveResult::failure(place,
+                                 fill_in(tr("not a usable key or value: {key}"), {{"key", v.key}}));
     }
   }
 
@@ -217,20 +221,23 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   std::filesystem::create_directories(path->parent_path(), ec);
   if (ec) {
     return SaveResult::failure(
-        place, "cannot create the folder " + path->parent_path().string() + ": " + ec.message());
+        place, fill_in(tr("cannot create the folder {folder}: {reason}"),
+                       {{"folder", path->parent_path().string()}, {"reason", ec.message()}}));
   }
   // Neither a pipe nor a device is replaced by a file (they are refused below when read).
   std::string why;
   struct stat info {};
   if (::stat(path->c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return SaveResult::failure(
-        place, S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a plain file");
+    return SaveResult::failure(place, S_ISDIR(info.st_mode) ? tr("it is a folder, not a file")
+                                                            : tr("it is not a plain file"));
   }
   // Write through a symbolic link to the file it names, so the link stays.
   const std::filesystem::path target = link_target(*path, why);
   if (target.empty()) return SaveResult::failure(place, why);
-  const std::string target_place =
-      target == *path ? place : place + " (a link to " + target.string() + ")";
+  const std::string target_place = target == *path
+                                       ? place
+                                       : fill_in(tr("{file} (a link to {target})"),
+                                                 {{"file", place}, {"target", target.string()}});
 
   const posix::FolderLock lock(target.parent_path());
   if (lock.held()) remove_leftover_temporaries(target);
@@ -245,7 +252,8 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
       break;
     case ReadResult::failed:
       // Rewriting would lose what the file holds.
-      return SaveResult::failure(target_place, "cannot read it: " + why);
+      return SaveResult::failure(target_place,
+                                 fill_in(tr("cannot read it: {reason}"), {{"reason", why}}));
   }
   for (const SettingValue& v : values) text = ini_with_value(text, section, v.key, v.value);
   why = replace_file(target, text, mode);

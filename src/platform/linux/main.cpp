@@ -27,6 +27,7 @@
 #include "platform/linux/xscreensaver_file_edit.h"
 #include "platform/posix/user_language.h"
 #include "platform/x11/front_end.h"
+#include "program/translation.h"
 #include "startup/run_program.h"
 #ifdef NAGIROO_WITH_WAYLAND
 #include "platform/wayland/front_end.h"
@@ -39,7 +40,9 @@ std::optional<std::uint64_t> fixed_seed() {
   const char* text = std::getenv("NAGIROO_SEED");
   const nagiroo::SeedSetting setting = nagiroo::read_seed_setting(text);
   if (!setting.bad) return setting.seed;
-  std::fprintf(stderr, "nagiroo: NAGIROO_SEED must be a decimal number, not '%s'\n", text);
+  const std::string message = nagiroo::fill_in(
+      nagiroo::tr("NAGIROO_SEED must be a decimal number, not '{value}'"), {{"value", text}});
+  std::fprintf(stderr, "nagiroo: %s\n", message.c_str());
   std::exit(2);
 }
 
@@ -52,8 +55,11 @@ nagiroo::Pipeline pipeline_from_environment() {
 int edit_xscreensaver_list(nagiroo::linux_entry::Action action) {
   const auto file = nagiroo::linux_entry::xscreensaver_file();
   if (!file) {
-    std::fprintf(stderr, "nagiroo: %s, so there is no ~/.xscreensaver\n",
-                 nagiroo::linux_entry::home_folder().problem.c_str());
+    const std::string message =
+        // TRANSLATORS: {problem} is a whole statement, such as "HOME is not set".
+        nagiroo::fill_in(nagiroo::tr("{problem}, so there is no ~/.xscreensaver"),
+                         {{"problem", nagiroo::linux_entry::home_folder().problem}});
+    std::fprintf(stderr, "nagiroo: %s\n", message.c_str());
     return 1;
   }
   const nagiroo::linux_entry::ListReport report =

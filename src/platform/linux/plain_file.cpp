@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/posix/folder_lock.h"
+#include "program/translation.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -67,8 +68,8 @@ ReadResult read_plain_file(const std::filesystem::path& path, std::string& text,
   if (!known || !S_ISREG(info.st_mode) || info.st_size > kMaxFileBytes) {
     ::close(fd);
     if (!known) return fail(errno_text(stat_error));
-    return fail(S_ISREG(info.st_mode) ? "it is too large for a settings file"
-                                      : "it is not a plain file");
+    return fail(S_ISREG(info.st_mode) ? tr("it is too large for a settings file")
+                                      : tr("it is not a plain file"));
   }
   std::string data;
   char buffer[8192];
@@ -84,7 +85,7 @@ ReadResult read_plain_file(const std::filesystem::path& path, std::string& text,
     data.append(buffer, static_cast<std::size_t>(n));
     if (static_cast<off_t>(data.size()) > kMaxFileBytes) {
       ::close(fd);
-      return fail("it is too large for a settings file");
+      return fail(tr("it is too large for a settings file"));
     }
   }
   ::close(fd);
@@ -97,7 +98,9 @@ std::string replace_file(const std::filesystem::path& path, std::string_view tex
       (path.parent_path() / (temporary_prefix(path.filename().string()) + "XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    return "cannot write into the folder " + path.parent_path().string() + ": " + errno_text(errno);
+    const std::string reason = errno_text(errno);
+    return fill_in(tr("cannot write into the folder {folder}: {reason}"),
+                   {{"folder", path.parent_path().string()}, {"reason", reason}});
   }
   std::string why;
   if (::fchmod(fd, mode) != 0) {

@@ -9,6 +9,7 @@
 #include "platform/linux/xscreensaver_list_edit.h"
 #include "platform/linux/xscreensaver_resource_reader.h"
 #include "platform/posix/folder_lock.h"
+#include "program/translation.h"
 
 namespace nagiroo::linux_entry {
 
@@ -28,14 +29,20 @@ std::string named_entries(const ListEdit& edit) {
     names += "`" + entry + "`";
   }
   if (edit.left_alone_count > edit.left_alone.size()) {
-    names += " and " + std::to_string(edit.left_alone_count - edit.left_alone.size()) + " more";
+    // TRANSLATORS: {entries} is a list of commands, such as `nagiroo --root`, `- nagiroo`.
+    names = fill_in(tr("{entries} and {count} more"),
+                    {{"entries", names},
+                     {"count", std::to_string(edit.left_alone_count - edit.left_alone.size())}});
   }
   return names;
 }
 
-std::string also_left_alone(const ListEdit& edit) {
-  if (edit.left_alone_count == 0) return {};
-  return "; left the other entries that run nagiroo as they were: " + named_entries(edit);
+// The report of a change: `without_others` when no other entry runs nagiroo, else `with_others`,
+// which names them as {entries}.
+std::string change_report(const char* without_others, const char* with_others,
+                          const std::string& place, const ListEdit& edit) {
+  if (edit.left_alone_count == 0) return fill_in(tr(without_others), {{"file", place}});
+  return fill_in(tr(with_others), {{"file", place}, {"entries", named_entries(edit)}});
 }
 
 // Reads the file, lets `edit` change its text, and writes the result as the settings store
@@ -47,14 +54,17 @@ ListReport edit_file(
   const std::string place = file.string();
   struct stat info {};
   if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    return {1,
-            "cannot read " + place + ": " +
-                (S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a plain file") +
-                "; left it as it was"};
+    return {1, fill_in(S_ISDIR(info.st_mode)
+                           ? tr("cannot read {file}: it is a folder, not a file; left it as it was")
+                           : tr("cannot read {file}: it is not a plain file; left it as it was"),
+                       {{"file", place}})};
   }
   std::string why;
   const std::filesystem::path target = link_target(file, why);
-  if (target.empty()) return {1, "cannot follow the link " + place + ": " + why};
+  if (target.empty()) {
+    return {1, fill_in(tr("cannot follow the link {file}: {reason}"),
+                       {{"file", place}, {"reason", why}})};
+  }
   const posix::FolderLock lock(target.parent_path());
   if (lock.held()) remove_leftover_temporaries(target);
 
@@ -62,7 +72,8 @@ ListReport edit_file(
   mode_t mode = 0644;
   const ReadResult read = read_plain_file(target, text, &why);
   if (read == ReadResult::failed) {
-    return {1, "cannot read " + place + ": " + why + "; left it as it was"};
+    return {1, fill_in(tr("cannot read {file}: {reason}; left it as it was"),
+                       {{"file", place}, {"reason", why}})};
   }
   if (read == ReadResult::ok && ::stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
 
@@ -70,7 +81,10 @@ ListReport edit_file(
   ListReport report = decide(text, read == ReadResult::ok, edit);
   if (report.exit_code != 0 || edit.text == text) return report;
   why = replace_file(target, edit.text, mode);
-  if (!why.empty()) return {1, "cannot write " + place + ": " + why + "; left it as it was"};
+  if (!why.empty()) {
+    return {1, fill_in(tr("cannot write {file}: {reason}; left it as it was"),
+                       {{"file", place}, {"reason", why}})};
+  }
   return report;
 }
 
@@ -83,19 +97,31 @@ ListReport add_nagiroo_to(const std::filesystem::path& file) {
     switch (edit.change) {
       case ListChange::already_listed:
         if (!edit.left_alone.empty()) {
-          return {0, place + " already runs nagiroo in its programs: list, as " +
-                         named_entries(edit) + "; nothing changed"};
+          return {0, fill_in(tr("{file} already runs nagiroo in its programs: list, as {entries}; "
+                                "nothing changed"),
+                             {{"file", place}, {"entries", named_entries(edit)}})};
         }
-        return {0, place + " already lists Nagiroo; nothing changed"};
+        return {0, fill_in(tr("{file} already lists Nagiroo; nothing changed"), {{"file", place}})};
       case ListChange::switched_on:
-        return {0, "switched on Nagiroo in the programs: list of " + place +
-                       " (its entry was there, switched off)" + also_left_alone(edit)};
+        return {0, change_report(tr_noop("switched on Nagiroo in the programs: list of {file} (its "
+                                         "entry was there, switched off)"),
+                                 tr_noop("switched on Nagiroo in the programs: list of {file} (its "
+                                         "entry was there, switched off); left the other entries "
+                                         "that run nagiroo as they were: {entries}"),
+                                 place, edit)};
       case ListChange::added:
-        return {0, (exists ? "added Nagiroo to the programs: list of " + place
-                           : "created " + place + " with Nagiroo in its programs: list") +
-                       also_left_alone(edit)};
+        // A new file has no other entries.
+        if (!exists) {
+          return {0, fill_in(tr("created {file} with Nagiroo in its programs: list"),
+                             {{"file", place}})};
+        }
+        return {0, change_report(tr_noop("added Nagiroo to the programs: list of {file}"),
+                                 tr_noop("added Nagiroo to the programs: list of {file}; left the "
+                                         "other entries that run nagiroo as they were: {entries}"),
+                                 place, edit)};
       default:
-        return {1, "cannot add Nagiroo to " + place + ": " + edit.problem + "; left it as it was"};
+        return {1, fill_in(tr("cannot add Nagiroo to {file}: {problem}; left it as it was"),
+                           {{"file", place}, {"problem", edit.problem}})};
     }
   });
 }
@@ -105,23 +131,29 @@ ListReport remove_nagiroo_from(const std::filesystem::path& file) {
   return edit_file(file, [&](const std::string& text, bool exists, ListEdit& edit) -> ListReport {
     if (!exists) {
       edit.text = text;
-      return {0, "there is no " + place + "; nothing changed"};
+      return {0, fill_in(tr("there is no {file}; nothing changed"), {{"file", place}})};
     }
     edit = without_nagiroo_listed(text);
     switch (edit.change) {
       case ListChange::not_listed:
         if (edit.left_alone_count > 0) {
-          return {0, place + " has no switched-on entry \"" + std::string(kNagirooCommand) +
-                         "\" of --add-to-xscreensaver to take out; left the entries that run "
-                         "nagiroo as they were: " +
-                         named_entries(edit) + "; nothing changed"};
+          return {0, fill_in(tr("{file} has no switched-on entry \"{entry}\" of "
+                                "--add-to-xscreensaver to take out; left the entries that run "
+                                "nagiroo as they were: {entries}; nothing changed"),
+                             {{"file", place},
+                              {"entry", kNagirooCommand},
+                              {"entries", named_entries(edit)}})};
         }
-        return {0, place + " does not list Nagiroo; nothing changed"};
+        return {0, fill_in(tr("{file} does not list Nagiroo; nothing changed"), {{"file", place}})};
       case ListChange::removed:
-        return {0, "took Nagiroo out of the programs: list of " + place + also_left_alone(edit)};
+        return {0, change_report(tr_noop("took Nagiroo out of the programs: list of {file}"),
+                                 tr_noop("took Nagiroo out of the programs: list of {file}; left "
+                                         "the other entries that run nagiroo as they were: "
+                                         "{entries}"),
+                                 place, edit)};
       default:
-        return {
-            1, "cannot take Nagiroo out of " + place + ": " + edit.problem + "; left it as it was"};
+        return {1, fill_in(tr("cannot take Nagiroo out of {file}: {problem}; left it as it was"),
+                           {{"file", place}, {"problem", edit.problem}})};
     }
   });
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/linux/xscreensaver_resource_reader.h"
+#include "program/translation.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -252,10 +253,10 @@ std::string without_removals(std::string_view text, const ProgramsList& list) {
   return out;
 }
 
-constexpr std::string_view kCannotAdd =
-    "its lines continue in a way that an added line would change";
-constexpr std::string_view kCannotRemove =
-    "its lines continue in a way that taking a line out would change";
+constexpr const char* kCannotAdd =
+    tr_noop("its lines continue in a way that an added line would change");
+constexpr const char* kCannotRemove =
+    tr_noop("its lines continue in a way that taking a line out would change");
 
 }  // namespace
 
@@ -274,7 +275,7 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
     text += "\n\n";
     if (!reads_back_as(text, followed_by(reading->others, kListMark),
                        followed_by(0, entry_hash(added_entry())))) {
-      return refused(file_text, std::string(kCannotAdd));
+      return refused(file_text, tr(kCannotAdd));
     }
     return edit_of(std::move(text), ListChange::added, nullptr);
   }
@@ -288,7 +289,7 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
     }
     return edit;
   }
-  if (!list.line.places_known) return refused(file_text, std::string(kCannotAdd));
+  if (!list.line.places_known) return refused(file_text, tr(kCannotAdd));
   if (list.switch_to_remove.begin != kNowhere) {
     // As the last entry it gets its \n too (after the -, so the - keeps its place).
     std::string text =
@@ -298,7 +299,7 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
     text.erase(list.switch_to_remove.begin,
                list.switch_to_remove.end - list.switch_to_remove.begin);
     if (!reads_back_as(text, reading->others, list.entries_switched)) {
-      return refused(file_text, std::string(kCannotAdd));
+      return refused(file_text, tr(kCannotAdd));
     }
     ListEdit edit = edit_of(std::move(text), ListChange::switched_on, &list);
     // The entry switched on is no longer one that was left alone.
@@ -311,7 +312,7 @@ ListEdit with_nagiroo_listed(std::string_view file_text) {
   }
   std::string text = with_entry_appended(file_text, list, kEntryLine);
   if (!reads_back_as(text, reading->others, followed_by(list.entries, entry_hash(added_entry())))) {
-    return refused(file_text, std::string(kCannotAdd));
+    return refused(file_text, tr(kCannotAdd));
   }
   return edit_of(std::move(text), ListChange::added, &list);
 }
@@ -325,10 +326,10 @@ ListEdit without_nagiroo_listed(std::string_view file_text) {
                    reading->programs ? &*reading->programs : nullptr);
   }
   const ProgramsList& list = *reading->programs;
-  if (!list.line.places_known) return refused(file_text, std::string(kCannotRemove));
+  if (!list.line.places_known) return refused(file_text, tr(kCannotRemove));
   std::string text = without_removals(file_text, list);
   if (!reads_back_as(text, reading->others, list.entries_kept)) {
-    return refused(file_text, std::string(kCannotRemove));
+    return refused(file_text, tr(kCannotRemove));
   }
   return edit_of(std::move(text), ListChange::removed, &list);
 }

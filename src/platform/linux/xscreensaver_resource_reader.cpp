@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "program/translation.h"
+
 namespace nagiroo::linux_entry {
 namespace {
 
@@ -366,7 +368,7 @@ class EntryCollector final : public ProgramsListener {
 std::optional<ResourceDigest> read_resources(std::string_view text, std::string& problem,
                                              ProgramsListener& listener, bool whole_entries) {
   if (text.find('\0') != std::string_view::npos) {
-    problem = "it holds a NUL byte, so it is not a text file";
+    problem = tr("it holds a NUL byte, so it is not a text file");
     return std::nullopt;
   }
   ResourceDigest reading;
@@ -421,7 +423,8 @@ std::optional<ResourceDigest> read_resources(std::string_view text, std::string&
     });
     reading.last_line_continues_at_end = line.continues_at_end;
     if (part == Part::key) {
-      problem = "line " + std::to_string(line.number) + " is not \"name: value\"";
+      problem = fill_in(tr("line {number} is not \"name: value\""),
+                        {{"number", std::to_string(line.number)}});
       return std::nullopt;
     }
     if (part == Part::leading) continue;  // a blank line

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/posix/termination_signals.h"
+#include "program/translation.h"
 
 namespace nagiroo::posix {
 
@@ -105,8 +106,9 @@ void EventLoop::run() {
     timespec limit{};
     const timespec* wait_for = wait.ready ? &limit : wait_limit(limit);
     if (ppoll(fds, 2, wait_for, nullptr) < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "ppoll");
+      const int error = errno;
+      if (error == EINTR) continue;
+      throw std::system_error(error, std::generic_category(), tr("cannot wait for events (ppoll)"));
     }
     if ((fds[1].revents & POLLIN) != 0) {
       read_termination_signals(signal_fd_, on_signal_);

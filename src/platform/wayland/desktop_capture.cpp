@@ -11,6 +11,7 @@
 #include "picture_files/picture_decoder.h"
 #include "platform/posix/helper_process.h"
 #include "platform/wayland/wayland_display.h"
+#include "program/translation.h"
 
 namespace nagiroo::wayland {
 namespace {
@@ -54,10 +55,16 @@ std::string size_text(long long width, long long height) {
 // The picture of a grim that ended by itself.
 DesktopPicture picture_of(const HelperProcess& grim, const Output& output,
                           const std::string& program) {
-  if (grim.output_overflowed()) return {std::nullopt, program + "'s picture is too large"};
+  if (grim.output_overflowed()) {
+    return {std::nullopt, fill_in(tr("{program}'s picture is too large"), {{"program", program}})};
+  }
   if (!grim.succeeded()) {
     const std::string said = first_line(grim.errors());
-    return {std::nullopt, program + " failed" + (said.empty() ? "" : ": " + said)};
+    if (said.empty())
+      return {std::nullopt, fill_in(tr("{program} failed"), {{"program", program}})};
+    return {std::nullopt,
+            // TRANSLATORS: {said} is the first line of what the program said, in its words.
+            fill_in(tr("{program} failed: {said}"), {{"program", program}, {"said", said}})};
   }
   // grim takes the output at its own size, give or take the rounding of its scale: a larger
   // picture is refused from its header, before its pixels take memory and time.
@@ -65,12 +72,18 @@ DesktopPicture picture_of(const HelperProcess& grim, const Output& output,
   const std::optional<PictureSize> size = png_size(grim.output());
   if (size && (size->width > static_cast<std::uint32_t>(output.pixel_width() + slack) ||
                size->height > static_cast<std::uint32_t>(output.pixel_height() + slack))) {
-    return {std::nullopt, program + "'s picture of " + size_text(size->width, size->height) +
-                              " pixels is larger than its output of " +
-                              size_text(output.pixel_width(), output.pixel_height())};
+    return {
+        std::nullopt,
+        fill_in(tr("{program}'s picture of {size} pixels is larger than its output of {output}"),
+                {{"program", program},
+                 {"size", size_text(size->width, size->height)},
+                 {"output", size_text(output.pixel_width(), output.pixel_height())}})};
   }
   try {
-    return {decode_picture(grim.output(), program + "'s picture"), {}};
+    const std::string name =
+        // TRANSLATORS: names the picture in the messages about it, as a file name would.
+        fill_in(tr("{program}'s picture"), {{"program", program}});
+    return {decode_picture(grim.output(), name), {}};
   } catch (const BadInput& error) {
     return {std::nullopt, error.what()};
   }
@@ -105,7 +118,8 @@ std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outp
       posix::wait_for_helpers(running, started + kCopyTimeout, termination_fd, begun);
   if (end == HelperWaitEnd::deadline_passed) {
     stop_unless(begun,
-                program + " did not answer within " + std::to_string(kCopyTimeout.count()) + " s");
+                fill_in(tr("{program} did not answer within {seconds} s"),
+                        {{"program", program}, {"seconds", std::to_string(kCopyTimeout.count())}}));
   }
   if (end != HelperWaitEnd::termination_signal) {
     end = posix::wait_for_helpers(running, started + kGrimTimeout, termination_fd,
@@ -113,22 +127,28 @@ std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outp
   }
   if (end == HelperWaitEnd::deadline_passed) {
     stop_unless(posix::helper_done,
-                program + " did not finish within " + std::to_string(kGrimTimeout.count()) + " s");
+                fill_in(tr("{program} did not finish within {seconds} s"),
+                        {{"program", program}, {"seconds", std::to_string(kGrimTimeout.count())}}));
   }
   std::vector<DesktopPicture> pictures;
   if (end == HelperWaitEnd::termination_signal) {
     // The run ends: no picture is wanted any more, and every grim goes now.
     for (const auto& grim : grims) grim->stop();
-    pictures.assign(grims.size(), {std::nullopt, "asked to end while " + program + " ran", true});
+    pictures.assign(grims.size(), {std::nullopt,
+                                   fill_in(tr("asked to end while {program} ran; it was stopped"),
+                                           {{"program", program}}),
+                                   true});
     return pictures;
   }
   for (std::size_t i = 0; i < grims.size(); ++i) {
     const HelperProcess& grim = *grims[i];
     if (grim.start_error() == ENOENT) {
-      pictures.push_back({std::nullopt, program + " is not installed"});
-    } else if (grim.start_error() != 0) {
       pictures.push_back(
-          {std::nullopt, "cannot start " + program + ": " + std::strerror(grim.start_error())});
+          {std::nullopt, fill_in(tr("{program} is not installed"), {{"program", program}})});
+    } else if (grim.start_error() != 0) {
+      pictures.push_back({std::nullopt, fill_in(tr("cannot start {program}: {reason}"),
+                                                {{"program", program},
+                                                 {"reason", std::strerror(grim.start_error())}})});
     } else if (!stopped[i].empty()) {
       pictures.push_back({std::nullopt, stopped[i]});
     } else {

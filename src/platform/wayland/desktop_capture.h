@@ -15,8 +15,8 @@ struct Output;
 
 struct DesktopPicture {
   std::optional<Surface> picture;
-  std::string why_not;             // when there is none: why, in a few words
-  bool stopped_by_signal = false;  // a termination signal came while grim ran
+  std::string why_not;             // when there is none: why, in the user's language
+  bool stopped_by_signal = false;  // a termination signal came while grim ran; why_not says so
 };
 
 // Runs grim for each of `outputs` at once (by its name, else by its area) and decodes what

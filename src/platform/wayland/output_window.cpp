@@ -16,6 +16,7 @@
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/posix/resident_memory.h"
 #include "platform/wayland/wayland_display.h"
+#include "program/translation.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -71,17 +72,22 @@ ShmBuffer::ShmBuffer(WaylandDisplay& display, int width, int height, OutputWindo
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   const std::size_t bytes = stride * static_cast<std::size_t>(height);
   const int fd = memfd_create("nagiroo-frame", MFD_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "memfd_create");
+  if (fd < 0) {
+    const int error = errno;
+    throw std::system_error(error, std::generic_category(),
+                            tr("cannot make a frame buffer (memfd_create)"));
+  }
   if (ftruncate(fd, static_cast<off_t>(bytes)) < 0) {
     const int error = errno;
     close(fd);
-    throw std::system_error(error, std::generic_category(), "ftruncate of a frame buffer");
+    throw std::system_error(error, std::generic_category(),
+                            tr("cannot size a frame buffer (ftruncate)"));
   }
   void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (memory == MAP_FAILED) {
     const int error = errno;
     close(fd);
-    throw std::system_error(error, std::generic_category(), "mmap of a frame buffer");
+    throw std::system_error(error, std::generic_category(), tr("cannot map a frame buffer (mmap)"));
   }
   try {
     pixels_ = std::make_shared<ShmPixels>(memory, bytes);

@@ -12,6 +12,7 @@
 
 #include "fractional-scale-v1-client-protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
+#include "program/translation.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -167,15 +168,16 @@ WaylandDisplay::WaylandDisplay(DisplayEvents& events) : events_(events) {
   display_ = wl_display_connect(nullptr);
   if (display_ == nullptr) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    throw ConnectionLost(std::string("cannot connect to the Wayland compositor '") +
-                         (name != nullptr ? name : "") + "'");
+    throw ConnectionLost(fill_in(tr("cannot connect to the Wayland compositor '{display}'"),
+                                 {{"display", name != nullptr ? name : ""}}));
   }
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   roundtrip();  // the globals
   roundtrip();  // what the outputs and the seat say about themselves
   if (compositor_ == nullptr || shm_ == nullptr || wm_base_ == nullptr) {
-    throw ConnectionLost("the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base");
+    throw ConnectionLost(
+        tr("the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base"));
   }
 }
 
@@ -271,7 +273,7 @@ std::vector<Output*> WaylandDisplay::outputs() const {
 
 void WaylandDisplay::check_error() {
   if (wl_display_get_error(display_) != 0) {
-    throw ConnectionLost("the connection to the Wayland compositor is lost");
+    throw ConnectionLost(tr("the connection to the Wayland compositor is lost"));
   }
 }
 
@@ -291,7 +293,7 @@ bool WaylandDisplay::wait_until(const std::function<bool()>& done,
     if (left.count() <= 0) return false;
     pollfd wait{fd(), static_cast<short>(POLLIN | (must_write ? POLLOUT : 0)), 0};
     if (poll(&wait, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-      throw ConnectionLost("the connection to the Wayland compositor is lost");
+      throw ConnectionLost(tr("the connection to the Wayland compositor is lost"));
     }
     dispatch((wait.revents & (POLLIN | POLLHUP | POLLERR)) != 0);
   }
@@ -308,7 +310,7 @@ bool WaylandDisplay::prepare_wait() {
   if (wl_display_flush(display_) < 0) {
     if (errno == EAGAIN) return true;
     check_error();
-    throw ConnectionLost("the connection to the Wayland compositor is lost");
+    throw ConnectionLost(tr("the connection to the Wayland compositor is lost"));
   }
   return false;
 }
@@ -317,7 +319,7 @@ void WaylandDisplay::dispatch(bool readable) {
   if (readable) {
     if (wl_display_dispatch(display_) < 0) {
       check_error();
-      throw ConnectionLost("the connection to the Wayland compositor is lost");
+      throw ConnectionLost(tr("the connection to the Wayland compositor is lost"));
     }
   }
   if (wl_display_dispatch_pending(display_) < 0) check_error();

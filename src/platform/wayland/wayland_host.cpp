@@ -13,6 +13,7 @@
 
 #include "engine/checked_narrow.h"
 #include "program/program.h"
+#include "program/translation.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
 
@@ -139,9 +140,9 @@ Size WaylandHost::screen_size() {
 
 bool WaylandHost::window_bounds(std::int32_t /*window*/, Rect& /*rect*/) {
   // Only the preview asks. Wayland has no window of another program to draw into.
-  std::fprintf(stderr,
-               "nagiroo: the preview (/p) draws into another program's window, which Wayland "
-               "does not allow; run it under X11 (NAGIROO_BACKEND=x11 with XWayland)\n");
+  std::fprintf(stderr, "nagiroo: %s\n",
+               tr("the preview (/p) draws into another program's window, which Wayland does not "
+                  "allow; run it under X11 (NAGIROO_BACKEND=x11 with XWayland)"));
   exit_code_ = 1;
   return false;
 }
@@ -178,7 +179,7 @@ Point WaylandHost::cursor_position() {
 
 void WaylandHost::create_saver_window() {
   if (saver_window_created_) return;
-  if (saver_output() == nullptr) throw ConnectionLost("the Wayland compositor has no output");
+  if (saver_output() == nullptr) throw ConnectionLost(tr("the Wayland compositor has no output"));
   saver_window_created_ = true;
   window_on(0);
   display_->roundtrip();  // its first configure, and the scale the compositor prefers for it
@@ -328,7 +329,8 @@ SettingsDialogView& WaylandHost::create_settings_dialog(SettingsDialog& /*dialog
 
 DesktopPicture WaylandHost::desktop_picture(std::uint32_t global) {
   const Output* output = output_by_global(global);
-  if (output == nullptr) return {std::nullopt, "no output"};
+  // TRANSLATORS: the monitor (a Wayland output) the picture was for is gone.
+  if (output == nullptr) return {std::nullopt, tr("no output")};
   if (const auto taken = set_up_desktops_.find(output->global); taken != set_up_desktops_.end()) {
     DesktopPicture desktop = std::move(taken->second);
     set_up_desktops_.erase(taken);
@@ -357,12 +359,12 @@ void WaylandHost::DesktopCapture::capture_screen(Surface& into) {
     return;
   }
   if (!host_.desktop_reported_) {
-    if (desktop.stopped_by_signal) {
-      std::fprintf(stderr, "nagiroo: %s; it was stopped\n", desktop.why_not.c_str());
-    } else {
-      std::fprintf(stderr, "nagiroo: no desktop picture (%s); the background is black\n",
-                   desktop.why_not.c_str());
-    }
+    const std::string message =
+        desktop.stopped_by_signal
+            ? desktop.why_not
+            : fill_in(tr("no desktop picture ({reason}); the background is black"),
+                      {{"reason", desktop.why_not}});
+    std::fprintf(stderr, "nagiroo: %s\n", message.c_str());
     host_.desktop_reported_ = true;
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/posix/helper_process.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/x11_display.h"
+#include "program/translation.h"
 
 namespace nagiroo::x11 {
 namespace {
@@ -34,12 +35,14 @@ std::string desktop_picture_helper() {
 
 std::string HelperDesktopPicture::run_helper(Pixmap pixmap) {
   const std::string helper = desktop_picture_helper();
-  const std::string black = "; the background is black";
-  if (::access(helper.c_str(), X_OK) != 0) return "there is no " + helper + black;
+  if (::access(helper.c_str(), X_OK) != 0) {
+    return fill_in(tr("there is no {program}; the background is black"), {{"program", helper}});
+  }
   // Its standard output goes nowhere; what it says on standard error reaches ours.
   posix::HelperProcess process({helper, hex_id(window_), hex_id(pixmap)}, {});
   if (process.start_error() != 0) {
-    return "cannot start " + helper + ": " + std::strerror(process.start_error()) + black;
+    return fill_in(tr("cannot start {program}: {reason}; the background is black"),
+                   {{"program", helper}, {"reason", std::strerror(process.start_error())}});
   }
   posix::HelperProcess* const helpers[] = {&process};
   switch (posix::wait_for_helpers(helpers, std::chrono::steady_clock::now() + kHelperTimeout,
@@ -47,12 +50,16 @@ std::string HelperDesktopPicture::run_helper(Pixmap pixmap) {
     case posix::HelperWaitEnd::ready:
       break;
     case posix::HelperWaitEnd::deadline_passed:
-      return helper + " did not finish within 20 s and was stopped" + black;
+      return fill_in(tr("{program} did not finish within {seconds} s and was stopped; the "
+                        "background is black"),
+                     {{"program", helper}, {"seconds", std::to_string(kHelperTimeout.count())}});
     case posix::HelperWaitEnd::termination_signal:
       // The run ends: the helper and whatever it started go with it (the destructor).
-      return "asked to end while " + helper + " ran; it was stopped";
+      return fill_in(tr("asked to end while {program} ran; it was stopped"), {{"program", helper}});
   }
-  if (!process.succeeded()) return helper + " failed" + black;
+  if (!process.succeeded()) {
+    return fill_in(tr("{program} failed; the background is black"), {{"program", helper}});
+  }
   return {};
 }
 

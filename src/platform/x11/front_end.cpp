@@ -4,15 +4,21 @@
 #include <cstdlib>
 #include <exception>
 #include <optional>
+#include <string>
 
 #include "platform/posix/termination_signals.h"
 #include "platform/x11/own_window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_host.h"
+#include "program/translation.h"
 #include "startup/run_program.h"
 
 namespace nagiroo::x11 {
 namespace {
+
+void report(const std::string& message) {
+  std::fprintf(stderr, "nagiroo: %s\n", message.c_str());
+}
 
 // The size of a window of its own before the user resizes it.
 constexpr int kOwnWindowWidth = 640;
@@ -40,8 +46,9 @@ int run(const linux_entry::CommandLine& command, const SpriteSheets& sheets,
   using linux_entry::Place;
   Connection connection;
   if (!connection) {
-    std::fprintf(stderr, "nagiroo: cannot open the X display '%s'\n",
-                 std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+    const char* name = std::getenv("DISPLAY");
+    report(fill_in(tr("cannot open the X display '{display}'"),
+                   {{"display", name != nullptr ? name : ""}}));
     return 1;
   }
   try {
@@ -49,7 +56,9 @@ int run(const linux_entry::CommandLine& command, const SpriteSheets& sheets,
     AnimationWindow animation;
     if (command.place == Place::window_id) {
       if (!window_geometry(connection.display(), command.window)) {
-        std::fprintf(stderr, "nagiroo: there is no window 0x%lx to animate in\n", command.window);
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", command.window);
+        report(fill_in(tr("there is no window {window} to animate in"), {{"window", id}}));
         return 1;
       }
       animation.window = command.window;
@@ -64,9 +73,8 @@ int run(const linux_entry::CommandLine& command, const SpriteSheets& sheets,
       const char* named = std::getenv("XSCREENSAVER_WINDOW");
       const auto window = named != nullptr ? linux_entry::parse_window_id(named) : std::nullopt;
       if (window && !window_geometry(connection.display(), *window)) {
-        std::fprintf(stderr,
-                     "nagiroo: XSCREENSAVER_WINDOW=%s: there is no such window to animate in\n",
-                     named);
+        report(fill_in(tr("XSCREENSAVER_WINDOW={window}: there is no such window to animate in"),
+                       {{"window", named}}));
         return 1;
       }
       if (window) animation.window = *window;

@@ -14,6 +14,7 @@
 
 #include "platform/posix/resident_memory.h"
 #include "platform/x11/x11_display.h"
+#include "program/translation.h"
 
 namespace nagiroo::x11 {
 namespace {
@@ -70,11 +71,13 @@ constexpr long kSharedPutBytes = 1 << 20;
 void refuse_beyond_int(XImage*& image) {
   const long long bytes = static_cast<long long>(image->bytes_per_line) * image->height;
   if (bytes <= std::numeric_limits<int>::max()) return;
-  const std::string message = "an area of " + std::to_string(image->width) + " x " +
-                              std::to_string(image->height) +
-                              " pixels is too large to draw in: its image would take " +
-                              std::to_string(bytes) + " bytes, more than the " +
-                              std::to_string(std::numeric_limits<int>::max()) + " Xlib can address";
+  const std::string message =
+      fill_in(tr("an area of {width} x {height} pixels is too large to draw in: its image would "
+                 "take {bytes} bytes, more than the {limit} Xlib can address"),
+              {{"width", std::to_string(image->width)},
+               {"height", std::to_string(image->height)},
+               {"bytes", std::to_string(bytes)},
+               {"limit", std::to_string(std::numeric_limits<int>::max())}});
   XDestroyImage(image);
   image = nullptr;
   throw std::length_error(message);

@@ -12,6 +12,7 @@
 #include "engine/bmp_decoder.h"
 #include "platform/x11/fltk_dialog.h"
 #include "program/program.h"
+#include "program/translation.h"
 #include "saver/saver.h"
 #include "startup/start_up.h"
 
@@ -105,8 +106,10 @@ std::optional<std::int32_t> X11Host::host_window_in_own_form(std::string_view ar
 }
 
 void X11Host::no_window_to_show_in(const char* why) {
-  const std::string given = window_as_given_.empty() ? "(none given)" : window_as_given_;
-  std::fprintf(stderr, "nagiroo: /p %s: %s\n", given.c_str(), why);
+  // TRANSLATORS: stands for the window id after /p when none was given.
+  const std::string given = window_as_given_.empty() ? tr("(none given)") : window_as_given_;
+  const std::string message = fill_in(tr(why), {{"window", given}});
+  std::fprintf(stderr, "nagiroo: %s\n", message.c_str());
   exit_code_ = 1;
 }
 
@@ -153,13 +156,14 @@ bool X11Host::window_bounds(std::int32_t window, Rect& rect) {
       window > 0 ? window_geometry(display_, static_cast<Window>(window)) : std::nullopt;
   if (!geometry) {
     // Only the preview asks, and without its host window it has nowhere to show.
-    no_window_to_show_in("no such window to show the preview in");
+    no_window_to_show_in(tr_noop("/p {window}: no such window to show the preview in"));
     return false;
   }
   for (int screen = 0; screen < ScreenCount(display_); ++screen) {
     if (static_cast<Window>(window) == RootWindow(display_, screen)) {
       // A preview over the whole screen that no window of its own holds: nothing would end it.
-      no_window_to_show_in("that is the root window; the preview needs a window to show in");
+      no_window_to_show_in(
+          tr_noop("/p {window}: that is the root window; the preview needs a window to show in"));
       return false;
     }
   }
@@ -259,7 +263,7 @@ void X11Host::embed_saver_window(std::int32_t parent) {
   XSelectInput(display_, parent_window, StructureNotifyMask);
   if (parent <= 0 || trap.failed()) {
     // The window is gone or never was: nothing could ever show or end this preview.
-    no_window_to_show_in("no such window to show the preview in");
+    no_window_to_show_in(tr_noop("/p {window}: no such window to show the preview in"));
     saver_window_gone_ = true;
     loop_.quit();
     return;

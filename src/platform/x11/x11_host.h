@@ -104,6 +104,8 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
   int run_dialog();
   Cursor invisible_cursor();
   bool finished() const;
+  // Says on standard error why /p has no window, `why` an English text of the catalogues with
+  // {window} for the id given, and makes the run end with 1.
   void no_window_to_show_in(const char* why);
   void cover_other_screens();
 
