@@ -2,7 +2,9 @@
 #   bin/nagiroo, bin/nagiroo-render
 #   libexec/xscreensaver/nagiroo                  the hack where XScreenSaver looks (a link)
 #   share/xscreensaver/config/nagiroo.xml         its options in XScreenSaver's settings
-#   share/applications/screensavers/nagiroo.desktop   the list MATE and others read
+#   share/applications/screensavers/nagiroo.desktop   the list MATE and others read, its
+#                                                 Comment in every language of po/
+#   share/locale/LANG/LC_MESSAGES/nagiroo.mo      the catalogues
 #   share/man/man6/nagiroo.6.gz, share/man/man1/nagiroo-render.1.gz
 #   share/doc/nagiroo/copyright, changelog.gz, README.md
 include(GNUInstallDirs)
@@ -26,7 +28,22 @@ foreach(source man/nagiroo.6 man/nagiroo-render.1 changelog)
     VERBATIM)
   list(APPEND compressed_files ${packaging_out}/${name}.gz)
 endforeach()
-add_custom_target(nagiroo_packaging_files ALL DEPENDS ${compressed_files})
+# The desktop entry: packaging/nagiroo.desktop.in with Comment[LANG] from every catalogue, as
+# msgfmt writes them. Comment is its only keyword, so Name stays "Nagiroo" in every language.
+set(NAGIROO_PO_FILES)
+foreach(language IN LISTS NAGIROO_LANGUAGES)
+  list(APPEND NAGIROO_PO_FILES ${NAGIROO_PO_DIR}/${language}.po)
+endforeach()
+add_custom_command(
+  OUTPUT ${packaging_out}/nagiroo.desktop
+  COMMAND ${NAGIROO_MSGFMT} --desktop --keyword=Comment
+          --template=${packaging_dir}/nagiroo.desktop.in -d ${NAGIROO_PO_DIR}
+          -o ${packaging_out}/nagiroo.desktop
+  DEPENDS ${packaging_dir}/nagiroo.desktop.in ${NAGIROO_PO_DIR}/LINGUAS ${NAGIROO_PO_FILES}
+  COMMENT "Translating the desktop entry"
+  VERBATIM)
+add_custom_target(nagiroo_packaging_files ALL DEPENDS ${compressed_files}
+                                                      ${packaging_out}/nagiroo.desktop)
 
 install(TARGETS nagiroo nagiroo-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # XScreenSaver runs hacks from its own folder first; the hack there is the same program.
@@ -41,8 +58,12 @@ install(CODE "
 ")
 install(FILES ${packaging_dir}/nagiroo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES ${packaging_dir}/nagiroo.desktop
+install(FILES ${packaging_out}/nagiroo.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+foreach(language IN LISTS NAGIROO_LANGUAGES)
+  install(FILES ${NAGIROO_LOCALE_BUILD_DIR}/${language}/LC_MESSAGES/nagiroo.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 install(FILES ${packaging_out}/nagiroo.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${packaging_out}/nagiroo-render.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${packaging_dir}/copyright ${packaging_out}/changelog.gz

@@ -1,9 +1,11 @@
 # The catalogues in po/: every word a user reads, one GNU gettext catalogue per language.
-#   nagiroo-pot         regenerates po/nagiroo.pot from the sources (xgettext)
+#   nagiroo-pot         regenerates po/nagiroo.pot from the sources and the desktop entry
+#                       (cmake/TranslationTemplate.cmake) and merges it into every po/LANG.po
 #   nagiroo_catalogues  compiles po/LANG.po into locale/LANG/LC_MESSAGES/nagiroo.mo in the
 #                       build tree, where the Linux binaries find them when run from it
 find_program(NAGIROO_MSGFMT msgfmt REQUIRED)
 find_program(NAGIROO_XGETTEXT xgettext)
+find_program(NAGIROO_MSGMERGE msgmerge)
 
 set(NAGIROO_PO_DIR ${PROJECT_SOURCE_DIR}/po)
 file(STRINGS ${NAGIROO_PO_DIR}/LINGUAS NAGIROO_LANGUAGES REGEX "^[^#]")
@@ -24,26 +26,33 @@ foreach(language IN LISTS NAGIROO_LANGUAGES)
 endforeach()
 add_custom_target(nagiroo_catalogues ALL DEPENDS ${NAGIROO_MO_FILES})
 
-# The sources xgettext reads, relative to the source tree so the .pot names no build path.
-function(nagiroo_translated_sources out)
-  file(GLOB_RECURSE files RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
-  list(SORT files)
-  set(${out} ${files} PARENT_SCOPE)
+# The sources the template is read from, relative to the source tree (for what depends on them).
+file(GLOB_RECURSE NAGIROO_TRANSLATED_SOURCES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
+list(SORT NAGIROO_TRANSLATED_SOURCES)
+list(APPEND NAGIROO_TRANSLATED_SOURCES packaging/nagiroo.desktop.in)
+
+# The command that writes the template, as po/nagiroo.pot holds it, into `file`.
+function(nagiroo_template_command out file)
+  set(${out}
+      ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DOUTPUT=${file}
+      -DXGETTEXT=${NAGIROO_XGETTEXT} -DVERSION=${PROJECT_VERSION}
+      -P ${PROJECT_SOURCE_DIR}/cmake/TranslationTemplate.cmake
+      PARENT_SCOPE)
 endfunction()
 
-if(NAGIROO_XGETTEXT)
-  nagiroo_translated_sources(NAGIROO_TRANSLATED_SOURCES)
-  set(NAGIROO_XGETTEXT_ARGS
-      --language=C++ --from-code=UTF-8 --keyword --keyword=tr --keyword=tr_noop
-      --add-comments=TRANSLATORS: --add-location=file --sort-by-file
-      --copyright-holder=Mopeton --package-name=Nagiroo
-      --package-version=${PROJECT_VERSION} --msgid-bugs-address=nagiroo@example.com)
+if(NAGIROO_XGETTEXT AND NAGIROO_MSGMERGE)
+  set(merges)
+  foreach(language IN LISTS NAGIROO_LANGUAGES)
+    list(APPEND merges COMMAND ${NAGIROO_MSGMERGE} --quiet --update --no-fuzzy-matching
+         --backup=none ${NAGIROO_PO_DIR}/${language}.po ${NAGIROO_PO_DIR}/nagiroo.pot)
+  endforeach()
+  nagiroo_template_command(write_template ${NAGIROO_PO_DIR}/nagiroo.pot)
   add_custom_target(
     nagiroo-pot
-    COMMAND ${NAGIROO_XGETTEXT} ${NAGIROO_XGETTEXT_ARGS} -o ${NAGIROO_PO_DIR}/nagiroo.pot
-            ${NAGIROO_TRANSLATED_SOURCES}
+    COMMAND ${write_template}
+    ${merges}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    COMMENT "Regenerating po/nagiroo.pot"
+    COMMENT "Regenerating po/nagiroo.pot and merging it into the catalogues"
     VERBATIM)
 endif()
