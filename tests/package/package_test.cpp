@@ -1,6 +1,6 @@
-// The Debian package as cpack builds it from this build folder: what it holds, what lintian
-// says about it, that its manual pages render and name what the program stores, and that
-// `make install` lays out the same files.
+// The Debian package as cpack builds it from this build folder: what it holds (the catalogues
+// too), its desktop entry in every language, what lintian says about it, that its manual pages
+// render and name what the program stores, and that `make install` lays out the same files.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -58,6 +58,14 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The languages of the catalogues, as po/LINGUAS lists them.
+std::vector<std::string> catalogue_languages() {
+  std::vector<std::string> languages;
+  std::istringstream words(NAGIROO_LANGUAGES);
+  for (std::string word; words >> word;) languages.push_back(word);
+  return languages;
 }
 
 // The package's files, links and folders as "path" or "path -> target", without "./".
@@ -131,10 +139,41 @@ TEST_F(Package, HoldsTheProgramsTheHackItsSettingsTheManualPagesAndTheDocs) {
         << expected << " missing; the package holds:\n"
         << run({"dpkg-deb", "--contents", deb_.string()}).output;
   }
+  // Every catalogue, where glibc's gettext looks for the programs' messages.
+  ASSERT_FALSE(catalogue_languages().empty());
+  for (const std::string& language : catalogue_languages()) {
+    const std::string catalogue = "/usr/share/locale/" + language + "/LC_MESSAGES/nagiroo.mo";
+    EXPECT_TRUE(entries.contains(catalogue)) << catalogue << " missing";
+  }
   // Nothing of the build or the tests slips in.
   for (const std::string& entry : entries) {
     EXPECT_TRUE(entry == "/usr" || entry.starts_with("/usr/")) << entry;
     EXPECT_EQ(entry.find("test"), std::string::npos) << entry;
+  }
+}
+
+// The desktop entry's Comment in every language of the catalogues, as msgfmt --desktop writes
+// it; its Name is "Nagiroo" in every language, so it has no Name[xx].
+TEST_F(Package, TheDesktopEntryHasItsCommentInEveryLanguageAndOneName) {
+  const fs::path unpacked = work_ / "unpacked-desktop";
+  ASSERT_EQ(run({"dpkg-deb", "--extract", deb_.string(), unpacked.string()}).status, 0);
+  std::ifstream in(unpacked / "usr/share/applications/screensavers/nagiroo.desktop");
+  std::set<std::string> keys;
+  std::vector<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    EXPECT_TRUE(keys.insert(key).second) << key << " twice";
+    if (key.starts_with("Name")) names.push_back(line);
+    if (key.starts_with("Comment[")) {
+      EXPECT_GT(line.size(), equals + 1) << line;
+    }
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Name=Nagiroo"});
+  EXPECT_TRUE(keys.contains("Comment"));
+  for (const std::string& language : catalogue_languages()) {
+    EXPECT_TRUE(keys.contains("Comment[" + language + "]")) << language;
   }
 }
 
@@ -216,16 +255,16 @@ TEST_F(Package, RecommendsAFaceForTheLanguageOfEveryCatalogue) {
   }
 }
 
-TEST_F(Package, LintianFindsNoErrors) {
+TEST_F(Package, LintianFindsNoErrorsOrWarnings) {
   const CommandResult lintian = run({"lintian", "--info", deb_.string()});
-  std::vector<std::string> errors;
+  std::vector<std::string> faults;
   std::vector<std::string> others;
   for (const std::string& line : lines_of(lintian.output)) {
-    if (line.starts_with("E: ")) errors.push_back(line);
-    if (line.starts_with("W: ") || line.starts_with("I: ")) others.push_back(line);
+    if (line.starts_with("E: ") || line.starts_with("W: ")) faults.push_back(line);
+    if (line.starts_with("I: ")) others.push_back(line);
   }
   for (const std::string& line : others) std::cout << "lintian: " << line << "\n";
-  EXPECT_TRUE(errors.empty()) << lintian.output;
+  EXPECT_TRUE(faults.empty()) << lintian.output;
   // lintian exits 2 when it could not check the package at all.
   EXPECT_NE(lintian.status, 2) << lintian.output;
 }
