@@ -1,0 +1,137 @@
+// The language of nagiroo's messages is the user's, chosen as every glibc program's is:
+// LANGUAGE (under any locale but C), LC_ALL, LC_MESSAGES, LANG. A usage error and a problem
+// with a settings file (~/.xscreensaver), run as a user would, read exactly as the catalogue of
+// the chosen language says, and in English under the C locale.
+#include <gtest/gtest.h>
+
+#include <locale.h>
+#include <clocale>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "catalogues/compiled_catalogue.h"
+#include "program/translation.h"
+#include "reliability/child_process.h"
+
+namespace nagiroo::catalogues {
+namespace {
+
+using reliability::ChildResult;
+using reliability::Scratch;
+
+// The locale each catalogue's language is tried under (scripts/install-deps generates them).
+const std::map<std::string, std::string> kLocaleOf = {
+    {"ja", "ja_JP.UTF-8"}, {"de", "de_DE.UTF-8"},    {"fr", "fr_FR.UTF-8"},
+    {"es", "es_ES.UTF-8"}, {"pt_BR", "pt_BR.UTF-8"}, {"zh_CN", "zh_CN.UTF-8"}};
+
+struct LanguageChoice {
+  std::string name;
+  std::vector<std::string> environment;  // NAME=value, and nothing else
+  std::string language;                  // the catalogue it picks; empty for English
+};
+
+void PrintTo(const LanguageChoice& choice, std::ostream* out) {
+  *out << choice.name;
+}
+
+std::vector<LanguageChoice> language_choices() {
+  std::vector<LanguageChoice> choices;
+  for (const std::string& language : catalogue_languages(NAGIROO_LANGUAGES)) {
+    const auto found = kLocaleOf.find(language);
+    const std::string locale = found != kLocaleOf.end() ? found->second : "(no locale known)";
+    choices.push_back({"Lang_" + language, {"LANG=" + locale}, language});
+    choices.push_back({"Language_" + language + "_UnderCUtf8",
+                       {"LANG=C.UTF-8", "LANGUAGE=" + language},
+                       language});
+  }
+  choices.push_back({"LcMessagesOverLang", {"LANG=es_ES.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"}, "fr"});
+  choices.push_back({"LcAllCOverEverything", {"LC_ALL=C", "LANG=de_DE.UTF-8", "LANGUAGE=de"}, ""});
+  // glibc honours LANGUAGE only under a locale other than C.
+  choices.push_back({"LanguageUnderThePlainCLocale", {"LANG=C", "LANGUAGE=fr"}, ""});
+  choices.push_back({"NoLocaleSet", {}, ""});
+  return choices;
+}
+
+class MessageLanguage : public ::testing::TestWithParam<LanguageChoice> {
+ protected:
+  void SetUp() override {
+    for (const std::string& setting : GetParam().environment) {
+      const std::string value = setting.substr(setting.find('=') + 1);
+      if (!setting.starts_with("LANG=") && !setting.starts_with("LC_")) continue;
+      locale_t locale = newlocale(LC_ALL_MASK, value.c_str(), nullptr);
+      ASSERT_NE(locale, nullptr) << "the locale " << value
+                                 << " is not installed: run scripts/install-deps test";
+      freelocale(locale);
+    }
+    if (!GetParam().language.empty()) {
+      const auto messages = read_compiled_catalogue(compiled_catalogue_file(GetParam().language));
+      ASSERT_TRUE(messages) << compiled_catalogue_file(GetParam().language);
+      catalogue_ = *messages;
+    }
+  }
+
+  // `english` as the chosen language's catalogue has it.
+  std::string translated(const std::string& english) const {
+    if (GetParam().language.empty()) return english;
+    const auto found = catalogue_.find(english);
+    EXPECT_NE(found, catalogue_.end()) << english;
+    if (found == catalogue_.end()) return english;
+    EXPECT_NE(found->second, english) << "not translated into " << GetParam().language;
+    return found->second;
+  }
+
+  // nagiroo with the arguments, in an environment of the choice's variables and HOME only.
+  ChildResult nagiroo(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"env", "-i", "HOME=" + home_.path().string()};
+    argv.insert(argv.end(), GetParam().environment.begin(), GetParam().environment.end());
+    argv.push_back(NAGIROO_BINARY);
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return reliability::run_child(argv, output_.path());
+  }
+
+  const std::filesystem::path& home() const { return home_.path(); }
+
+ private:
+  std::map<std::string, std::string> catalogue_;
+  Scratch home_;
+  Scratch output_;
+};
+
+TEST_P(MessageLanguage, AUsageErrorIsInTheChosenLanguage) {
+  const ChildResult run = nagiroo({"--mode", "7"});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string says =
+      "nagiroo: " +
+      fill_in(translated("{option} takes {lowest} to {highest}, "
+                         "not '{value}'"),
+              {{"option", "--mode"}, {"lowest", "0"}, {"highest", "2"}, {"value", "7"}});
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), says) << run.err;
+  // The usage text follows, in the same language.
+  EXPECT_NE(run.err.find(translated("show this text")), std::string::npos) << run.err;
+}
+
+TEST_P(MessageLanguage, AProblemWithASettingsFileIsInTheChosenLanguage) {
+  const std::filesystem::path file = home() / ".xscreensaver";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "mode: random\n" << '\0' << "programs: \\\n";
+  }
+  const ChildResult run = nagiroo({"--add-to-xscreensaver"});
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string says =
+      "nagiroo: " +
+      fill_in(translated("cannot add Nagiroo to {file}: {problem}; left it as it was"),
+              {{"file", file.string()},
+               {"problem", translated("it holds a NUL byte, so it is not a text file")}}) +
+      "\n";
+  EXPECT_EQ(run.err, says);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, MessageLanguage, ::testing::ValuesIn(language_choices()),
+                         [](const auto& choice) { return choice.param.name; });
+
+}  // namespace
+}  // namespace nagiroo::catalogues
