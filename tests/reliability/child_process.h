@@ -39,9 +39,10 @@ inline int exit_code_of(int status) {
   return -1;
 }
 
-// Starts argv[0] (looked up on PATH) with its output sent to files in `folder`. The child is
-// killed when the test process ends, so a test that dies or times out never leaves a long
-// render writing frames behind it.
+// Starts argv[0] (looked up on PATH) with its output sent to files in `folder`, under the C
+// locale, so that its messages are the English ones the tests read. The child is killed when
+// the test process ends, so a test that dies or times out never leaves a long render writing
+// frames behind it.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::path& folder) {
   const pid_t parent = getpid();
   const pid_t pid = fork();
@@ -52,6 +53,7 @@ inline pid_t spawn(const std::vector<std::string>& argv, const std::filesystem::
     const int err = open((folder / "child.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    setenv("LC_ALL", "C", 1);
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

@@ -186,7 +186,7 @@ TEST_F(RacingStarts, TheClaimGoesWithTheProcessAndThePreviewHoldsNone) {
 
 class PreviewWindowId : public X11Test {
  protected:
-  // nagiroo /p with its standard error kept.
+  // nagiroo /p with its standard error kept, in English (the C locale).
   std::unique_ptr<Process> start_preview(const std::string& id) {
     errors_ = scratch() / "preview.err";
     return std::make_unique<Process>(
@@ -195,7 +195,8 @@ class PreviewWindowId : public X11Test {
         Process::Environment{{"DISPLAY", display_name()},
                              {"XDG_CONFIG_HOME", config_home().string()},
                              {"HOME", scratch().string()},
-                             {"XSCREENSAVER_WINDOW", std::nullopt}});
+                             {"XSCREENSAVER_WINDOW", std::nullopt},
+                             {"LC_ALL", "C"}});
   }
   std::string errors() const { return read_text(errors_); }
 

@@ -174,6 +174,7 @@ void SwaySession::hand_over(const std::filesystem::path& path) const {
 
 Process::Environment SwaySession::client_environment() const {
   Process::Environment environment{
+      {"LC_ALL", "C"},  // the messages in English, as the tests read them
       {"XDG_RUNTIME_DIR", runtime_.string()},
       {"WAYLAND_DISPLAY", "wayland-1"},
       {"DISPLAY", std::nullopt},
@@ -425,7 +426,8 @@ void WestonSession::hand_over(const std::filesystem::path& path) const {
 }
 
 Process::Environment WestonSession::client_environment() const {
-  return {{"XDG_RUNTIME_DIR", runtime_.string()},
+  return {{"LC_ALL", "C"},  // the messages in English, as the tests read them
+          {"XDG_RUNTIME_DIR", runtime_.string()},
           {"WAYLAND_DISPLAY", "wayland-1"},
           {"DISPLAY", std::nullopt},
           {"XSCREENSAVER_WINDOW", std::nullopt},
