@@ -42,7 +42,8 @@ run: build
 
 # Installs under $(DESTDIR)$(PREFIX) what the Debian package holds under /usr: bin/nagiroo,
 # bin/nagiroo-render, the hack in libexec/xscreensaver/, its settings in
-# share/xscreensaver/config/, the screen-saver list entry, the manual pages and the docs.
+# share/xscreensaver/config/, the screen-saver list entry, the manual pages, the catalogues in
+# share/locale/LANG/LC_MESSAGES/ and the docs.
 # XScreenSaver's settings program reads /usr/share/xscreensaver/config only.
 PREFIX ?= /usr/local
 install: build
