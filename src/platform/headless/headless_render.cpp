@@ -27,6 +27,7 @@
 #include "platform/headless/png_writer.h"
 #include "platform/headless/synthetic_desktop.h"
 #include "platform/posix/folder_lock.h"
+#include "program/failure_text.h"
 #include "program/program.h"
 #include "program/translation.h"
 #include "startup/run_program.h"
@@ -418,7 +419,7 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
                   << '\n';
       return 1;
     }
-    streams.err << "nagiroo-render: " << error.what() << '\n';
+    streams.err << "nagiroo-render: " << failure_text(error) << '\n';
     return 1;
   }
 }

@@ -27,6 +27,7 @@
 #include "platform/linux/xscreensaver_file_edit.h"
 #include "platform/posix/user_language.h"
 #include "platform/x11/front_end.h"
+#include "program/failure_text.h"
 #include "program/translation.h"
 #include "startup/run_program.h"
 #ifdef NAGIROO_WITH_WAYLAND
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
 #endif
     return nagiroo::x11::run(command, sheets, random_for_monitor, pipeline_from_environment());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    std::fprintf(stderr, "nagiroo: %s\n", nagiroo::failure_text(error).c_str());
     return 1;
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/posix/termination_signals.h"
 #include "platform/wayland/wayland_host.h"
+#include "program/failure_text.h"
 #include "startup/run_program.h"
 
 namespace nagiroo::wayland {
@@ -18,7 +19,7 @@ int run_to_the_end(const std::string& argument_text, const linux_entry::Settings
     WaylandHost host(argument_text, settings);
     return run_program({host, host, host, sheets, random_for_monitor, pipeline});
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    std::fprintf(stderr, "nagiroo: %s\n", failure_text(error).c_str());
     return 1;
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/x11/own_window.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_host.h"
+#include "program/failure_text.h"
 #include "program/translation.h"
 #include "startup/run_program.h"
 
@@ -34,7 +35,7 @@ int run_once(Connection& connection, const linux_entry::CommandLine& command,
     restart = host.restart_requested();
     return code;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    report(failure_text(error));
     return 1;
   }
 }
@@ -90,7 +91,7 @@ int run(const linux_entry::CommandLine& command, const SpriteSheets& sheets,
       return code;
     }
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "nagiroo: %s\n", error.what());
+    report(failure_text(error));
     return 1;
   }
 }
