@@ -91,6 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {2, std::nullopt, std::nullopt}},
         CommandCase{{"--help"}, Action::help, Place::as_switch, "", 0, {}},
         CommandCase{{"-h", "--bogus"}, Action::help, Place::as_switch, "", 0, {}},
+        CommandCase{{"--version"}, Action::version, Place::as_switch, "", 0, {}},
+        CommandCase{{"-version", "--bogus"}, Action::version, Place::as_switch, "", 0, {}},
+        CommandCase{{"--root", "--version"}, Action::version, Place::as_switch, "", 0, {}},
         CommandCase{
             {"--add-to-xscreensaver"}, Action::add_to_xscreensaver, Place::as_switch, "", 0, {}},
         CommandCase{{"-remove-from-xscreensaver"},
@@ -162,9 +165,9 @@ TEST(WindowIds, ReadAsXScreenSaverWritesThem) {
 
 TEST(Usage, NamesEveryOptionAndEndsInANewline) {
   const std::string usage = usage_text();
-  for (const char* option :
-       {"--root", "--window-id", "--window", "--mode", "--speed", "--scale",
-        "--add-to-xscreensaver", "--remove-from-xscreensaver", "--help", "/s", "/p", "/c", "/a"}) {
+  for (const char* option : {"--root", "--window-id", "--window", "--mode", "--speed", "--scale",
+                             "--add-to-xscreensaver", "--remove-from-xscreensaver", "--help",
+                             "--version", "/s", "/p", "/c", "/a"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));

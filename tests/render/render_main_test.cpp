@@ -432,5 +432,12 @@ TEST(RenderHelp, PrintsUsageAndExitsZero) {
   EXPECT_NE(r.out.find("default 1"), std::string::npos);
 }
 
+TEST(RenderVersion, PrintsTheProjectVersionAndExitsZero) {
+  const RunResult r = run_render({"--version"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "nagiroo-render " NAGIROO_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace
 }  // namespace nagiroo::test

@@ -71,7 +71,9 @@ TEST(RenderOptions, FilesAndPreview) {
   const RenderOptions p = parse("--preview --size 152x112 --mode 2 --png p.png");
   EXPECT_TRUE(p.preview);
   EXPECT_EQ(p.png_file, "p.png");
-  EXPECT_TRUE(parse("--help --size 0x0").help);  // help wins over anything else
+  EXPECT_TRUE(parse("--help --size 0x0").help);        // help wins over anything else
+  EXPECT_TRUE(parse("--size 0x0 --version").version);  // so does the version, after help
+  EXPECT_TRUE(parse("--version --help").help);
 }
 
 TEST(RenderOptions, BadLinesNameTheFault) {

@@ -372,6 +372,10 @@ int render_main(std::span<const std::string_view> args, const SheetLoader& load_
       streams.out << render_usage() << std::flush;
       return 0;
     }
+    if (options.version) {
+      streams.out << "nagiroo-render " NAGIROO_VERSION "\n" << std::flush;
+      return 0;
+    }
     size_text = std::to_string(options.width) + "x" + std::to_string(options.height);
     refuse_outputs_onto_the_desktop(options);
     const bool needs_desktop = options.desktop_file || options.background_mode != 0;

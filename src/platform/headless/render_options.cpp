@@ -65,6 +65,13 @@ RenderOptions parse_render_options(std::span<const std::string_view> args) {
       return options;
     }
   }
+  // So does the version, after help.
+  for (std::string_view arg : args) {
+    if (arg == "--version") {
+      options.version = true;
+      return options;
+    }
+  }
   std::set<std::string, std::less<>> seen;
   bool animation_option = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -210,6 +217,7 @@ std::string render_usage() {
       "--preview", tr("compose the still preview picture at --size instead of animating"), kColumn);
   text += help_entry("--png FILE", tr("where --preview writes its picture"), kColumn);
   text += help_entry("--help", tr("show this text"), kColumn);
+  text += help_entry("--version", tr("print the version"), kColumn);
   text += "\n";
   text +=
       tr("The desktop must be a regular file; an output may be a link (the file it names is "

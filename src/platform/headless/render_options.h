@@ -29,6 +29,7 @@ struct RenderOptions {
   bool preview = false;
   bool trace = false;
   bool help = false;
+  bool version = false;
 };
 
 // Parses the arguments after the program name. Options take their value as the next argument

@@ -94,6 +94,10 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
       command.action = Action::help;
       return command;
     }
+    if (name == "-version") {
+      command.action = Action::version;
+      return command;
+    }
     if (name == "-root") {
       root = true;
       own_window = false;
@@ -238,6 +242,7 @@ std::string usage_text() {
                      tr("add Nagiroo to the programs: list of ~/.xscreensaver"), kListColumn);
   text += help_entry("--remove-from-xscreensaver", tr("take it out again"), kListColumn);
   text += help_entry("--help", tr("show this text"), kColumn);
+  text += help_entry("--version", tr("print the version"), kColumn);
   text += "\n";
   text += help_entry("/s", tr("full screen until a key, a click or a mouse move"), kColumn);
   text += help_entry("/p ID", tr("the still preview inside the X window ID (decimal or 0x...)"),

@@ -5,7 +5,7 @@
 //   -window-id ID    inside the window ID (0x... hexadecimal, or decimal), at its size
 //   -window          in an ordinary window of its own (also when no place is given)
 //   -mode N, -speed MS, -scale K    the settings for this run only
-//   -help, -add-to-xscreensaver, -remove-from-xscreensaver
+//   -help, -version, -add-to-xscreensaver, -remove-from-xscreensaver
 #pragma once
 
 #include <optional>
@@ -30,7 +30,14 @@ enum class Place {
   own_window,  // an ordinary window made for it
 };
 
-enum class Action { run, help, add_to_xscreensaver, remove_from_xscreensaver, usage_error };
+enum class Action {
+  run,
+  help,
+  version,
+  add_to_xscreensaver,
+  remove_from_xscreensaver,
+  usage_error
+};
 
 // The settings a run takes from the command line instead of the stored ones.
 struct SettingsOverride {

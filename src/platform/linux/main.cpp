@@ -82,6 +82,9 @@ int main(int argc, char** argv) {
     case Action::help:
       std::fputs(nagiroo::linux_entry::usage_text().c_str(), stdout);
       return 0;
+    case Action::version:
+      std::fputs("nagiroo " NAGIROO_VERSION "\n", stdout);
+      return 0;
     case Action::usage_error:
       std::fprintf(stderr, "nagiroo: %s\n%s", command.error.c_str(),
                    nagiroo::linux_entry::usage_text().c_str());
