@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "test_support.h"
@@ -59,6 +60,34 @@ TEST(PackageTest, CarriesItsNameIconManifestAndVersion) {
     EXPECT_NE(output.find("manifest dpi-aware\n"), std::string::npos) << output;
     EXPECT_NE(output.find("description Nagiroo\n"), std::string::npos) << output;
   }
+}
+
+// Every translation's FileVersion and ProductVersion, and the numbers Explorer shows, say the
+// version of the build.
+TEST(PackageTest, EveryVersionStringIsTheBuildsVersion) {
+  auto session = session_for_this_test();
+  std::string output;
+  ASSERT_EQ(
+      session->run("win_probe.exe",
+                   {"resources", WineSession::windows_path(session->run_dir() / "nagiroo.scr")},
+                   &output),
+      0)
+      << output;
+  int version_strings = 0;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind, block, name, text;
+    words >> kind >> block >> name;
+    std::getline(words >> std::ws, text);
+    if (kind != "version" || !name.ends_with("Version")) continue;
+    EXPECT_EQ(text, NAGIROO_VERSION) << block << " " << name;
+    ++version_strings;
+  }
+  EXPECT_GE(version_strings, 2) << output;
+  const std::string fixed = std::string(NAGIROO_VERSION) + ".0";
+  EXPECT_NE(output.find("fixed-version " + fixed + " " + fixed + "\n"), std::string::npos)
+      << output;
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 //   win_probe text-sizes <title> every child window of <title> that has a caption, one line
 //                                each, as text_size_hook.cpp measures them in the window's own
 //                                process
-//   win_probe resources <file>   string 1, the icon's size, the manifest, the description
+//   win_probe resources <file>   string 1, the icon's size, the manifest, the description, then
+//                                "version <block> <name> <text>" for the version strings of
+//                                every translation, and "fixed-version F P" (a.b.c.d each)
 //   win_probe repaint <title>   invalidates the whole window <title>, so that it repaints
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
 //   win_probe focus <title>      the class and caption of the control that holds the
@@ -153,6 +155,43 @@ int print_resources(const char* file) {
                      reinterpret_cast<void**>(&description), &length)) {
     std::printf("description %s\n",
                 utf8(std::wstring(description, length ? length - 1 : 0)).c_str());
+  }
+  if (size == 0) return 0;
+  struct Translation {
+    WORD language;
+    WORD code_page;
+  };
+  Translation* translations = nullptr;
+  UINT bytes = 0;
+  VerQueryValueW(version.data(), L"\\VarFileInfo\\Translation",
+                 reinterpret_cast<void**>(&translations), &bytes);
+  for (UINT i = 0; translations != nullptr && i < bytes / sizeof(Translation); ++i) {
+    wchar_t block[16] = {};
+    swprintf(block, 16, L"%04X%04X", translations[i].language, translations[i].code_page);
+    for (const wchar_t* field :
+         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
+          L"ProductName", L"ProductVersion"}) {
+      const std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + field;
+      wchar_t* text = nullptr;
+      UINT text_length = 0;
+      if (VerQueryValueW(version.data(), path.c_str(), reinterpret_cast<void**>(&text),
+                         &text_length)) {
+        std::printf("version %s %s %s\n", utf8(block).c_str(), utf8(field).c_str(),
+                    utf8(std::wstring(text, text_length ? text_length - 1 : 0)).c_str());
+      }
+    }
+  }
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixed_length = 0;
+  if (VerQueryValueW(version.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixed_length) &&
+      fixed != nullptr) {
+    const auto dotted = [](DWORD high, DWORD low) {
+      return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+             std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+    };
+    std::printf("fixed-version %s %s\n",
+                dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS).c_str(),
+                dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS).c_str());
   }
   return 0;
 }
