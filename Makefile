@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install deb test build windows web deps-build deps-test deps-windows deps-web art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install deb release test build windows web deps-build deps-test deps-windows deps-web deps-release art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
@@ -16,6 +16,9 @@ deps-windows:
 
 deps-web:
 	@scripts/install-deps web
+
+deps-release:
+	@scripts/install-deps release
 
 build: deps-build
 	@cmake --preset default >/dev/null
@@ -74,6 +77,12 @@ web: deps-web
 	@rm -rf out/web && mkdir -p out/web
 	@cp build-web/src/platform/web/site/* out/web/
 	@echo "wrote $(CURDIR)/out/web (serve it with: python3 -m http.server -d out/web)"
+
+# The release in out/release/: the Debian package, the Windows installer, the Windows zip,
+# SHA256SUMS over the three and the .buildinfo with the package versions that built them. The
+# same commit gives the same bytes on any Debian 12 with those versions (scripts/build-release).
+release: deps-release
+	@JOBS=$(JOBS) scripts/build-release out/release build-release
 
 # The Wine tests run the Windows build (nagiroo.scr and its test helpers) made first here, the
 # web tests the page of the web build.
