@@ -2,7 +2,6 @@
 // too), its desktop entry in every language, what lintian says about it, that its manual pages
 // render and name what the program stores, and that `make install` lays out the same files.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,49 +15,12 @@
 #include <vector>
 
 #include "program/settings_store.h"
+#include "run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CommandResult {
-  int status = -1;
-  std::string output;  // standard output and standard error together
-};
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (const char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-CommandResult run(const std::vector<std::string>& argv) {
-  std::string command;
-  for (const std::string& argument : argv) command += quoted(argument) + " ";
-  command += "2>&1";
-  CommandResult result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using namespace nagiroo::package_test;
 
 // The languages of the catalogues, as po/LINGUAS lists them.
 std::vector<std::string> catalogue_languages() {

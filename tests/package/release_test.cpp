@@ -1,0 +1,389 @@
+// The release as `make release` builds it (scripts/build-release), made once by the
+// release_build test in work/first: what each of its files holds; that a second build, from a
+// copy of the source in another folder and at another time, gives the same bytes; and that
+// its Debian package installs and runs on a clean Debian 12.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace nagiroo::package_test;
+
+const std::string kVersion = NAGIROO_VERSION;
+const fs::path kWork = NAGIROO_RELEASE_WORK_DIR;
+const fs::path kSource = NAGIROO_SOURCE_DIR;
+
+fs::path first_release() {
+  return kWork / "first" / "out";
+}
+const std::string kDeb = "nagiroo_" + kVersion + "_amd64.deb";
+const std::string kMsi = "nagiroo-" + kVersion + "-x64.msi";
+const std::string kZip = "nagiroo-" + kVersion + "-windows-x64.zip";
+const std::string kBuildInfo = "nagiroo-" + kVersion + ".buildinfo";
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::set<std::string> names_in(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// "Name: value" lines, as the .buildinfo and msiinfo suminfo write them.
+std::map<std::string, std::string> fields_of(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  for (const std::string& line : lines_of(text)) {
+    const auto colon = line.find(": ");
+    if (colon != std::string::npos && !line.starts_with(" ")) {
+      fields[line.substr(0, colon)] = line.substr(colon + 2);
+    }
+  }
+  return fields;
+}
+
+// A table of the installer as msiinfo exports it: the rows after the three header lines, by
+// their first column.
+std::map<std::string, std::vector<std::string>> msi_table(const fs::path& msi,
+                                                          const std::string& table) {
+  CommandResult exported = run({"msiinfo", "export", msi.string(), table});
+  EXPECT_EQ(exported.status, 0) << exported.output;
+  std::erase(exported.output, '\r');  // the export's lines end in CRLF
+  std::map<std::string, std::vector<std::string>> rows;
+  const std::vector<std::string> lines = lines_of(exported.output);
+  for (std::size_t i = 3; i < lines.size(); ++i) {
+    std::vector<std::string> columns;
+    std::istringstream cells(lines[i]);
+    for (std::string cell; std::getline(cells, cell, '\t');) columns.push_back(cell);
+    if (!columns.empty()) rows[columns.front()] = columns;
+  }
+  return rows;
+}
+
+// The time stamp as `date -u` writes it in `format`.
+std::string utc_time(const std::string& epoch, const char* format) {
+  const std::time_t seconds = std::stoll(epoch);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char text[64];
+  std::strftime(text, sizeof text, format, &parts);
+  return text;
+}
+
+class ReleaseFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(first_release() / "SHA256SUMS"))
+        << "no release in " << first_release() << ": the release_build test makes it";
+    build_info_ = fields_of(read_bytes(first_release() / kBuildInfo));
+  }
+  // The folder this test may unpack into, empty.
+  fs::path scratch(const std::string& name) {
+    const fs::path folder = kWork / "checks" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+  }
+  std::map<std::string, std::string> build_info_;
+};
+
+TEST_F(ReleaseFiles, AreTheThreeDownloadsTheirChecksumsAndTheBuildRecord) {
+  EXPECT_EQ(names_in(first_release()),
+            (std::set<std::string>{kDeb, kMsi, kZip, "SHA256SUMS", kBuildInfo}));
+  const CommandResult check =
+      run({"sh", "-c",
+           "cd " + quoted(first_release().string()) + " && sha256sum --check --strict SHA256SUMS"});
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, kDeb + ": OK\n" + kMsi + ": OK\n" + kZip + ": OK\n");
+}
+
+TEST_F(ReleaseFiles, TheDebianPackageIsLintianCleanAndItsProgramsAndPagesSayTheVersion) {
+  const fs::path deb = first_release() / kDeb;
+  const CommandResult lintian = run({"lintian", "--info", deb.string()});
+  EXPECT_NE(lintian.status, 2) << lintian.output;  // 2: lintian could not check it at all
+  for (const std::string& line : lines_of(lintian.output)) {
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+  }
+  EXPECT_EQ(run({"dpkg-deb", "--field", deb.string(), "Version"}).output, kVersion + "\n");
+
+  const fs::path unpacked = scratch("deb");
+  ASSERT_EQ(run({"dpkg-deb", "--extract", deb.string(), unpacked.string()}).status, 0);
+  for (const std::string program : {"nagiroo", "nagiroo-render"}) {
+    const CommandResult version = run({(unpacked / "usr/bin" / program).string(), "--version"});
+    EXPECT_EQ(version.status, 0) << program;
+    EXPECT_EQ(version.output, program + " " + kVersion + "\n");
+  }
+  for (const char* page :
+       {"usr/share/man/man6/nagiroo.6.gz", "usr/share/man/man1/nagiroo-render.1.gz"}) {
+    const CommandResult text =
+        run({"sh", "-c", "LC_ALL=C MANWIDTH=80 man -l " + quoted((unpacked / page).string())});
+    EXPECT_NE(text.output.find("nagiroo " + kVersion), std::string::npos) << page;
+    EXPECT_NE(text.output.find("--version"), std::string::npos) << page;
+  }
+}
+
+TEST_F(ReleaseFiles, TheInstallerHasTheTablesCodesAndTimeOfItsProduct) {
+  const fs::path msi = first_release() / kMsi;
+  const CommandResult tables = run({"msiinfo", "tables", msi.string()});
+  ASSERT_EQ(tables.status, 0) << tables.output;
+  const std::vector<std::string> listed = lines_of(tables.output);
+  for (const char* table : {"Property", "Directory", "Component", "File", "Feature",
+                            "FeatureComponents", "Media", "MsiFileHash", "Icon", "Upgrade",
+                            "LaunchCondition", "InstallExecuteSequence", "InstallUISequence"}) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), table), listed.end())
+        << table << " missing from " << tables.output;
+  }
+
+  auto property = msi_table(msi, "Property");
+  const auto value = [&](const std::string& name) {
+    return property.contains(name) ? property[name].at(1) : std::string("(none)");
+  };
+  EXPECT_EQ(value("ProductName"), "Nagiroo");
+  EXPECT_EQ(value("ProductVersion"), kVersion);
+  EXPECT_EQ(value("Manufacturer"), "Mopeton");
+  EXPECT_EQ(value("ALLUSERS"), "1");  // per machine
+  EXPECT_EQ(value("ARPPRODUCTICON"), "nagiroo.ico");
+  // The UpgradeCode the WiX source fixes for ever.
+  const std::string source = read_bytes(kSource / "packaging/windows/nagiroo.wxs");
+  std::smatch upgrade;
+  ASSERT_TRUE(std::regex_search(source, upgrade, std::regex("UpgradeCode=\"([-0-9A-F]{36})\"")));
+  EXPECT_EQ(value("UpgradeCode"), "{" + upgrade[1].str() + "}");
+  const std::regex guid("\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}");
+  EXPECT_TRUE(std::regex_match(value("ProductCode"), guid)) << value("ProductCode");
+  EXPECT_NE(value("ProductCode"), value("UpgradeCode"));
+
+  // nagiroo.scr in the 64-bit system folder, a 64-bit component.
+  auto files = msi_table(msi, "File");
+  ASSERT_TRUE(files.contains("nagiroo.scr"));
+  EXPECT_EQ(files["nagiroo.scr"].at(2), "nagiroo.scr");
+  auto components = msi_table(msi, "Component");
+  ASSERT_TRUE(components.contains(files["nagiroo.scr"].at(1)));
+  const std::vector<std::string> component = components[files["nagiroo.scr"].at(1)];
+  EXPECT_EQ(component.at(2), "System64Folder");
+  EXPECT_NE(std::stoi(component.at(3)) & 256, 0) << "not a 64-bit component";
+  EXPECT_TRUE(msi_table(msi, "Icon").contains("nagiroo.ico"));
+
+  // The package code is the build's own, and its clock the source's time.
+  const CommandResult summary = run({"env", "TZ=UTC", "msiinfo", "suminfo", msi.string()});
+  const auto info = fields_of(summary.output);
+  EXPECT_EQ(info.at("Template"), "x64;1033");
+  const std::string package_code = info.at("Revision number (UUID)");
+  EXPECT_TRUE(std::regex_match(package_code, guid)) << package_code;
+  EXPECT_NE(package_code, value("ProductCode"));
+  const std::string moment = utc_time(build_info_.at("Source-Date-Epoch"), "%a %b %e %H:%M:%S %Y");
+  EXPECT_EQ(info.at("Created"), moment);
+  EXPECT_EQ(info.at("Last saved"), moment);
+}
+
+TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
+  const fs::path zip = first_release() / kZip;
+  EXPECT_EQ(run({"unzip", "-Z1", zip.string()}).output, "nagiroo.scr\nREADME.txt\n");
+  const CommandResult times = run({"env", "TZ=UTC", "zipinfo", "-T", zip.string()});
+  // A zip keeps times in steps of two seconds; zip rounds an odd second up.
+  const long long epoch = std::stoll(build_info_.at("Source-Date-Epoch"));
+  const std::string stamp = utc_time(std::to_string(epoch + epoch % 2), "%Y%m%d.%H%M%S");
+  for (const char* name : {"nagiroo.scr", "README.txt"}) {
+    EXPECT_NE(times.output.find(stamp + " " + name), std::string::npos) << times.output;
+  }
+
+  const fs::path from_zip = scratch("zip");
+  const fs::path from_msi = scratch("msi");
+  ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", from_zip.string()}).status, 0);
+  ASSERT_EQ(run({"msiextract", "-C", from_msi.string(), (first_release() / kMsi).string()}).status,
+            0);
+  const std::string scr = read_bytes(from_zip / "nagiroo.scr");
+  EXPECT_GT(scr.size(), 100000u);
+  EXPECT_EQ(scr, read_bytes(from_msi / "nagiroo.scr")) << "the zip and the installer differ";
+
+  const std::string readme = read_bytes(from_zip / "README.txt");
+  EXPECT_NE(readme.find("Nagiroo " + kVersion), std::string::npos) << readme;
+  for (const char* says :
+       {"Install", "Unblock", "Run anyway", "SHA256SUMS", "Software\\Mopeton", kMsi.c_str()}) {
+    EXPECT_NE(readme.find(says), std::string::npos) << says;
+  }
+  // Every line ends in CRLF, as Notepad wants.
+  EXPECT_EQ(std::count(readme.begin(), readme.end(), '\n'),
+            static_cast<long>(lines_of(readme).size()));
+  for (std::size_t at = readme.find('\n'); at != std::string::npos;
+       at = readme.find('\n', at + 1)) {
+    ASSERT_TRUE(at > 0 && readme[at - 1] == '\r') << "a bare LF at byte " << at;
+  }
+}
+
+TEST_F(ReleaseFiles, RecordTheSourceAndTheVersionsOfThePackagesThatBuiltThem) {
+  EXPECT_EQ(build_info_["Version"], kVersion);
+  const CommandResult head = run({"git", "-C", kSource.string(), "rev-parse", "HEAD"});
+  if (head.status == 0) {
+    EXPECT_TRUE(build_info_["Commit"].starts_with(lines_of(head.output).at(0)))
+        << build_info_["Commit"];
+    EXPECT_EQ(
+        build_info_["Source-Date-Epoch"],
+        run({"git", "-C", kSource.string(), "log", "-1", "--format=%ct"}).output.substr(0, 10));
+  }
+  // " package (= version)," lines: among them the compilers, the packagers and their tools,
+  // each at the version installed here.
+  std::map<std::string, std::string> recorded;
+  const std::regex entry(" ([a-z0-9][-+.a-z0-9]*) \\(= ([^)]+)\\),?");
+  for (const std::string& line : lines_of(read_bytes(first_release() / kBuildInfo))) {
+    std::smatch match;
+    if (std::regex_match(line, match, entry)) recorded[match[1]] = match[2];
+  }
+  for (const char* package :
+       {"g++-12", "g++-mingw-w64-x86-64-posix", "binutils-x86-64-linux-gnu",
+        "binutils-mingw-w64-x86-64", "mingw-w64-x86-64-dev", "cmake", "ninja-build", "dpkg-dev",
+        "wixl", "msitools", "libmsi0", "libgcab-1.0-0", "faketime", "libfaketime", "zip",
+        "libpng-dev", "libx11-dev", "libc6-dev"}) {
+    ASSERT_TRUE(recorded.contains(package)) << package << " not recorded";
+    const CommandResult installed =
+        run({"dpkg-query", "--show", "--showformat=${Version}", package});
+    EXPECT_EQ(recorded[package], installed.output) << package;
+  }
+}
+
+// The tree git knows (tracked files as they are now, and new files not ignored), copied.
+void copy_source(const fs::path& to) {
+  const CommandResult files = run({"git", "-C", kSource.string(), "ls-files", "--cached",
+                                   "--others", "--exclude-standard", "--deduplicate"});
+  ASSERT_EQ(files.status, 0) << "the source is no git checkout: " << files.output;
+  for (const std::string& name : lines_of(files.output)) {
+    const fs::path from = kSource / name;
+    if (!fs::exists(fs::symlink_status(from))) continue;  // deleted, not yet committed
+    fs::create_directories((to / name).parent_path());
+    if (fs::is_symlink(from)) {
+      fs::copy_symlink(from, to / name);
+    } else {
+      fs::copy_file(from, to / name);
+      fs::permissions(to / name, fs::status(from).permissions());
+    }
+  }
+}
+
+TEST(Reproducible, ASecondBuildInAnotherFolderGivesTheSameBytes) {
+  const fs::path first = first_release();
+  ASSERT_TRUE(fs::exists(first / kBuildInfo)) << "the release_build test makes " << first;
+  const fs::path second = kWork / "second";
+  fs::remove_all(second);
+  ASSERT_NO_FATAL_FAILURE(copy_source(second / "source"));
+  // The copy is no checkout: the source's time and commit as the first build recorded them.
+  const auto info = fields_of(read_bytes(first / kBuildInfo));
+  const CommandResult build = run({"env", "SOURCE_DATE_EPOCH=" + info.at("Source-Date-Epoch"),
+                                   "NAGIROO_SOURCE_COMMIT=" + info.at("Commit"),
+                                   (second / "source/scripts/build-release").string(),
+                                   (second / "out").string(), (second / "build").string()});
+  ASSERT_EQ(build.status, 0) << build.output;
+
+  EXPECT_EQ(names_in(second / "out"), names_in(first));
+  std::vector<std::string> differing;
+  for (const std::string& name : names_in(first)) {
+    if (read_bytes(first / name) != read_bytes(second / "out" / name)) differing.push_back(name);
+  }
+  for (const std::string& name : differing) {
+    ADD_FAILURE() << name << " differs between the two builds";
+    const fs::path a = first / name;
+    const fs::path b = second / "out" / name;
+    const CommandResult shown =
+        run({"sh", "-c",
+             "if command -v diffoscope >/dev/null; then diffoscope --text - " + quoted(a.string()) +
+                 " " + quoted(b.string()) +
+                 " | head -n 200; else echo 'diffoscope is not installed; cmp says:'; cmp " +
+                 quoted(a.string()) + " " + quoted(b.string()) + "; cmp -l " + quoted(a.string()) +
+                 " " + quoted(b.string()) + " | wc -l | sed 's/$/ bytes differ/'; fi"});
+    std::cout << shown.output << "\n";
+  }
+  if (differing.empty()) fs::remove_all(second);
+}
+
+// The apt source files of this machine that name Debian 12, for a root made like it.
+std::vector<std::string> bookworm_sources() {
+  std::vector<fs::path> candidates{"/etc/apt/sources.list"};
+  if (fs::exists("/etc/apt/sources.list.d")) {
+    for (const auto& entry : fs::directory_iterator("/etc/apt/sources.list.d")) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".list" || extension == ".sources") candidates.push_back(entry.path());
+    }
+  }
+  std::sort(candidates.begin() + 1, candidates.end());
+  std::vector<std::string> sources;
+  const std::regex names_bookworm("(^|\\s)bookworm(\\s|$)");
+  for (const fs::path& file : candidates) {
+    if (fs::is_regular_file(file) && std::regex_search(read_bytes(file), names_bookworm)) {
+      sources.push_back(file.string());
+    }
+  }
+  return sources;
+}
+
+TEST(CleanDebian, ThePackageInstallsWithEveryDependencyAndItsProgramsRun) {
+  const fs::path deb = first_release() / kDeb;
+  ASSERT_TRUE(fs::exists(deb)) << "the release_build test makes " << deb;
+  const std::vector<std::string> sources = bookworm_sources();
+  if (run({"sh", "-c", "command -v mmdebstrap"}).status != 0) {
+    GTEST_SKIP() << "NOT TESTED: mmdebstrap is not installed, so no clean Debian 12 root can be "
+                    "made (scripts/install-deps test installs it)";
+  }
+  if (sources.empty()) {
+    GTEST_SKIP() << "NOT TESTED: no apt source of this machine names bookworm, so no clean "
+                    "Debian 12 root can be made from them";
+  }
+  const fs::path dir = kWork / "clean-debian";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string inside = "/tmp/" + kDeb;
+  const auto into = [&](const char* name) { return quoted((dir / name).string()); };
+  // The root lives in a folder of mmdebstrap's own, removed when it ends (--format=null); the
+  // hooks run in it once it holds apt, the first leaving a mark that it could be made.
+  std::vector<std::string> command{
+      "mmdebstrap",
+      "--variant=apt",
+      "--mode=auto",
+      "--format=null",
+      "--customize-hook=touch " + into("root-made"),
+      "--customize-hook=copy-in " + quoted(deb.string()) + " /tmp",
+      "--customize-hook=chroot \"$1\" env DEBIAN_FRONTEND=noninteractive apt-get install --yes " +
+          inside,
+      "--customize-hook=chroot \"$1\" nagiroo --version >" + into("nagiroo-version"),
+      "--customize-hook=chroot \"$1\" nagiroo-render --version >" + into("render-version"),
+      "--customize-hook=chroot \"$1\" nagiroo-render --ticks 10 --gif /tmp/ten.gif",
+      "--customize-hook=copy-out /tmp/ten.gif " + quoted(dir.string()),
+      "bookworm",
+      "-"};
+  command.insert(command.end(), sources.begin(), sources.end());
+  std::string shell;
+  for (const std::string& word : command) shell += quoted(word) + " ";
+  const CommandResult made = run({"sh", "-c", shell + ">" + into("mmdebstrap.log") + " 2>&1"});
+  const std::string log = read_bytes(dir / "mmdebstrap.log");
+  const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  if (made.status != 0 && !fs::exists(dir / "root-made")) {
+    GTEST_SKIP() << "NOT TESTED: no clean Debian 12 root could be made from this machine's apt "
+                    "sources; mmdebstrap said:\n"
+                 << tail;
+  }
+  ASSERT_EQ(made.status, 0) << tail;
+  EXPECT_EQ(read_bytes(dir / "nagiroo-version"), "nagiroo " + kVersion + "\n");
+  EXPECT_EQ(read_bytes(dir / "render-version"), "nagiroo-render " + kVersion + "\n");
+  const std::string gif = read_bytes(dir / "ten.gif");
+  EXPECT_TRUE(gif.starts_with("GIF89a")) << gif.size() << " bytes";
+}
+
+}  // namespace
