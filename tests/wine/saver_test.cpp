@@ -35,39 +35,10 @@ class SaverTest : public ::testing::Test {
     return saver;
   }
 
-  // Screenshots matched against the engine's own frames of the walk-in: the tick each one
-  // shows, in the order taken. `between` runs after each match.
   std::vector<int> matching_ticks(
       std::int16_t mode, const Surface& desktop, int wanted,
       const std::function<void()>& between = [] {}) {
-    const Surface background = mode == 0 ? Surface(desktop.width(), desktop.height()) : desktop;
-    const std::uint64_t background_hash = pixel_hash(background);
-    std::map<std::uint64_t, int> tick_of;
-    for_each_show_frame(mode, desktop, 200, [&](int tick, const Surface& frame) {
-      tick_of.emplace(pixel_hash(frame), tick);
-      return true;
-    });
-    std::vector<int> ticks;
-    for (int attempt = 0; attempt < 40 && static_cast<int>(ticks.size()) < wanted; ++attempt) {
-      const Surface shot = session->screenshot();
-      const std::uint64_t hash = pixel_hash(shot);
-      // The background alone (before the first paint, or with the bear off screen) could be
-      // any of several ticks.
-      if (hash == background_hash) {
-        std::this_thread::sleep_for(100ms);
-        continue;
-      }
-      const auto found = tick_of.find(hash);
-      if (found == tick_of.end()) {
-        save_png(shot, session->dir() / ("unmatched-" + std::to_string(attempt) + ".png"));
-      } else if (ticks.empty() || found->second > ticks.back()) {
-        ticks.push_back(found->second);
-        save_png(shot, session->dir() / ("frame-" + std::to_string(found->second) + ".png"));
-        between();
-      }
-      std::this_thread::sleep_for(300ms);
-    }
-    return ticks;
+    return matching_show_ticks(*session, mode, desktop, wanted, between);
   }
 
   std::unique_ptr<WineSession> session;

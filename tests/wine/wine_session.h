@@ -68,6 +68,8 @@ class WineSession {
   const std::filesystem::path& dir() const { return dir_; }
   // The folder with nagiroo.scr and the helper programs.
   const std::filesystem::path& run_dir() const { return run_dir_; }
+  // C:\windows of the session's prefix.
+  std::filesystem::path windows_folder() const { return prefix_ / "drive_c" / "windows"; }
   // Drive Z: of Wine is the Unix root.
   static std::string windows_path(const std::filesystem::path& path);
 

@@ -20,10 +20,15 @@
 //                                (another program's window that shares a title; the other
 //                                commands never pick it, except "close" after "hold-window"
 //                                when it is given as "other:<title>")
+//   win_probe uninstall-entries <name>  each entry of Programs and Features whose DisplayName
+//                                is <name>, one line each: "entry|key|version|publisher|icon",
+//                                the icon being the file the installer keeps for the product
+//                                (empty for an entry no installer package made)
 //   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
 //                                which no lasting key can be made (a registry that refuses)
 #include <windows.h>
 // After windows.h, which it needs.
+#include <msi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -196,6 +201,50 @@ int print_resources(const char* file) {
   return 0;
 }
 
+std::wstring registry_text(HKEY key, const wchar_t* name) {
+  wchar_t text[1024] = {};
+  DWORD bytes = sizeof text;
+  if (RegGetValueW(key, nullptr, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
+                   text, &bytes) != ERROR_SUCCESS) {
+    return {};
+  }
+  return text;
+}
+
+int print_uninstall_entries(const std::wstring& display_name) {
+  HKEY entries = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+                    0, KEY_READ | KEY_WOW64_64KEY, &entries) != ERROR_SUCCESS) {
+    return 0;  // no entry at all
+  }
+  wchar_t key_name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(entries, i, key_name, &length, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS) {
+      break;
+    }
+    HKEY entry = nullptr;
+    if (RegOpenKeyExW(entries, key_name, 0, KEY_READ | KEY_WOW64_64KEY, &entry) != ERROR_SUCCESS) {
+      continue;
+    }
+    if (registry_text(entry, L"DisplayName") == display_name) {
+      wchar_t icon[MAX_PATH] = {};
+      DWORD icon_length = MAX_PATH;
+      if (MsiGetProductInfoW(key_name, INSTALLPROPERTY_PRODUCTICON, icon, &icon_length) !=
+          ERROR_SUCCESS) {
+        icon[0] = L'\0';
+      }
+      std::printf("entry|%s|%s|%s|%s\n", utf8(key_name).c_str(),
+                  utf8(registry_text(entry, L"DisplayVersion")).c_str(),
+                  utf8(registry_text(entry, L"Publisher")).c_str(), utf8(icon).c_str());
+    }
+    RegCloseKey(entry);
+  }
+  RegCloseKey(entries);
+  return 0;
+}
+
 struct TitleCount {
   std::wstring title;
   int count = 0;
@@ -300,6 +349,7 @@ int main(int argc, char** argv) {
   }
   if (argc < 3) return 2;
   if (command == "resources") return print_resources(argv[2]);
+  if (command == "uninstall-entries") return print_uninstall_entries(args[2]);
   if (command == "count") {
     TitleCount counting{args[2]};
     EnumWindows(count_titled, reinterpret_cast<LPARAM>(&counting));
