@@ -465,6 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, HackCommandLine,
     ::testing::Values(
         CommandLineAnswer{"Help", {"--help"}, 0, ""},
+        CommandLineAnswer{"Version", {"--version"}, 0, ""},
         CommandLineAnswer{"DashS", {"-s"}, 1, "nagiroo: unknown option '-s'\n"},
         CommandLineAnswer{"Unknown", {"--root", "--fps"}, 1, "nagiroo: unknown option '--fps'\n"},
         CommandLineAnswer{"SpeedOutOfRange",
