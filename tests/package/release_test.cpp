@@ -188,6 +188,8 @@ TEST_F(ReleaseFiles, TheInstallerHasTheTablesCodesAndTimeOfItsProduct) {
   const CommandResult summary = run({"env", "TZ=UTC", "msiinfo", "suminfo", msi.string()});
   const auto info = fields_of(summary.output);
   EXPECT_EQ(info.at("Template"), "x64;1033");
+  // Word count: compressed (2), and without "no elevated privileges" (8).
+  EXPECT_EQ(std::stoi(info.at("Source")), 2) << info.at("Source");
   const std::string package_code = info.at("Revision number (UUID)");
   EXPECT_TRUE(std::regex_match(package_code, guid)) << package_code;
   EXPECT_NE(package_code, value("ProductCode"));
