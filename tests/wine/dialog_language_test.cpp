@@ -122,6 +122,17 @@ const Language kLanguages[] = {
     {"TraditionalChinese", "zh_TW.UTF-8", "zh_CN"},
 };
 
+// The probe's measurement of `title`'s captions. A probe started while a loaded machine is
+// still bringing the dialog up can end before it answers; one more try settles that.
+int measure_text_sizes(WineSession& session, const std::string& title, std::string& output) {
+  int status = 1;
+  for (int attempt = 0; attempt < 3 && status != 0; ++attempt) {
+    output.clear();
+    status = session.run("win_probe.exe", {"text-sizes", title}, &output);
+  }
+  return status;
+}
+
 class DialogLanguageTest : public ::testing::TestWithParam<Language> {};
 
 TEST_P(DialogLanguageTest, EveryCaptionIsTheCataloguesAndFitsItsControl) {
@@ -133,7 +144,7 @@ TEST_P(DialogLanguageTest, EveryCaptionIsTheCataloguesAndFitsItsControl) {
   const auto window = session->wait_for_window(kDialogTitle);
   ASSERT_TRUE(window) << dialog.output();
   std::string output;
-  ASSERT_EQ(session->run("win_probe.exe", {"text-sizes", kDialogTitle}, &output), 0) << output;
+  ASSERT_EQ(measure_text_sizes(*session, kDialogTitle, output), 0) << output;
   std::ofstream(session->dir() / "text-sizes.txt") << output;
   // For a person to look at (and the README's pictures).
   save_png(session->screenshot(window->x, window->y, window->width, window->height),
@@ -212,14 +223,16 @@ TEST_P(DialogLanguageSaveTest, ARefusedSaveIsToldInTheUsersLanguage) {
   const auto window = session->wait_for_window(kDialogTitle);
   ASSERT_TRUE(window) << dialog.output();
   ASSERT_EQ(session->run("win_probe.exe", {"volatile-key", "Software\\Mopeton"}), 0);
-  for (const auto& [x, y] : {kIgnoreMouseBox, kOk}) {
+  // The first click on the grey brings the dialog the input (there is no window manager), so
+  // the clicks on the controls are not taken for it.
+  for (const auto& [x, y] : {std::pair{2, 2}, kIgnoreMouseBox, kOk}) {
     session->input({"mousemove", std::to_string(window->x + x), std::to_string(window->y + y)});
     session->input({"click", "1"});
   }
   const auto box = session->wait_for_window(title, 15s);
   ASSERT_TRUE(box) << dialog.output();
   std::string output;
-  ASSERT_EQ(session->run("win_probe.exe", {"text-sizes", title}, &output), 0) << output;
+  ASSERT_EQ(measure_text_sizes(*session, title, output), 0) << output;
   save_png(session->screenshot(box->x, box->y, box->width, box->height),
            session->dir() / "save-failed.png");
   const std::vector<MeasuredCaption> measured = parse_text_sizes(output);
