@@ -28,7 +28,7 @@ add_custom_target(nagiroo_catalogues ALL DEPENDS ${NAGIROO_MO_FILES})
 
 # The sources the template is read from, relative to the source tree (for what depends on them).
 file(GLOB_RECURSE NAGIROO_TRANSLATED_SOURCES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
+     ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.js)
 list(SORT NAGIROO_TRANSLATED_SOURCES)
 list(APPEND NAGIROO_TRANSLATED_SOURCES packaging/nagiroo.desktop.in)
 

@@ -119,13 +119,15 @@ std::string StaticServer::request_log() const {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-Chromium::Chromium(int width, int height) {
+Chromium::Chromium(int width, int height, const std::string& languages) {
   int commands[2];
   int replies[2];
   if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(replies, O_CLOEXEC) != 0) {
     throw std::runtime_error("pipe failed");
   }
   const std::string log = (profile_.path() / "chromium.log").string();
+  // Headless Chromium gives pages the languages of --accept-lang.
+  const std::string accept_languages = "--accept-lang=" + languages;
   pid_ = fork();
   if (pid_ == 0) {
     become_child();
@@ -137,13 +139,25 @@ Chromium::Chromium(int width, int height) {
     const int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log_fd, 1);
     dup2(log_fd, 2);
-    exec({"/usr/bin/chromium", "--headless=new", "--remote-debugging-pipe", "--no-sandbox",
+    exec({"/usr/bin/chromium",
+          "--headless=new",
+          "--remote-debugging-pipe",
+          "--no-sandbox",
           "--user-data-dir=" + (profile_.path() / "profile").string(),
           "--window-size=" + std::to_string(width) + "," + std::to_string(height),
-          "--force-device-scale-factor=1", "--no-first-run", "--no-default-browser-check",
-          "--disable-background-networking", "--disable-component-update", "--disable-sync",
-          "--disable-default-apps", "--disable-extensions", "--no-proxy-server", "--mute-audio",
-          "--hide-scrollbars", "--disable-features=Translate,MediaRouter,OptimizationHints",
+          "--force-device-scale-factor=1",
+          "--no-first-run",
+          "--no-default-browser-check",
+          "--disable-background-networking",
+          "--disable-component-update",
+          "--disable-sync",
+          "--disable-default-apps",
+          "--disable-extensions",
+          "--no-proxy-server",
+          "--mute-audio",
+          "--hide-scrollbars",
+          "--disable-features=Translate,MediaRouter,OptimizationHints",
+          accept_languages,
           "about:blank"});
   }
   close(commands[0]);

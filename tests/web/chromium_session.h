@@ -52,10 +52,12 @@ class StaticServer {
   std::string origin_;
 };
 
-// One Chromium with one page open in a window of width x height CSS pixels at density 1.
+// One Chromium with one page open in a window of width x height CSS pixels at density 1, whose
+// user's languages (navigator.languages, and the requests' Accept-Language) are `languages`,
+// most wanted first; by default Chromium's own.
 class Chromium {
  public:
-  Chromium(int width, int height);
+  Chromium(int width, int height, const std::string& languages = "en-US,en");
   ~Chromium();
   Chromium(const Chromium&) = delete;
   Chromium& operator=(const Chromium&) = delete;

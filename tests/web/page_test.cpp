@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FormState {
   int speed = 0;
   bool mouse_ticked = false;
-  std::string background;  // the radio button ticked: black, desktop, wipeOut
+  std::string background;  // black ("Show desktop" unticked), desktop or wipeOut
   std::string bear_scale;
   friend bool operator==(const FormState&, const FormState&) = default;
 };
@@ -440,8 +440,9 @@ FormState form_state(Chromium& page) {
   const Json state = page.evaluate(R"JS(({
     speed: Number(document.getElementById("speed").value),
     mouse: document.getElementById("mouse").checked,
-    background: ["black", "desktop", "wipeOut"].find(
-        (n) => document.getElementById("background-" + n).checked) || "",
+    background: !document.getElementById("show-desktop").checked ? "black"
+        : ["desktop", "wipeOut"].find((n) => document.getElementById("background-" + n).checked)
+          || "",
     scale: document.getElementById("bear-scale").value,
   }))JS");
   return {state["speed"], state["mouse"], state["background"], state["scale"]};
@@ -463,7 +464,8 @@ TEST_F(PageTest, SettingsSurviveAReload) {
     scale.dispatchEvent(new Event("change"));
     return true;
   })())JS");
-  for (const char* selector : {"#mouse", "#background-wipeOut"}) {
+  for (const char* selector :
+       {"#mouse", "#show-desktop", "#background-desktop", "#background-wipeOut"}) {
     const auto [x, y] = centre_of(selector);
     browser->click(x, y);
   }
@@ -473,6 +475,31 @@ TEST_F(PageTest, SettingsSurviveAReload) {
       "['mouse mode', 'tiko speed', 'kage mode', 'bear scale'].map((k) => "
       "localStorage.getItem(k))");
   EXPECT_EQ(stored, Json::parse(R"(["1", "120", "2", "3"])"));
+}
+
+// The background as the settings dialog chooses it: "Leave it as is" and "Wipe it out" choose
+// only while "Show desktop" is ticked, and keep their choice while it is not; opened over black,
+// ticking it wipes the desktop out, as the dialog has it. Each change is stored at once.
+TEST_F(PageTest, TheBackgroundChoicesFollowShowDesktop) {
+  browser->open_page(url(""));
+  const std::string state = R"JS([localStorage.getItem("kage mode"),
+      document.getElementById("background-desktop").disabled,
+      document.getElementById("background-wipeOut").disabled])JS";
+  EXPECT_EQ(browser->evaluate(state), Json::parse("[null, true, true]"));
+  struct Step {
+    const char* click;
+    const char* state;  // what `state` reads after it
+  };
+  for (const Step& step : {Step{"#show-desktop", R"(["2", false, false])"},
+                           Step{"#background-desktop", R"(["1", false, false])"},
+                           Step{"#show-desktop", R"(["0", true, true])"},
+                           Step{"#show-desktop", R"(["1", false, false])"},
+                           Step{"#background-wipeOut", R"(["2", false, false])"}}) {
+    const auto [x, y] = centre_of(step.click);
+    browser->click(x, y);
+    EXPECT_EQ(browser->evaluate(state), Json::parse(step.state))
+        << "after a click on " << step.click;
+  }
 }
 
 struct StoredCase {

@@ -2,6 +2,7 @@
 
 #include <gettext-po.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +35,15 @@ std::string CatalogueFile::text_of(const std::string& english) const {
   return found != translations.end() ? found->second : english;
 }
 
+std::vector<std::string> CatalogueFile::messages_of(const std::string& source) const {
+  std::vector<std::string> found;
+  for (const std::string& english : messages) {
+    const std::vector<std::string>& files = sources.at(english);
+    if (std::find(files.begin(), files.end(), source) != files.end()) found.push_back(english);
+  }
+  return found;
+}
+
 CatalogueFile read_catalogue_file(const std::filesystem::path& path) {
   const po_xerror_handler handler{one_problem, two_problems};
   po_file_t file = po_file_read(path.c_str(), &handler);
@@ -47,6 +57,10 @@ CatalogueFile read_catalogue_file(const std::filesystem::path& path) {
     const std::string english = po_message_msgid(message);
     if (english.empty() || po_message_is_obsolete(message)) continue;
     catalogue.messages.push_back(english);
+    std::vector<std::string>& files = catalogue.sources[english];
+    for (int i = 0; po_filepos_t place = po_message_filepos(message, i); ++i) {
+      files.push_back(po_filepos_file(place));
+    }
     const std::string translated = po_message_msgstr(message);
     if (!translated.empty() && !po_message_is_fuzzy(message)) {
       catalogue.translations[english] = translated;

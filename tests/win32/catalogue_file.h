@@ -12,6 +12,10 @@ namespace nagiroo {
 struct CatalogueFile {
   std::vector<std::string> messages;                // the English texts, in the file's order
   std::map<std::string, std::string> translations;  // only those translated and not fuzzy
+  std::map<std::string, std::vector<std::string>> sources;  // the files each message is in
+
+  // The messages in `source` (a path as the catalogue's references name it), in order.
+  std::vector<std::string> messages_of(const std::string& source) const;
 
   // What a program shows for `english` with this catalogue: its translation, else `english`.
   std::string text_of(const std::string& english) const;

@@ -24,11 +24,11 @@
 var nagirooPage = (function () {
   "use strict";
   const words = nagirooWords;
+  const language = nagirooLanguage;
   const params = new URLSearchParams(location.search);
   const manualTicks = params.get("ticks") === "manual";
   const seedText = params.get("seed") || "";
   const kMostPixels = 32767;  // the saver's screen is held in 16 bits
-  const kBackgroundNames = ["black", "desktop", "wipeOut"];
   let canvas = null;
   let context = null;
   let timer = 0;
@@ -41,8 +41,9 @@ var nagirooPage = (function () {
   let readyResolve;
   const ready = new Promise((resolve) => (readyResolve = resolve));
 
+  // The named text of page_words.js in the page's language, with its values filled in.
   function say(name, values) {
-    let text = words[name];
+    let text = language.text(words[name]);
     for (const key in values || {}) text = text.split("{" + key + "}").join(String(values[key]));
     return text;
   }
@@ -103,18 +104,31 @@ var nagirooPage = (function () {
     speed.value = String(Math.min(Math.max(stored.speed, Number(speed.min)), Number(speed.max)));
     byId("speed-value").textContent = say("speedValue", { ms: speed.value });
     byId("mouse").checked = stored.mouseMode === 1;
+    // As in the dialog: black is "Show desktop" unticked, and the option chosen before stays
+    // chosen for when it is ticked again ("Wipe it out" when the page opens over black).
     const mode = stored.backgroundMode >= 0 && stored.backgroundMode <= 2 ? stored.backgroundMode : 0;
-    byId("background-" + kBackgroundNames[mode]).checked = true;
+    byId("show-desktop").checked = mode !== 0;
+    const desktop = byId("background-desktop");
+    const wipeOut = byId("background-wipeOut");
+    if (mode === 1) desktop.checked = true;
+    else if (mode === 2 || !desktop.checked) wipeOut.checked = true;
+    showBackgroundChoices();
     byId("bear-scale").value = String(stored.bearScale);
     showPicture();
   }
 
+  // "Leave it as is" and "Wipe it out" choose only while "Show desktop" is ticked.
+  function showBackgroundChoices() {
+    const shown = byId("show-desktop").checked;
+    for (const id of ["background-desktop", "background-wipeOut"]) byId(id).disabled = !shown;
+  }
+
   function storeSettings() {
-    const mode = kBackgroundNames.findIndex((name) => byId("background-" + name).checked);
+    const mode = !byId("show-desktop").checked ? 0 : byId("background-desktop").checked ? 1 : 2;
     const saved = _nagiroo_store_settings(
       byId("mouse").checked ? 1 : 0,
       Number(byId("speed").value),
-      Math.max(mode, 0),
+      mode,
       Number(byId("bear-scale").value)
     );
     tell(saved ? "" : "notSaved");
@@ -125,7 +139,7 @@ var nagirooPage = (function () {
     for (const element of document.querySelectorAll("[data-word]")) {
       element.textContent = say(element.dataset.word);
     }
-    document.title = say("title");
+    document.documentElement.lang = language.tag;
     const speed = byId("speed");
     speed.min = String(_nagiroo_setting_limit(0));
     speed.max = String(_nagiroo_setting_limit(1));
@@ -144,13 +158,14 @@ var nagirooPage = (function () {
     speed.addEventListener("input", () => {
       byId("speed-value").textContent = say("speedValue", { ms: speed.value });
     });
-    for (const id of ["speed", "mouse", "bear-scale", ...kBackgroundNames.map((n) => "background-" + n)]) {
+    for (const id of ["speed", "mouse", "bear-scale", "show-desktop", "background-desktop", "background-wipeOut"]) {
       byId(id).addEventListener("change", storeSettings);
     }
     byId("picture-file").addEventListener("change", (event) => {
       const file = event.target.files && event.target.files[0];
       if (file) choosePictureFile(file);
     });
+    byId("choose-file").addEventListener("click", () => byId("picture-file").click());
     byId("capture").addEventListener("click", captureScreen);
     byId("start").addEventListener("click", () => startRun(false));
     byId("full-screen").addEventListener("click", () => startRun(true));

@@ -1,0 +1,183 @@
+// The page in the language the browser's settings put first among those of po/: every text it
+// shows is its catalogue's text of one of the page's messages, filled in, and the document says
+// its language so that the browser draws it in a face for that language.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue_file.h"
+#include "platform/headless/png_writer.h"
+#include "web/chromium_session.h"
+
+namespace nagiroo::webtest {
+namespace {
+
+const std::filesystem::path kPoDir = NAGIROO_PO_DIR;
+const std::string kPageWords = "src/platform/web/page_words.js";
+
+struct LanguageCase {
+  const char* name;
+  const char* languages;  // the browser's, most wanted first
+  const char* catalogue;  // the one the page speaks; "" for English
+  const char* tag;        // the document's lang
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// `text` as a pattern of the whole text: each {name} stands for a value.
+std::regex pattern_of(const std::string& text) {
+  static const std::regex kSpecial(R"([.^$|()\[\]{}*+?\\])");
+  static const std::regex kPlaceholder(R"(\\\{[a-z_]+\\\})");
+  const std::string escaped = std::regex_replace(text, kSpecial, R"(\$&)");
+  return std::regex("^" + std::regex_replace(escaped, kPlaceholder, "(.+)") + "$");
+}
+
+// Every text node of the page and its title, trimmed.
+std::vector<std::string> texts_of_page(Chromium& page) {
+  const Json texts = page.evaluate(R"JS((() => {
+    const texts = [document.title];
+    const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+      const text = node.textContent.trim();
+      if (text) texts.push(text);
+    }
+    return texts;
+  })())JS");
+  return texts.get<std::vector<std::string>>();
+}
+
+// A browser whose user's languages are the case's, and the page's server.
+class PageLanguage : public ::testing::TestWithParam<LanguageCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+        << "the page is not built: run `make web` first";
+    server_ = std::make_unique<StaticServer>(web_site_folder());
+    browser_ = std::make_unique<Chromium>(800, 600, GetParam().languages);
+  }
+
+  Chromium& browser() { return *browser_; }
+  // Opens the page at `query` with the settings `stored` in localStorage (a JS object).
+  void open_page(const std::string& query, const std::string& stored) {
+    const std::string page = server_->origin() + "/index.html" + query;
+    browser_->open_page(page);
+    browser_->evaluate("localStorage.clear(), Object.entries(" + stored +
+                       ").forEach(([k, v]) => localStorage.setItem(k, v)), true");
+    browser_->open_page(page);
+  }
+
+ private:
+  std::unique_ptr<StaticServer> server_;
+  std::unique_ptr<Chromium> browser_;
+};
+
+void write_picture(const std::filesystem::path& path) {
+  const Surface picture(64, 48);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  write_png(file, picture, path.string());
+  std::fclose(file);
+}
+
+// What the page shows, in its states with the most texts: the form with a bad ?size=, the
+// desktop options on and no picture, the line a run shows without a picture, then the form with
+// a picture chosen.
+TEST_P(PageLanguage, ShowsEveryTextInTheCataloguesLanguage) {
+  const LanguageCase& c = GetParam();
+  const CatalogueFile templ = read_catalogue_file(kPoDir / "nagiroo.pot");
+  const std::vector<std::string> messages = templ.messages_of(kPageWords);
+  ASSERT_FALSE(messages.empty()) << "po/nagiroo.pot names no message of " << kPageWords;
+  const CatalogueFile catalogue =
+      std::string(c.catalogue).empty()
+          ? CatalogueFile{}
+          : read_catalogue_file(kPoDir / (std::string(c.catalogue) + ".po"));
+  std::vector<std::pair<std::string, std::regex>> shown_as;  // English, and as shown
+  for (const std::string& english : messages) {
+    shown_as.emplace_back(english, pattern_of(catalogue.text_of(english)));
+  }
+
+  ScratchFolder folder;
+  const std::filesystem::path picture = folder.path() / "desktop.png";
+  write_picture(picture);
+  open_page("?size=0x0&ticks=manual", "{'kage mode': '1'}");
+  EXPECT_EQ(browser().evaluate("document.documentElement.lang"), c.tag);
+  ASSERT_EQ(browser().evaluate("nagiroo.start()"), true);
+  browser().evaluate("nagiroo.stop(), true");
+  std::vector<std::string> texts = texts_of_page(browser());
+  browser().choose_file("#picture-file", picture);
+  ASSERT_TRUE(browser().wait_until("nagiroo.picture() !== null"));
+  for (const std::string& text : texts_of_page(browser())) texts.push_back(text);
+
+  std::set<std::string> seen;
+  for (const std::string& text : texts) {
+    if (text == "Nagiroo") continue;  // the title, the same in every language
+    const auto match = std::find_if(shown_as.begin(), shown_as.end(), [&](const auto& message) {
+      return std::regex_match(text, message.second);
+    });
+    if (match == shown_as.end()) {
+      ADD_FAILURE() << "\"" << text << "\" is no text of the page's messages in "
+                    << (std::string(c.catalogue).empty() ? "English" : c.catalogue);
+      continue;
+    }
+    seen.insert(match->first);
+  }
+  // The states above show these, each in its own line of the page.
+  for (const char* english :
+       {"?size= must be WIDTHxHEIGHT, each 1 to {most}; the canvas fills the window instead.",
+        "The bear runs over black: there is no desktop picture. Choose a picture file or "
+        "capture the screen.",
+        "No desktop picture chosen.", "Desktop: {name}, {width} x {height} pixels.", "Show desktop",
+        "Leave it as is", "Wipe it out", "Speed", "Fast", "Slow", "Mouse moves do not end it"}) {
+    EXPECT_EQ(seen.count(english), 1u) << "the page did not show \"" << english << "\"";
+  }
+}
+
+// In the window of the tests, no text of the form runs out of its box, and each list of
+// choices is as wide as its longest choice needs.
+TEST_P(PageLanguage, EveryTextFitsItsBox) {
+  open_page("?size=0x0&ticks=manual", "{'kage mode': '1'}");
+  const Json overflowing = browser().evaluate(R"JS((() => {
+    const found = [];
+    for (const element of document.querySelectorAll("#settings, #settings *")) {
+      if (element.clientWidth > 0 && element.scrollWidth > element.clientWidth) {
+        found.push(element.id || element.textContent.trim() || element.tagName);
+      }
+    }
+    for (const list of document.querySelectorAll("#settings select")) {
+      const room = list.offsetWidth;
+      list.style.maxWidth = "none";
+      if (list.offsetWidth > room) found.push(list.id + ": " + list.selectedOptions[0].text);
+      list.style.maxWidth = "";
+    }
+    return found;
+  })())JS");
+  EXPECT_EQ(overflowing, Json::array()) << overflowing.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, PageLanguage,
+    ::testing::Values(LanguageCase{"GermanDesktop", "de-DE,de,en-US,en", "de", "de"},
+                      LanguageCase{"AustrianGermanIsGerman", "de-AT", "de", "de"},
+                      LanguageCase{"Japanese", "ja", "ja", "ja"},
+                      LanguageCase{"CanadianFrenchIsFrench", "fr-CA,fr", "fr", "fr"},
+                      LanguageCase{"LatinAmericanSpanishIsSpanish", "es-419", "es", "es"},
+                      LanguageCase{"BrazilianPortuguese", "pt-BR,pt", "pt_BR", "pt-BR"},
+                      LanguageCase{"SimplifiedChinese", "zh-CN,zh", "zh_CN", "zh-CN"},
+                      LanguageCase{"UnknownLanguageIsEnglish", "sv-SE,sv", "", "en"},
+                      LanguageCase{"ALaterLanguageWhenTheFirstHasNoCatalogue", "sv,fr", "fr", "fr"},
+                      LanguageCase{"EnglishFirstIsEnglish", "en-GB,de", "", "en"}),
+    [](const ::testing::TestParamInfo<LanguageCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+}  // namespace
+}  // namespace nagiroo::webtest
