@@ -165,6 +165,26 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(std::get<1>(param_info.param));
     });
 
+// With ?ticks=manual the ticks come from nagiroo.step() only: a start that takes longer than
+// the timer's first interval (50 ms), as on a busy machine, delivers no tick of its own.
+TEST_F(PageTest, ManualTicksComeOnlyFromStep) {
+  browser->open_page(url("?seed=1&size=640x480&ticks=manual"));
+  browser->evaluate(R"JS((() => {
+    const ccall = Module.ccall;
+    Module.ccall = function () {
+      const result = ccall.apply(null, arguments);
+      for (const until = performance.now() + 200; performance.now() < until;) {}
+      return result;
+    };
+    return true;
+  })())JS");
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(60)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {60, 61});
+  ASSERT_NE(pixel_hash(expected.at(60).frame), pixel_hash(expected.at(61).frame));
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(60).frame));
+}
+
 // A desktop mode without a picture: black, and a line on the page saying why.
 TEST_F(PageTest, DesktopModeWithoutAPictureRunsOverBlackAndSaysWhy) {
   browser->evaluate("localStorage.setItem('kage mode', '2'), true");

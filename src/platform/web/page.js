@@ -323,7 +323,9 @@ var nagirooPage = (function () {
     running = true;
     lastPointer = null;
     listen(true);
-    startTimer(_nagiroo_serve_timer());
+    // With ?ticks=manual only nagiroo.step() ticks: serving the timer here would run a tick
+    // whenever the start took longer than the first interval.
+    if (!manualTicks) startTimer(_nagiroo_serve_timer());
     return true;
   }
 
