@@ -141,6 +141,43 @@ TEST_P(PageLanguage, ShowsEveryTextInTheCataloguesLanguage) {
   }
 }
 
+// The face fontconfig gives for `pattern`, such as "sans-serif:lang=ja": its family's name.
+std::string fontconfig_family(const std::string& pattern) {
+  std::unique_ptr<FILE, int (*)(FILE*)> said(
+      popen(("fc-match --format '%{family[0]}' '" + pattern + "'").c_str(), "r"), pclose);
+  if (!said) return "";
+  std::string family;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, said.get()) != nullptr) family += buffer;
+  return family;
+}
+
+// The texts are drawn in the sans-serif face the system has for the page's language (for
+// Japanese a Japanese face, not a Chinese one that has kana too), or, for the letters and
+// digits it takes from there, in the system's sans-serif face.
+TEST_P(PageLanguage, DrawsItsTextsInTheSansSerifFaceOfItsLanguage) {
+  const std::string wanted = fontconfig_family("sans-serif:lang=" + std::string(GetParam().tag));
+  const std::string plain = fontconfig_family("sans-serif");
+  ASSERT_FALSE(wanted.empty() || plain.empty()) << "fc-match named no face";
+  open_page("", "{}");
+  browser().call("DOM.enable");
+  browser().call("CSS.enable");
+  const Json document = browser().call("DOM.getDocument");
+  for (const char* selector : {"#settings p.small", "#start", "legend", "#mouse + span",
+                               "#speed-value", "#picture-state"}) {
+    const Json node = browser().call(
+        "DOM.querySelector", {{"nodeId", document["root"]["nodeId"]}, {"selector", selector}});
+    const Json fonts =
+        browser().call("CSS.getPlatformFontsForNode", {{"nodeId", node["nodeId"]}})["fonts"];
+    std::set<std::string> used;
+    for (const Json& font : fonts) used.insert(font["familyName"]);
+    EXPECT_EQ(used.count(wanted), 1u) << selector << ": " << fonts.dump();
+    used.erase(wanted);
+    used.erase(plain);
+    EXPECT_TRUE(used.empty()) << selector << ": " << fonts.dump();
+  }
+}
+
 // In the window of the tests, no text of the form runs out of its box, and each list of
 // choices is as wide as its longest choice needs.
 TEST_P(PageLanguage, EveryTextFitsItsBox) {
