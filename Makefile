@@ -78,9 +78,10 @@ web: deps-web
 	@cp build-web/src/platform/web/site/* out/web/
 	@echo "wrote $(CURDIR)/out/web (serve it with: python3 -m http.server -d out/web)"
 
-# The release in out/release/: the Debian package, the Windows installer, the Windows zip,
-# SHA256SUMS over the three and the .buildinfo with the package versions that built them. The
-# same commit gives the same bytes on any Debian 12 with those versions (scripts/build-release).
+# The release in out/release/: the Debian package, the Windows installer, the Windows zip, the
+# web page's zip, SHA256SUMS over the four and the .buildinfo with the package versions that
+# built them. The same commit gives the same bytes on any Debian 12 with those versions
+# (scripts/build-release).
 release: deps-release
 	@JOBS=$(JOBS) scripts/build-release out/release build-release
 

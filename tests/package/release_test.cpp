@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue_file.h"
 #include "run_command.h"
+#include "web/chromium_session.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ fs::path first_release() {
 const std::string kDeb = "nagiroo_" + kVersion + "_amd64.deb";
 const std::string kMsi = "nagiroo-" + kVersion + "-x64.msi";
 const std::string kZip = "nagiroo-" + kVersion + "-windows-x64.zip";
+const std::string kWebZip = "nagiroo-" + kVersion + "-web.zip";
 const std::string kBuildInfo = "nagiroo-" + kVersion + ".buildinfo";
 
 std::string read_bytes(const fs::path& path) {
@@ -108,14 +111,14 @@ class ReleaseFiles : public ::testing::Test {
   std::map<std::string, std::string> build_info_;
 };
 
-TEST_F(ReleaseFiles, AreTheThreeDownloadsTheirChecksumsAndTheBuildRecord) {
+TEST_F(ReleaseFiles, AreTheFourDownloadsTheirChecksumsAndTheBuildRecord) {
   EXPECT_EQ(names_in(first_release()),
-            (std::set<std::string>{kDeb, kMsi, kZip, "SHA256SUMS", kBuildInfo}));
+            (std::set<std::string>{kDeb, kMsi, kZip, kWebZip, "SHA256SUMS", kBuildInfo}));
   const CommandResult check =
       run({"sh", "-c",
            "cd " + quoted(first_release().string()) + " && sha256sum --check --strict SHA256SUMS"});
   EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(check.output, kDeb + ": OK\n" + kMsi + ": OK\n" + kZip + ": OK\n");
+  EXPECT_EQ(check.output, kDeb + ": OK\n" + kMsi + ": OK\n" + kZip + ": OK\n" + kWebZip + ": OK\n");
 }
 
 TEST_F(ReleaseFiles, TheDebianPackageIsLintianCleanAndItsProgramsAndPagesSayTheVersion) {
@@ -233,6 +236,51 @@ TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
   }
 }
 
+TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
+  const fs::path zip = first_release() / kWebZip;
+  EXPECT_EQ(run({"unzip", "-Z1", zip.string()}).output,
+            "favicon.ico\nindex.html\nnagiroo.js\nnagiroo.wasm\n");
+  const CommandResult listed = run({"env", "TZ=UTC", "zipinfo", "-T", zip.string()});
+  const long long epoch = std::stoll(build_info_.at("Source-Date-Epoch"));
+  const std::string stamp = utc_time(std::to_string(epoch + epoch % 2), "%Y%m%d.%H%M%S");
+  for (const char* name : {"favicon.ico", "index.html", "nagiroo.js", "nagiroo.wasm"}) {
+    const std::regex line("-rw-r--r-- .* " + stamp + " " + name);
+    EXPECT_TRUE(std::regex_search(listed.output, line)) << name << ":\n" << listed.output;
+  }
+
+  const fs::path page = scratch("web");
+  ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", page.string()}).status, 0);
+  EXPECT_EQ(read_bytes(page / "index.html"), read_bytes(kSource / "src/platform/web/index.html"));
+  EXPECT_EQ(read_bytes(page / "favicon.ico"), read_bytes(kSource / "assets/nagiroo.ico"));
+  EXPECT_TRUE(read_bytes(page / "nagiroo.wasm").starts_with(std::string("\0asm", 4)));
+  // The program and its script, as the browser fetches them compressed, under 400 KiB.
+  const CommandResult gzipped =
+      run({"sh", "-c",
+           "cat " + quoted((page / "nagiroo.js").string()) + " " +
+               quoted((page / "nagiroo.wasm").string()) + " | gzip -9 | wc -c"});
+  EXPECT_LT(std::stoul(gzipped.output), 400u * 1024u) << gzipped.output;
+}
+
+// The zip's page, served as a user serves it, runs the saver, and speaks the browser's language.
+TEST_F(ReleaseFiles, TheWebZipsPageRunsInTheBrowsersLanguage) {
+  const fs::path page = scratch("web-served");
+  ASSERT_EQ(run({"unzip", "-q", (first_release() / kWebZip).string(), "-d", page.string()}).status,
+            0);
+  using nagiroo::webtest::Chromium;
+  using nagiroo::webtest::StaticServer;
+  StaticServer server(page);
+  Chromium browser(800, 600, "de-DE,de");
+  browser.open_page(server.origin() + "/index.html?seed=1&size=640x480&ticks=manual");
+  EXPECT_EQ(browser.evaluate("document.documentElement.lang"), "de");
+  const nagiroo::CatalogueFile german = nagiroo::read_catalogue_file(kSource / "po/de.po");
+  EXPECT_EQ(browser.evaluate("document.getElementById('start').textContent"),
+            german.text_of("Start"));
+  ASSERT_EQ(browser.evaluate("nagiroo.start()"), true);
+  EXPECT_EQ(browser.evaluate("nagiroo.step(100)"), true);
+  EXPECT_EQ(browser.evaluate("[nagiroo.canvas.width, nagiroo.canvas.height]"),
+            nagiroo::webtest::Json::parse("[640, 480]"));
+}
+
 TEST_F(ReleaseFiles, RecordTheSourceAndTheVersionsOfThePackagesThatBuiltThem) {
   EXPECT_EQ(build_info_["Version"], kVersion);
   const CommandResult head = run({"git", "-C", kSource.string(), "rev-parse", "HEAD"});
@@ -251,11 +299,30 @@ TEST_F(ReleaseFiles, RecordTheSourceAndTheVersionsOfThePackagesThatBuiltThem) {
     std::smatch match;
     if (std::regex_match(line, match, entry)) recorded[match[1]] = match[2];
   }
-  for (const char* package :
-       {"g++-12", "g++-mingw-w64-x86-64-posix", "binutils-x86-64-linux-gnu",
-        "binutils-mingw-w64-x86-64", "mingw-w64-x86-64-dev", "cmake", "ninja-build", "dpkg-dev",
-        "wixl", "msitools", "libmsi0", "libgcab-1.0-0", "faketime", "libfaketime", "zip",
-        "libpng-dev", "libx11-dev", "libc6-dev"}) {
+  for (const char* package : {"g++-12",
+                              "g++-mingw-w64-x86-64-posix",
+                              "binutils-x86-64-linux-gnu",
+                              "binutils-mingw-w64-x86-64",
+                              "mingw-w64-x86-64-dev",
+                              "cmake",
+                              "ninja-build",
+                              "dpkg-dev",
+                              "wixl",
+                              "msitools",
+                              "libmsi0",
+                              "libgcab-1.0-0",
+                              "faketime",
+                              "libfaketime",
+                              "zip",
+                              "libpng-dev",
+                              "libx11-dev",
+                              "libc6-dev",
+                              "emscripten",
+                              "clang-14",
+                              "lld-14",
+                              "binaryen",
+                              "nodejs",
+                              "node-acorn"}) {
     ASSERT_TRUE(recorded.contains(package)) << package << " not recorded";
     const CommandResult installed =
         run({"dpkg-query", "--show", "--showformat=${Version}", package});

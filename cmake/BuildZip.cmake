@@ -1,4 +1,5 @@
-# Script mode: a zip of FILES (in that order, by their names alone) for the Windows download.
+# Script mode: a zip of FILES (in that order, by their names alone) for a download of the
+# release (the Windows zip, the web page's).
 #   cmake "-DFILES=nagiroo.scr;README.txt" -DOUTPUT=nagiroo-1.1.0-windows-x64.zip -P ...
 # The same files give the same bytes: each carries SOURCE_DATE_EPOCH's time (in UTC, as zip
 # stores local time), mode 644, and no owner or extra time fields (zip -X).
