@@ -70,7 +70,12 @@ std::map<std::string, std::string> fields_of(const std::string& text) {
 // their first column.
 std::map<std::string, std::vector<std::string>> msi_table(const fs::path& msi,
                                                           const std::string& table) {
-  CommandResult exported = run({"msiinfo", "export", msi.string(), table});
+  // Tables with streams (Icon, Binary) are written into a folder of the folder msiinfo runs
+  // in: that is the temporary one.
+  CommandResult exported =
+      run({"sh", "-c",
+           "cd \"$(mktemp -d)\" && msiinfo export \"$1\" \"$2\" && cd / && rm -rf \"$OLDPWD\"",
+           "sh", msi.string(), table});
   EXPECT_EQ(exported.status, 0) << exported.output;
   std::erase(exported.output, '\r');  // the export's lines end in CRLF
   std::map<std::string, std::vector<std::string>> rows;
@@ -215,7 +220,10 @@ TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
   const fs::path from_zip = scratch("zip");
   const fs::path from_msi = scratch("msi");
   ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", from_zip.string()}).status, 0);
-  ASSERT_EQ(run({"msiextract", "-C", from_msi.string(), (first_release() / kMsi).string()}).status,
+  // msiextract writes the icon's stream into the folder it runs in, whatever -C says.
+  ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && msiextract -C . \"$2\"", "sh", from_msi.string(),
+                 (first_release() / kMsi).string()})
+                .status,
             0);
   const std::string scr = read_bytes(from_zip / "nagiroo.scr");
   EXPECT_GT(scr.size(), 100000u);
