@@ -23,26 +23,11 @@ function(nagiroo_catalogue_string_ids header)
 endfunction()
 
 function(nagiroo_catalogue_string_tables rc)
-  get_filename_component(folder ${rc} DIRECTORY)
-  set(mo_folder ${folder}/catalogues)
-  set(compile_commands "")
-  set(catalogue_args "")
-  set(po_files "")
-  foreach(language IN LISTS NAGIROO_LANGUAGES)
-    set(po ${NAGIROO_PO_DIR}/${language}.po)
-    list(APPEND compile_commands COMMAND ${NAGIROO_MSGFMT} --check -o ${mo_folder}/${language}.mo
-         ${po})
-    list(APPEND catalogue_args --catalogue ${language}=${mo_folder}/${language}.mo)
-    list(APPEND po_files ${po})
-  endforeach()
   add_custom_command(
     OUTPUT ${rc}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${mo_folder}
-    ${compile_commands}
     COMMAND Python3::Interpreter ${NAGIROO_STRING_TABLE_SCRIPT} --pot ${NAGIROO_PO_DIR}/nagiroo.pot
-            --first-id ${NAGIROO_FIRST_MESSAGE_ID} --rc ${rc} ${catalogue_args}
-    DEPENDS ${NAGIROO_PO_DIR}/nagiroo.pot ${NAGIROO_PO_DIR}/LINGUAS ${po_files}
-            ${NAGIROO_STRING_TABLE_SCRIPT}
+            --first-id ${NAGIROO_FIRST_MESSAGE_ID} --rc ${rc} ${NAGIROO_CATALOGUE_ARGS}
+    DEPENDS ${NAGIROO_PO_DIR}/nagiroo.pot ${NAGIROO_MO_FILES} ${NAGIROO_STRING_TABLE_SCRIPT}
     COMMENT "Making the Windows string tables of the catalogues"
     VERBATIM)
 endfunction()

@@ -26,6 +26,14 @@ foreach(language IN LISTS NAGIROO_LANGUAGES)
 endforeach()
 add_custom_target(nagiroo_catalogues ALL DEPENDS ${NAGIROO_MO_FILES})
 
+# `--catalogue LANG=FILE` for every compiled catalogue, for the scripts that turn them into the
+# Windows string tables and the page's table; their commands depend on NAGIROO_MO_FILES.
+set(NAGIROO_CATALOGUE_ARGS "")
+foreach(language IN LISTS NAGIROO_LANGUAGES)
+  list(APPEND NAGIROO_CATALOGUE_ARGS
+       --catalogue ${language}=${NAGIROO_LOCALE_BUILD_DIR}/${language}/LC_MESSAGES/nagiroo.mo)
+endforeach()
+
 # The sources the template is read from, relative to the source tree (for what depends on them).
 file(GLOB_RECURSE NAGIROO_TRANSLATED_SOURCES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h ${PROJECT_SOURCE_DIR}/src/*.js)
