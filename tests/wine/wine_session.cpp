@@ -188,6 +188,9 @@ WineSession::WineSession(const std::string& name, int width, int height, Layout 
   }
   x_ = XOpenDisplay(display_.c_str());
   if (x_ == nullptr) throw std::runtime_error("cannot open display " + display_);
+  // Wine's windows come and go while a test lists them (a message box closing); a request on
+  // one just gone fails, and Xlib's own handler would end the whole test program for it.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 std::string WineSession::start_server(const std::vector<std::string>& command,
