@@ -14,7 +14,7 @@ import gettext
 import json
 import sys
 
-from make_string_tables import unquote, write_if_changed
+from make_string_tables import catalogue_files, unquote, write_if_changed
 
 
 def fail(message):
@@ -73,13 +73,8 @@ def main():
     parser.add_argument("--output", required=True)
     parser.add_argument("--catalogue", action="append", default=[], metavar="LANG=FILE.mo")
     args = parser.parse_args()
-    catalogues = []
-    for given in args.catalogue:
-        language, _, path = given.partition("=")
-        if not path:
-            fail(f"--catalogue {given}: expected LANG=FILE.mo")
-        catalogues.append((language, path))
-    write_if_changed(args.output, script_text(page_messages(args.pot, args.source), catalogues))
+    write_if_changed(args.output, script_text(page_messages(args.pot, args.source),
+                                              catalogue_files(args.catalogue)))
 
 
 if __name__ == "__main__":

@@ -140,6 +140,17 @@ def rc_literal(text):
     return 'L"' + "".join(out) + '"'
 
 
+def catalogue_files(arguments):
+    """(language, path) of each `--catalogue LANG=FILE.mo` given."""
+    catalogues = []
+    for given in arguments:
+        language, _, path = given.partition("=")
+        if not path:
+            fail(f"--catalogue {given}: expected LANG=FILE.mo")
+        catalogues.append((language, path))
+    return catalogues
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8") as old:
@@ -217,13 +228,7 @@ def main():
     if args.header:
         write_if_changed(args.header, header_text(messages, args.first_id))
     if args.rc:
-        catalogues = []
-        for given in args.catalogue:
-            language, _, path = given.partition("=")
-            if not path:
-                fail(f"--catalogue {given}: expected LANG=FILE.mo")
-            catalogues.append((language, path))
-        write_if_changed(args.rc, rc_text(messages, args.first_id, catalogues))
+        write_if_changed(args.rc, rc_text(messages, args.first_id, catalogue_files(args.catalogue)))
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/show.h"
 #include "engine/sprite_sheets.h"
@@ -41,6 +42,22 @@ class FrontEndEvents {
   virtual void deliver_start_up(const std::function<void()>& start_up) { start_up(); }
   // After start_up: serves the events until the program ends. Returns the exit code.
   virtual int serve_events() = 0;
+};
+
+// Events that are one call over the started program, for a front end with no event source of
+// its own (a virtual clock): `serve` runs the whole run, and the exit code is 0.
+class ServedByOneCall final : public FrontEndEvents {
+ public:
+  explicit ServedByOneCall(std::function<void(Program&)> serve) : serve_(std::move(serve)) {}
+  void attach(Program& program) override { program_ = &program; }
+  int serve_events() override {
+    serve_(*program_);
+    return 0;
+  }
+
+ private:
+  std::function<void(Program&)> serve_;
+  Program* program_ = nullptr;
 };
 
 struct RunParts {

@@ -1,7 +1,6 @@
 #include "web/rendered_frames.h"
 
 #include <algorithm>
-#include <functional>
 #include <stdexcept>
 
 #include "assets/embedded_assets.h"
@@ -10,25 +9,6 @@
 #include "startup/run_program.h"
 
 namespace nagiroo::webtest {
-
-namespace {
-
-// The renderer's run: the ticks on the virtual clock, as nagiroo-render makes them.
-class TickEvents final : public FrontEndEvents {
- public:
-  explicit TickEvents(std::function<void(Program&)> serve) : serve_(std::move(serve)) {}
-  void attach(Program& program) override { program_ = &program; }
-  int serve_events() override {
-    serve_(*program_);
-    return 0;
-  }
-
- private:
-  std::function<void(Program&)> serve_;
-  Program* program_ = nullptr;
-};
-
-}  // namespace
 
 std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t mode,
                                              std::uint64_t seed, const Surface& desktop,
@@ -39,7 +19,7 @@ std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t
   HeadlessHost host("/s", width, height, desktop, settings, scale);
   std::map<int, RenderedFrame> frames;
   const int last = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
-  TickEvents events([&](Program& program) {
+  ServedByOneCall events([&](Program& program) {
     for (int tick = 0; tick <= last; ++tick) {
       if (tick > 0) host.tick(program);
       if (std::find(ticks.begin(), ticks.end(), tick) == ticks.end()) continue;

@@ -209,27 +209,12 @@ HeadlessHost::Settings settings_for(const RenderOptions& options) {
   return settings;
 }
 
-// The renderer's events: none come, so serving them is `serve` over the started program.
-class RenderEvents final : public FrontEndEvents {
- public:
-  explicit RenderEvents(std::function<void(Program&)> serve) : serve_(std::move(serve)) {}
-  void attach(Program& program) override { program_ = &program; }
-  int serve_events() override {
-    serve_(*program_);
-    return 0;
-  }
-
- private:
-  std::function<void(Program&)> serve_;
-  Program* program_ = nullptr;
-};
-
 // The still preview, as `/p` shows it in a host window as large as the options' screen.
 void write_preview(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
                    OutputFile& file) {
   HeadlessHost host("/p " + std::to_string(kPreviewHostWindow), options.width, options.height,
                     desktop, settings_for(options));
-  RenderEvents events([&](Program&) {
+  ServedByOneCall events([&](Program&) {
     const Surface* picture = host.still_picture();
     if (picture == nullptr) throw RenderFailure(tr("the preview showed no picture"));
     write_png(file.stream(), *picture, file.path().string());
@@ -298,7 +283,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   // The scale is the virtual monitor's density, which the saver follows.
   HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options),
                     options.scale);
-  RenderEvents events([&](Program& program) {
+  ServedByOneCall events([&](Program& program) {
     run_ticks(options, sheets, desktop, streams, gif_file, frame_folder, host, program);
   });
   run_program({host, host, events, sheets, random_for_monitor(options.seed)});
