@@ -117,36 +117,36 @@ const wl_keyboard_listener WaylandDisplay::kKeyboardListener = {
     .repeat_info = [](void*, wl_keyboard*, std::int32_t, std::int32_t) {},
 };
 
-const wl_pointer_listener WaylandDisplay::kPointerListener = {
-    .enter =
-        [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-           wl_fixed_t y) {
-          self(data).pointer_entered(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
-        },
-    .leave =
-        [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
-          self(data).pointer_surface_ = nullptr;
-          self(data).position_known_ = false;
-        },
-    .motion =
-        [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
-          self(data).pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y));
-        },
-    .button =
-        [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
-           std::uint32_t state) {
-          // A click is a press and a release; it counts when the button comes up.
-          if (state == WL_POINTER_BUTTON_STATE_RELEASED && is_click_button(button)) {
-            self(data).events_.button_clicked(button);
-          }
-        },
-    .axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},
-    .frame = [](void*, wl_pointer*) {},
-    .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
-    .axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {},
-    .axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-    .axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {},
-};
+// Set member by member: libwayland 1.22 and later add events at the end of this listener
+// (axis_relative_direction, warp) that a pointer of the seat version bound here never sends.
+const wl_pointer_listener WaylandDisplay::kPointerListener = [] {
+  wl_pointer_listener listener{};
+  listener.enter = [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface,
+                      wl_fixed_t x, wl_fixed_t y) {
+    self(data).pointer_entered(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
+  };
+  listener.leave = [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+    self(data).pointer_surface_ = nullptr;
+    self(data).position_known_ = false;
+  };
+  listener.motion = [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    self(data).pointer_motion(wl_fixed_to_double(x), wl_fixed_to_double(y));
+  };
+  listener.button = [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button,
+                       std::uint32_t state) {
+    // A click is a press and a release; it counts when the button comes up.
+    if (state == WL_POINTER_BUTTON_STATE_RELEASED && is_click_button(button)) {
+      self(data).events_.button_clicked(button);
+    }
+  };
+  listener.axis = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {};
+  listener.frame = [](void*, wl_pointer*) {};
+  listener.axis_source = [](void*, wl_pointer*, std::uint32_t) {};
+  listener.axis_stop = [](void*, wl_pointer*, std::uint32_t, std::uint32_t) {};
+  listener.axis_discrete = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {};
+  listener.axis_value120 = [](void*, wl_pointer*, std::uint32_t, std::int32_t) {};
+  return listener;
+}();
 
 const zwp_relative_pointer_v1_listener WaylandDisplay::kRelativePointerListener = {
     .relative_motion =
