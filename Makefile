@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install deb release test build windows web deps-build deps-test deps-windows deps-web deps-release art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install deb release test build windows web deps-build deps-test deps-windows deps-web deps-release deps-roots art test-sanitize fuzz fuzz-smoke fuzz-build test-clean-roots
 
 deps-build:
 	@scripts/install-deps build
@@ -19,6 +19,9 @@ deps-web:
 
 deps-release:
 	@scripts/install-deps release
+
+deps-roots:
+	@scripts/install-deps roots
 
 build: deps-build
 	@cmake --preset default >/dev/null
@@ -97,6 +100,13 @@ test: deps-test
 	@ctest --preset default -j $(JOBS)
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory fuzz-smoke
+
+# The two commands above as a new user runs them: in clean Debian 12, 13 and sid roots (mmdebstrap,
+# as root), one line per suite with each step's time and test counts (scripts/test-clean-roots;
+# SUITES="trixie" tries fewer).
+SUITES ?= bookworm trixie sid
+test-clean-roots: deps-roots
+	@scripts/test-clean-roots --suites "$(SUITES)"
 
 # Redraws every picture in assets/ and the enlarged views in docs/art/.
 art: deps-build
