@@ -164,11 +164,13 @@ TrustedPath refused(const std::filesystem::path& path, std::string why) {
 }
 
 // The whole of the regular file at `path` if it holds at most `limit` bytes and, with
-// `expected`, is still the file and the size that lstat saw; never waits on a pipe or device.
+// `expected`, is still the one that lstat saw (then a link is not followed); never waits on a
+// pipe or a device.
 std::optional<std::vector<unsigned char>> read_regular_file(const std::filesystem::path& path,
                                                             std::size_t limit,
                                                             const struct stat* expected) {
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                        (expected != nullptr ? O_NOFOLLOW : 0));
   if (fd < 0) return std::nullopt;
   struct stat status {};
   std::optional<std::vector<unsigned char>> bytes;
