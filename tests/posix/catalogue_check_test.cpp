@@ -271,6 +271,8 @@ TEST_P(CatalogueNamesAgainstGlibc, NameEveryFileGlibcTries) {
   std::vector<std::string> argv{"strace", "-f",           "-qq", "-e", "trace=open,openat",
                                 "-o",     trace.string(), "env", "-i"};
   argv.insert(argv.end(), GetParam().begin(), GetParam().end());
+  // LeakSanitizer, in the sanitizer build, cannot run under strace.
+  argv.push_back("ASAN_OPTIONS=detect_leaks=0");
   argv.push_back(NAGIROO_CATALOGUE_PROBE);
   argv.push_back(folder.string());
   const auto probe = reliability::run_child(argv, scratch.path());
