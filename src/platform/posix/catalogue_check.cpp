@@ -277,7 +277,8 @@ TrustedPath trusted_path(const std::filesystem::path& path, PathEnd end, uid_t u
   for (const auto& part : path.relative_path()) pending.push_back(part.string());
   std::filesystem::path at = "/";
   struct stat status {};
-  if (lstat("/", &status) != 0 || !passable_folder(status, user)) return refused("/", "is open");
+  if (lstat("/", &status) != 0 || !passable_folder(status, user))
+    return refused("/", "is writable by anyone");
   struct stat at_status = status;
   int links_followed = 0;
   while (!pending.empty()) {
