@@ -1,12 +1,15 @@
 #include "platform/posix/user_language.h"
 
 #include <libintl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
+#include "platform/posix/catalogue_check.h"
 #include "program/translation.h"
 
 namespace nagiroo::posix {
@@ -14,36 +17,52 @@ namespace {
 
 constexpr const char* kTextDomain = "nagiroo";
 
+// Whether tr() looks up in a catalogue; until then nothing asks glibc, which would read
+// /usr/share/locale unchecked.
+bool catalogue_in_use = false;
+
 const char* look_up_in_catalogue(const char* english) {
   return dgettext(kTextDomain, english);
 }
 
-bool is_folder(const std::filesystem::path& path) {
+// The build tree this program was built in, whose locale folder it reads when it runs from
+// there; a release's programs are only ever installed and know none.
+std::optional<std::filesystem::path> own_build_tree() {
+#ifdef NAGIROO_BUILD_TREE
+  return std::filesystem::path(NAGIROO_BUILD_TREE);
+#else
+  return std::nullopt;
+#endif
+}
+
+bool lies_in(const std::filesystem::path& path, const std::filesystem::path& folder) {
   std::error_code error;
-  return std::filesystem::is_directory(path, error);
+  const std::filesystem::path real_folder = std::filesystem::weakly_canonical(folder, error);
+  if (error || real_folder.empty()) return false;
+  const auto [folder_end, path_at] = std::ranges::mismatch(real_folder, path);
+  return folder_end == real_folder.end() && path_at != path.end();
 }
 
 }  // namespace
 
-std::filesystem::path catalogue_folder(const std::filesystem::path& executable) {
-  const std::filesystem::path folder = executable.parent_path();
-  // A build tree has its CMakeCache.txt a few folders above the binaries.
-  std::filesystem::path up = folder;
-  for (int level = 0; level < 5 && !up.empty(); ++level) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(up / "CMakeCache.txt", error)) {
-      if (is_folder(up / "locale")) return up / "locale";
-      break;
-    }
-    if (up == up.parent_path()) break;
-    up = up.parent_path();
+std::optional<std::filesystem::path> catalogue_folder(
+    const std::filesystem::path& executable, const std::optional<std::filesystem::path>& build_tree,
+    uid_t user) {
+  std::vector<std::filesystem::path> choices;
+  if (!executable.empty()) {
+    if (build_tree && lies_in(executable, *build_tree)) choices.push_back(*build_tree / "locale");
+    choices.push_back(executable.parent_path().parent_path() / "share" / "locale");
   }
-  const std::filesystem::path beside = folder.parent_path() / "share" / "locale";
-  if (is_folder(beside)) return beside;
-  return "/usr/share/locale";
+  choices.emplace_back("/usr/share/locale");
+  for (const std::filesystem::path& choice : choices) {
+    const TrustedPath folder = trusted_path(choice, PathEnd::folder, user);
+    if (folder.trust == PathTrust::trusted) return folder.resolved;
+  }
+  return std::nullopt;
 }
 
 std::string catalogue_language() {
+  if (!catalogue_in_use) return {};
   // The empty text looks up the header of the catalogue in use, "" where there is none.
   const std::string_view header = dgettext(kTextDomain, "");
   constexpr std::string_view kField = "Language:";
@@ -64,14 +83,25 @@ std::string catalogue_language() {
 void use_user_language() {
   std::setlocale(LC_MESSAGES, "");
   std::setlocale(LC_CTYPE, "");
+  const uid_t user = geteuid();
   std::error_code error;
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder =
-      error ? std::filesystem::path("/usr/share/locale") : catalogue_folder(executable);
-  bindtextdomain(kTextDomain, folder.c_str());
+  const std::optional<std::filesystem::path> folder =
+      catalogue_folder(error ? std::filesystem::path() : executable, own_build_tree(), user);
+  if (!folder) return;
+  // Every catalogue glibc may read for the user's languages, before it reads any: one it
+  // could not read safely, or that someone else could change, means English.
+  const char* messages_locale = std::setlocale(LC_MESSAGES, nullptr);
+  const std::string languages = messages_languages(
+      messages_locale != nullptr ? messages_locale : "C", std::getenv("LANGUAGE"));
+  for (const std::string& name : catalogue_locale_names(languages, locale_aliases())) {
+    if (catalogue_file_fault(catalogue_file(*folder, name), user)) return;
+  }
+  bindtextdomain(kTextDomain, folder->c_str());
   // The dialog and the terminal both get UTF-8, whatever the locale's own character set.
   bind_textdomain_codeset(kTextDomain, "UTF-8");
   use_catalogue(&look_up_in_catalogue);
+  catalogue_in_use = true;
 }
 
 }  // namespace nagiroo::posix
