@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install deb release test build windows web deps-build deps-test deps-windows deps-web deps-release art test-sanitize fuzz fuzz-smoke fuzz-build
+.PHONY: run install uninstall deb release test build windows web deps-build deps-test deps-windows deps-web deps-release art test-sanitize fuzz fuzz-smoke fuzz-build
 
 deps-build:
 	@scripts/install-deps build
@@ -48,9 +48,18 @@ run: build
 # share/xscreensaver/config/, the screen-saver list entry, the manual pages, the catalogues in
 # share/locale/LANG/LC_MESSAGES/ and the docs.
 # XScreenSaver's settings program reads /usr/share/xscreensaver/config only.
+# What it put there, and the folders it made, go into $(INSTALL_RECORD) for `make uninstall`.
 PREFIX ?= /usr/local
+INSTALL_RECORD := $(CURDIR)/$(BUILD)/install_record.txt
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" NAGIROO_INSTALL_RECORD="$(INSTALL_RECORD)" \
+	  cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@echo "installed nagiroo and nagiroo-render in $(DESTDIR)$(PREFIX)/bin (make uninstall takes them away)"
+
+# Takes away every file and link `make install` put in place (also after several installs) and
+# the folders it made, once they are empty; nothing else.
+uninstall:
+	@cmake -DNAGIROO_INSTALL_RECORD="$(INSTALL_RECORD)" -P cmake/Uninstall.cmake
 
 # The Debian package out/nagiroo_VERSION_amd64.deb, from the same install rules, with its
 # dependencies found by dpkg-shlibdeps.
