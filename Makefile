@@ -49,9 +49,12 @@ run: build
 # share/locale/LANG/LC_MESSAGES/ and the docs.
 # XScreenSaver's settings program reads /usr/share/xscreensaver/config only.
 # What it put there, and the folders it made, go into $(INSTALL_RECORD) for `make uninstall`.
+# CMake rewrites its own install_manifest.txt in place, so one that `sudo make install` left
+# would stop a later install as yourself: it goes first.
 PREFIX ?= /usr/local
 INSTALL_RECORD := $(CURDIR)/$(BUILD)/install_record.txt
 install: build
+	@rm -f $(BUILD)/install_manifest.txt
 	@DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" NAGIROO_INSTALL_RECORD="$(INSTALL_RECORD)" \
 	  cmake --install $(BUILD) --prefix "$(PREFIX)"
 	@echo "installed nagiroo and nagiroo-render in $(DESTDIR)$(PREFIX)/bin (make uninstall takes them away)"
