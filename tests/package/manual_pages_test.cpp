@@ -3,6 +3,7 @@
 // described under ENVIRONMENT.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
