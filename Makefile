@@ -1,4 +1,4 @@
-# Two commands set everything up on a fresh Debian 12 machine: `make run` and `make test`.
+# Two commands set everything up on a fresh Debian 12 or 13 machine: `make run` and `make test`.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
@@ -92,8 +92,8 @@ web: deps-web
 
 # The release in out/release/: the Debian package, the Windows installer, the Windows zip, the
 # web page's zip, SHA256SUMS over the four and the .buildinfo with the package versions that
-# built them. The same commit gives the same bytes on any Debian 12 with those versions
-# (scripts/build-release).
+# built them. The same commit gives the same bytes on the Debian release that built it, with
+# those versions (scripts/build-release).
 release: deps-release
 	@JOBS=$(JOBS) scripts/build-release out/release build-release
 
