@@ -1,9 +1,9 @@
-# Two commands set everything up on a fresh Debian 12 machine: `make run` and `make test`.
+# Two commands set everything up on a fresh Debian 12 or 13 machine: `make run` and `make test`.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 BUILD := build
 
-.PHONY: run install deb release test build windows web deps-build deps-test deps-windows deps-web deps-release deps-roots art test-sanitize fuzz fuzz-smoke fuzz-build test-clean-roots
+.PHONY: run install uninstall deb release test build windows web deps-build deps-test deps-windows deps-web deps-release deps-roots art test-sanitize fuzz fuzz-smoke fuzz-build test-clean-roots
 
 deps-build:
 	@scripts/install-deps build
@@ -51,9 +51,21 @@ run: build
 # share/xscreensaver/config/, the screen-saver list entry, the manual pages, the catalogues in
 # share/locale/LANG/LC_MESSAGES/ and the docs.
 # XScreenSaver's settings program reads /usr/share/xscreensaver/config only.
+# What it put there, and the folders it made, go into $(INSTALL_RECORD) for `make uninstall`.
+# CMake rewrites its own install_manifest.txt in place, so one that `sudo make install` left
+# would stop a later install as yourself: it goes first.
 PREFIX ?= /usr/local
+INSTALL_RECORD := $(CURDIR)/$(BUILD)/install_record.txt
 install: build
-	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@rm -f $(BUILD)/install_manifest.txt
+	@DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" NAGIROO_INSTALL_RECORD="$(INSTALL_RECORD)" \
+	  cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@echo "installed nagiroo and nagiroo-render in $(DESTDIR)$(PREFIX)/bin (make uninstall takes them away)"
+
+# Takes away every file and link `make install` put in place (also after several installs) and
+# the folders it made, once they are empty; nothing else.
+uninstall:
+	@cmake -DNAGIROO_INSTALL_RECORD="$(INSTALL_RECORD)" -P cmake/Uninstall.cmake
 
 # The Debian package out/nagiroo_VERSION_amd64.deb, from the same install rules, with its
 # dependencies found by dpkg-shlibdeps.
@@ -83,8 +95,8 @@ web: deps-web
 
 # The release in out/release/: the Debian package, the Windows installer, the Windows zip, the
 # web page's zip, SHA256SUMS over the four and the .buildinfo with the package versions that
-# built them. The same commit gives the same bytes on any Debian 12 with those versions
-# (scripts/build-release).
+# built them. The same commit gives the same bytes on the Debian release that built it, with
+# those versions (scripts/build-release).
 release: deps-release
 	@JOBS=$(JOBS) scripts/build-release out/release build-release
 

@@ -3,7 +3,8 @@
 #   libexec/xscreensaver/nagiroo                  the hack where XScreenSaver looks (a link)
 #   share/xscreensaver/config/nagiroo.xml         its options in XScreenSaver's settings
 #   share/applications/screensavers/nagiroo.desktop   the list MATE and others read, its
-#                                                 Comment in every language of po/
+#                                                 Comment in every language of po/, naming
+#                                                 the hack under the install's prefix
 #   share/locale/LANG/LC_MESSAGES/nagiroo.mo      the catalogues
 #   share/man/man6/nagiroo.6.gz, share/man/man1/nagiroo-render.1.gz
 #   share/doc/nagiroo/copyright, changelog.gz, README.md
@@ -45,21 +46,56 @@ add_custom_command(
 add_custom_target(nagiroo_packaging_files ALL DEPENDS ${compressed_files}
                                                       ${packaging_out}/nagiroo.desktop)
 
+# Where the rules below put their files, below the prefix; an install records which of these
+# folders (and their parents) it made, so that uninstalling takes away exactly those.
+set(hack_folder ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
+set(desktop_entry_folder ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+set(install_folders
+    ${CMAKE_INSTALL_BINDIR} ${hack_folder} ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+    ${desktop_entry_folder} ${CMAKE_INSTALL_MANDIR}/man6 ${CMAKE_INSTALL_MANDIR}/man1
+    ${CMAKE_INSTALL_DOCDIR})
+foreach(language IN LISTS NAGIROO_LANGUAGES)
+  list(APPEND install_folders ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
+install(CODE "
+  set(nagiroo_made_folders)
+  foreach(folder ${install_folders})
+    set(path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${folder}\")
+    while(NOT IS_DIRECTORY \"\${path}\")
+      list(APPEND nagiroo_made_folders \"\${path}\")
+      get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES nagiroo_made_folders)
+")
+
 install(TARGETS nagiroo nagiroo-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # XScreenSaver runs hacks from its own folder first; the hack there is the same program.
-file(RELATIVE_PATH hack_to_binary /${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
-     /${CMAKE_INSTALL_BINDIR}/nagiroo)
+file(RELATIVE_PATH hack_to_binary /${hack_folder} /${CMAKE_INSTALL_BINDIR}/nagiroo)
 install(CODE "
-  set(hack_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver\")
+  set(hack_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${hack_folder}\")
   file(MAKE_DIRECTORY \"\${hack_dir}\")
   file(REMOVE \"\${hack_dir}/nagiroo\")
   file(CREATE_LINK \"${hack_to_binary}\" \"\${hack_dir}/nagiroo\" SYMBOLIC)
   message(STATUS \"Installing: \${hack_dir}/nagiroo -> ${hack_to_binary}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${CMAKE_INSTALL_PREFIX}/${hack_folder}/nagiroo\")
 ")
 install(FILES ${packaging_dir}/nagiroo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(FILES ${packaging_out}/nagiroo.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
+# The desktop entry names the hack where this install puts it (/usr for the package,
+# /usr/local for `make install`), so the prefix is filled in when installing, not building.
+install(CODE "
+  file(READ \"${packaging_out}/nagiroo.desktop\" entry)
+  string(REPLACE \"@NAGIROO_HACK@\" \"\${CMAKE_INSTALL_PREFIX}/${hack_folder}/nagiroo\" entry
+         \"\${entry}\")
+  string(RANDOM LENGTH 8 suffix)
+  set(staged \"${packaging_out}/desktop-entry-\${suffix}/nagiroo.desktop\")
+  file(WRITE \"\${staged}\" \"\${entry}\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${desktop_entry_folder}\" TYPE FILE
+       FILES \"\${staged}\")
+  get_filename_component(staged_folder \"\${staged}\" DIRECTORY)
+  file(REMOVE_RECURSE \"\${staged_folder}\")
+")
 foreach(language IN LISTS NAGIROO_LANGUAGES)
   install(FILES ${NAGIROO_LOCALE_BUILD_DIR}/${language}/LC_MESSAGES/nagiroo.mo
           DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
@@ -69,6 +105,24 @@ install(FILES ${packaging_out}/nagiroo-render.1.gz DESTINATION ${CMAKE_INSTALL_M
 install(FILES ${packaging_dir}/copyright ${packaging_out}/changelog.gz
               ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# With NAGIROO_INSTALL_RECORD set (`make install` sets it), what this install put there is added
+# to that file for `make uninstall` (cmake/Uninstall.cmake): every file and link, then the
+# folders it made with a trailing "/", each with DESTDIR in front. Unlike install_manifest.txt,
+# which cpack and every other install rewrite, only `make install` writes it, and a second
+# install keeps what the first made. This stays the last rule, after those of every folder.
+install(CODE "
+  if(DEFINED ENV{NAGIROO_INSTALL_RECORD})
+    set(record)
+    foreach(path IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+      string(APPEND record \"\$ENV{DESTDIR}\${path}\\n\")
+    endforeach()
+    foreach(path IN LISTS nagiroo_made_folders)
+      string(APPEND record \"\${path}/\\n\")
+    endforeach()
+    file(APPEND \"\$ENV{NAGIROO_INSTALL_RECORD}\" \"\${record}\")
+    message(STATUS \"Recorded what was installed in \$ENV{NAGIROO_INSTALL_RECORD}\")
+  endif()
+")
 
 # The Debian package: cpack -G DEB in the build folder (`make deb`).
 set(CPACK_GENERATOR DEB)

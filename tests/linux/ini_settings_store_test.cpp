@@ -100,6 +100,44 @@ TEST_F(IniStore, AMalformedFileGivesDefaultsAndDoesNotCrash) {
   }
 }
 
+// A comment after a value, as people write them and as the README's own example has it.
+TEST_F(IniStore, ACommentAfterAValueIsNotPartOfIt) {
+  struct Case {
+    const char* line;
+    std::string value;
+  };
+  const std::vector<Case> cases{
+      {"bear scale=2 # doubled", "2"},
+      {"bear scale=2\t; doubled", "2"},
+      {"bear scale = 2                     # ~/.config/Mopeton/settings.ini, in [Option]", "2"},
+      {"bear scale=2 # a comment; with # more inside", "2"},
+      {"bear scale=2 #\r", "2"},
+      {"bear scale= # none yet", ""},
+      {"bear scale=2#3", "2#3"},  // no blank before it: part of the value
+      {"bear scale=#2", "#2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    write(std::string("[Option]\n") + c.line + "\n");
+    EXPECT_EQ(get("bear scale"), c.value);
+  }
+  write("[Option]\ntiko speed=35   # slower\nkage mode=2 ; wiped\nbear scale=3 #big\n");
+  Options m;
+  load_options(m, store_);
+  EXPECT_EQ(m.speed, 35);
+  EXPECT_EQ(m.background_mode, 2);
+  EXPECT_EQ(load_bear_scale(store_), 3);
+}
+
+// Saving replaces the value and keeps the comment after it.
+TEST_F(IniStore, SavingANewValueKeepsTheCommentAfterTheOldOne) {
+  write("[Option]\ntiko speed = 35   # slower\r\nkage mode=2;not a comment\n");
+  ASSERT_TRUE(store_.save_setting("Mopeton", "Option", "tiko speed", "50"));
+  ASSERT_TRUE(store_.save_setting("Mopeton", "Option", "kage mode", "1"));
+  EXPECT_EQ(read(), "[Option]\ntiko speed=50   # slower\r\nkage mode=1\n");
+  EXPECT_EQ(get("tiko speed"), "50");
+}
+
 TEST_F(IniStore, FailuresAreReportedAndLoseNothing) {
   // A folder where the file should be: it can be neither read nor replaced.
   fs::create_directories(file());
@@ -112,6 +150,9 @@ TEST_F(IniStore, FailuresAreReportedAndLoseNothing) {
   EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key\nx", "1"));
   EXPECT_FALSE(other.save_setting("Mopeton", "Option", "a=b", "1"));
   EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key", "1\n[Evil]"));
+  // Values that would read back as something else.
+  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key", "1 # two"));
+  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key", " 1"));
   EXPECT_FALSE(other.save_setting("Mopeton", "Opt]ion", "key", "1"));
   EXPECT_FALSE(other.save_setting("../escape", "Option", "key", "1"));
   EXPECT_FALSE(fs::exists(dir_ / "other"));

@@ -1,6 +1,7 @@
 // The Debian package as cpack builds it from this build folder: what it holds (the catalogues
 // too), its desktop entry in every language, what lintian says about it, that its manual pages
-// render and name what the program stores, and that `make install` lays out the same files.
+// render and name what the program stores, and that `make install` lays out the same files,
+// names its own prefix in the desktop entry and is taken away again by `make uninstall`.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +59,15 @@ std::set<std::string> tree_entries(const fs::path& root) {
     entries.insert(path);
   }
   return entries;
+}
+
+// The value of `key` in a desktop entry, "" where it has none.
+std::string desktop_entry_value(const fs::path& entry, const std::string& key) {
+  std::ifstream in(entry);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+  }
+  return {};
 }
 
 class Package : public ::testing::Test {
@@ -134,6 +144,9 @@ TEST_F(Package, TheDesktopEntryHasItsCommentInEveryLanguageAndOneName) {
   }
   EXPECT_EQ(names, std::vector<std::string>{"Name=Nagiroo"});
   EXPECT_TRUE(keys.contains("Comment"));
+  EXPECT_EQ(
+      desktop_entry_value(unpacked / "usr/share/applications/screensavers/nagiroo.desktop", "Exec"),
+      "/usr/libexec/xscreensaver/nagiroo --root");
   for (const std::string& language : catalogue_languages()) {
     EXPECT_TRUE(keys.contains("Comment[" + language + "]")) << language;
   }
@@ -242,6 +255,95 @@ TEST_F(Package, InstallLaysOutTheSameFilesAsThePackage) {
   // The hack's link resolves to the program in both.
   EXPECT_TRUE(fs::exists(installed / "usr/libexec/xscreensaver/nagiroo"));
   EXPECT_TRUE(fs::exists(unpacked / "usr/libexec/xscreensaver/nagiroo"));
+}
+
+// `cmake --install` of this build folder, as `make install` runs it: into `destdir` under
+// `prefix`, adding to the record `make uninstall` reads.
+CommandResult install_into(const fs::path& destdir, const std::string& prefix,
+                           const fs::path& record) {
+  return run({"env", "DESTDIR=" + destdir.string(), "NAGIROO_INSTALL_RECORD=" + record.string(),
+              "cmake", "--install", NAGIROO_BUILD_DIR, "--prefix", prefix});
+}
+
+CommandResult uninstall(const fs::path& record) {
+  return run({"cmake", "-DNAGIROO_INSTALL_RECORD=" + record.string(), "-P",
+              NAGIROO_SOURCE_DIR "/cmake/Uninstall.cmake"});
+}
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    work_ = fs::path(NAGIROO_BUILD_DIR) / "tests" / "package" / "install" / test->name();
+    fs::remove_all(work_);
+    fs::create_directories(work_ / "stage");
+  }
+  fs::path stage() const { return work_ / "stage"; }
+  fs::path record() const { return work_ / "install_record.txt"; }
+
+  fs::path work_;
+};
+
+// The desktop entry runs the hack where this install put it, not where the package puts it.
+TEST_F(Install, TheDesktopEntryNamesTheHackUnderTheInstallsPrefix) {
+  for (const std::string prefix : {"/usr/local", "/opt/nagiroo"}) {
+    SCOPED_TRACE(prefix);
+    fs::remove_all(stage());
+    const CommandResult install = install_into(stage(), prefix, record());
+    ASSERT_EQ(install.status, 0) << install.output;
+    const fs::path entry = stage() / fs::path(prefix).relative_path() /
+                           "share/applications/screensavers/nagiroo.desktop";
+    const std::string hack = prefix + "/libexec/xscreensaver/nagiroo";
+    EXPECT_EQ(desktop_entry_value(entry, "Exec"), hack + " --root");
+    EXPECT_EQ(desktop_entry_value(entry, "TryExec"), hack);
+    EXPECT_TRUE(fs::is_symlink(stage() / fs::path(hack).relative_path()));
+    EXPECT_TRUE(fs::exists(stage() / fs::path(hack).relative_path())) << "the link is broken";
+  }
+}
+
+// Uninstalling takes away every file and link the installs put there and the folders they
+// made, and leaves what was there before: here a program of someone else's in bin/ and an
+// empty man1/, as /usr/local has them on Debian.
+TEST_F(Install, UninstallTakesAwayExactlyWhatTheInstallsPutThere) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> there_before;  // folders end in "/"
+    int installs;
+  };
+  const std::vector<Case> cases{
+      {"into_an_empty_folder", {}, 1},
+      {"beside_other_files", {"/usr/local/bin/other-program", "/usr/local/share/man/man1/"}, 1},
+      {"installed_twice", {"/usr/local/bin/"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(stage());
+    fs::create_directories(stage());
+    for (const std::string& path : c.there_before) {
+      const fs::path place = stage() / fs::path(path).relative_path();
+      if (path.ends_with("/")) {
+        fs::create_directories(place);
+      } else {
+        fs::create_directories(place.parent_path());
+        std::ofstream(place) << "not ours\n";
+      }
+    }
+    const std::set<std::string> before = tree_entries(stage());
+    for (int i = 0; i < c.installs; ++i) {
+      const CommandResult install = install_into(stage(), "/usr/local", record());
+      ASSERT_EQ(install.status, 0) << install.output;
+    }
+    ASSERT_TRUE(fs::exists(stage() / "usr/local/bin/nagiroo"));
+    const CommandResult removed = uninstall(record());
+    EXPECT_EQ(removed.status, 0) << removed.output;
+    EXPECT_EQ(tree_entries(stage()), before) << removed.output;
+    EXPECT_FALSE(fs::exists(record())) << "the record outlived what it lists";
+  }
+  // With nothing installed there is nothing to take away, and it says so.
+  const CommandResult again = uninstall(record());
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.output.find("nothing is known to be installed"), std::string::npos)
+      << again.output;
 }
 
 // The text of one section of a page as man renders it, every run of blanks one space.

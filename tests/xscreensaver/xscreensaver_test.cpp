@@ -155,10 +155,14 @@ class UnderXScreenSaver : public ::testing::Test {
     ASSERT_EQ(::chown(home_.c_str(), user_.uid, user_.gid), 0);
   }
 
+  // Through setpriv as root, env otherwise: both look the program up on the PATH of
+  // environment(), where execvpe would search this process's own.
   std::vector<std::string> as_user(std::vector<std::string> argv) const {
-    if (!user_.switch_to) return argv;
-    std::vector<std::string> command{"setpriv", "--reuid=" + std::to_string(user_.uid),
-                                     "--regid=" + std::to_string(user_.gid), "--clear-groups"};
+    std::vector<std::string> command{"env"};
+    if (user_.switch_to) {
+      command = {"setpriv", "--reuid=" + std::to_string(user_.uid),
+                 "--regid=" + std::to_string(user_.gid), "--clear-groups"};
+    }
     command.insert(command.end(), argv.begin(), argv.end());
     return command;
   }

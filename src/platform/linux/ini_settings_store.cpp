@@ -40,6 +40,24 @@ bool same_name(std::string_view a, std::string_view b) {
   });
 }
 
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Where a comment after a value begins: at the blanks before the first '#' or ';' that follows
+// a blank ("bear scale=2   # doubled"). A '#' or ';' right after a character is part of the
+// value. npos where the text holds no comment.
+std::size_t trailing_comment_start(std::string_view text) {
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    if ((text[i] == '#' || text[i] == ';') && is_blank(text[i - 1])) {
+      std::size_t start = i;
+      while (start > 0 && is_blank(text[start - 1])) --start;
+      return start;
+    }
+  }
+  return std::string_view::npos;
+}
+
 // A line split into its parts. Lines that are neither a section header nor "key=value" (blank
 // lines, comments, junk) are kept as they are and otherwise ignored.
 struct IniLine {
@@ -47,10 +65,11 @@ struct IniLine {
   std::optional<std::string_view> section;  // the name of a "[name]" line
   std::optional<std::string_view> key;      // the key of a "key=value" line
   std::string_view value;
+  std::string_view comment;  // after the value: its blanks and "# ..." or "; ...", without '\r'
 };
 
 IniLine parse_line(std::string_view raw) {
-  IniLine line{raw, std::nullopt, std::nullopt, {}};
+  IniLine line{raw, std::nullopt, std::nullopt, {}, {}};
   const std::string_view body = trim(raw);
   if (body.empty() || body.front() == ';' || body.front() == '#') return line;
   if (body.front() == '[') {
@@ -61,7 +80,13 @@ IniLine parse_line(std::string_view raw) {
   const auto equals = body.find('=');
   if (equals == std::string_view::npos) return line;
   line.key = trim(body.substr(0, equals));
-  line.value = trim(body.substr(equals + 1));
+  // "=" and what follows, so that a comment right after "= " leaves the value empty.
+  std::string_view rest = body.substr(equals);
+  if (const std::size_t comment = trailing_comment_start(rest); comment != std::string_view::npos) {
+    line.comment = rest.substr(comment);
+    rest = rest.substr(0, comment);
+  }
+  line.value = trim(rest.substr(1));
   return line;
 }
 
@@ -81,6 +106,12 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 bool plain_text(std::string_view s) {
   return std::ranges::none_of(s, [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+}
+
+// A value that reads back as itself: no blanks around it, nothing that reads as a comment.
+bool usable_value(std::string_view value) {
+  return plain_text(value) && trim(value) == value &&
+         trailing_comment_start(value) == std::string_view::npos;
 }
 
 bool usable_key(std::string_view key) {
@@ -157,8 +188,10 @@ std::string ini_with_value(std::string_view text, std::string_view section, std:
   };
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (replace && i == *replace) {
+      // The user's comment on the line stays with the new value.
       const bool crlf = !lines[i].empty() && lines[i].back() == '\r';
       out += entry;
+      out += parse_line(lines[i]).comment;
       out += crlf ? "\r\n" : "\n";
       continue;
     }
@@ -211,7 +244,7 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
   const std::string place = path->string();
   if (!usable_section(section)) return SaveResult::failure(place, tr("not a usable section name"));
   for (const SettingValue& v : values) {
-    if (!usable_key(v.key) || !plain_text(v.value)) {
+    if (!usable_key(v.key) || !usable_value(v.value)) {
       return SaveResult::failure(place,
                                  fill_in(tr("not a usable key or value: {key}"), {{"key", v.key}}));
     }

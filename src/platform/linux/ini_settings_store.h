@@ -1,5 +1,7 @@
 // The per-user settings store on Linux: one INI file per application under the XDG config
-// directory, e.g. ~/.config/Mopeton/settings.ini, with sections and "key=value" lines.
+// directory, e.g. ~/.config/Mopeton/settings.ini, with sections and "key=value" lines. A line
+// that starts with '#' or ';' is a comment, and so is the rest of a line from a '#' or ';' that
+// follows a blank: "bear scale=2  # doubled" holds 2.
 #pragma once
 
 #include <filesystem>
@@ -29,10 +31,11 @@ class IniSettingsStore final : public SettingsStore {
   bool save_setting(std::string_view app, std::string_view section, std::string_view key,
                     std::string_view value) override;
   // Rewrites the file once for all the values, through a temporary file beside it and a
-  // rename, so a reader sees the old file or the new one, never a part. Every other line and a
-  // leading UTF-8 byte order mark are kept. A symbolic link is written through (a missing
-  // target is created in its folder). Temporary files that an earlier, killed save left beside
-  // the file are removed first.
+  // rename, so a reader sees the old file or the new one, never a part. Every other line, the
+  // comment after a replaced value and a leading UTF-8 byte order mark are kept. A value that
+  // would not read back as itself (blanks around it, a comment in it) is refused. A symbolic link
+  // is written through (a missing target is created in its folder). Temporary files that an
+  // earlier, killed save left beside the file are removed first.
   SaveResult save_settings(std::string_view app, std::string_view section,
                            std::span<const SettingValue> values) override;
 
