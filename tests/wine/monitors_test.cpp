@@ -147,9 +147,7 @@ TEST(WineMonitors, TheSaverWindowFollowsAScreenThatChangesItsSize) {
 // At LogPixels 192 each pixel of the bear is a 2 x 2 block on the full-resolution desktop.
 TEST(WineDensity, AtLogPixels192TheScreenIsTheEnlargedFrameOfHalfTheSize) {
   const auto session = session_for_this_test(640, 480);
-  ASSERT_EQ(session->run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
-                                 "REG_DWORD", "/d", "192", "/f"}),
-            0);
+  ASSERT_TRUE(session->set_log_pixels(192));
   const Surface small_desktop = test_desktop_picture(320, 240);
   session->set_desktop_picture(enlarged(small_desktop, 2));
   session->store_setting("tiko speed", "30000");

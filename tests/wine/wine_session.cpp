@@ -234,11 +234,15 @@ std::string WineSession::start_server(const std::vector<std::string>& command,
   return ":" + number;
 }
 
-WineSession::~WineSession() {
+void WineSession::end_wine() {
   Process stop = spawn({"wineserver", "-k"}, environment({}), dir_ / "wineserver.log");
   stop.wait_for_exit(15s);
   Process wait = spawn({"wineserver", "-w"}, environment({}), dir_ / "wineserver.log");
   wait.wait_for_exit(15s);
+}
+
+WineSession::~WineSession() {
+  end_wine();
   if (x_ != nullptr) XCloseDisplay(display_of(x_));
   // The nested server first, then the one it runs in.
   for (auto pid = server_pids_.rbegin(); pid != server_pids_.rend(); ++pid) {
@@ -438,6 +442,13 @@ void WineSession::install_system_file(const fs::path& file) {
   const fs::path target = prefix_ / "drive_c/windows/system32" / file.filename();
   fs::remove(target);
   fs::copy_file(file, target);
+}
+
+bool WineSession::set_log_pixels(int dpi) {
+  const int written = run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                                  "REG_DWORD", "/d", std::to_string(dpi), "/f"});
+  end_wine();
+  return written == 0;
 }
 
 void WineSession::store_setting(const std::string& key, const std::string& text) {

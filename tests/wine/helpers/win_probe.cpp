@@ -315,6 +315,12 @@ int make_volatile_key(const std::wstring& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Sizes and places in the real pixels, as the saver (aware of each monitor's DPI) sees
+  // them: Windows scales them for a program that is not DPI aware.
+  if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) &&
+      !SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) {
+    SetProcessDPIAware();
+  }
   // The arguments in UTF-16, as the command line has them: argv holds them in the ANSI code
   // page, which has no room for the titles of every language.
   int count = 0;
