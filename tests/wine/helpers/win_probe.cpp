@@ -26,6 +26,8 @@
 //                                (empty for an entry no installer package made)
 //   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
 //                                which no lasting key can be made (a registry that refuses)
+//   win_probe gone-window        "handle N": the handle of a window made and destroyed at once,
+//                                which names no window any more
 #include <windows.h>
 // After windows.h, which it needs.
 #include <msi.h>
@@ -312,6 +314,15 @@ int make_volatile_key(const std::wstring& path) {
   return 0;
 }
 
+int print_gone_window() {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr || !DestroyWindow(window)) return 4;
+  // A window handle has 32 significant bits, as the command line of /p gives it.
+  std::printf("handle %ld\n", static_cast<long>(reinterpret_cast<INT_PTR>(window)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -337,6 +348,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "unclip") return ClipCursor(nullptr) ? 0 : 4;
+  if (command == "gone-window") return print_gone_window();
   if (command == "launch" && argc >= 4) {
     // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
     const std::wstring program = args[2];
