@@ -302,6 +302,18 @@ Process WineSession::spawn(const std::vector<std::string>& argv,
   return Process(pid, output);
 }
 
+std::string WineSession::wine_version() {
+  Process wine = spawn({"wine", "--version"}, environment({}), dir_ / "wine-version.log");
+  wine.wait_for_exit(30s);
+  // Debian's wine may add a word about its 32-bit side on a line of its own.
+  std::istringstream lines(wine.output());
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("wine-")) return line;
+  }
+  return "Wine (no version given)";
+}
+
 Process WineSession::start(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& extra_env) {
   std::vector<std::string> argv{"wine"};

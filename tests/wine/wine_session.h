@@ -73,6 +73,9 @@ class WineSession {
   // Drive Z: of Wine is the Unix root.
   static std::string windows_path(const std::filesystem::path& path);
 
+  // What `wine --version` says, e.g. "wine-10.0 (Debian 10.0~repack-6)".
+  std::string wine_version();
+
   // The locale (e.g. "de_DE.UTF-8") every program started from now on runs in, and so the
   // language Wine gives as the user's interface language; empty: the test's own.
   void set_language(const std::string& locale) { language_ = locale; }

@@ -26,6 +26,9 @@
 //                                (empty for an entry no installer package made)
 //   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
 //                                which no lasting key can be made (a registry that refuses)
+//   win_probe monitors           the monitors as GetMonitorInfo gives them, one line each:
+//                                "monitor L T R B work L T R B primary|other"; then
+//                                "virtual X Y W H", the virtual screen of GetSystemMetrics
 //   win_probe gone-window        "handle N": the handle of a window made and destroyed at once,
 //                                which names no window any more
 #include <windows.h>
@@ -314,6 +317,25 @@ int make_volatile_key(const std::wstring& path) {
   return 0;
 }
 
+BOOL CALLBACK print_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  std::printf("monitor %ld %ld %ld %ld work %ld %ld %ld %ld %s\n", info.rcMonitor.left,
+              info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom, info.rcWork.left,
+              info.rcWork.top, info.rcWork.right, info.rcWork.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? "primary" : "other");
+  return TRUE;
+}
+
+int print_monitors() {
+  EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
+  std::printf("virtual %d %d %d %d\n", GetSystemMetrics(SM_XVIRTUALSCREEN),
+              GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
+              GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  return 0;
+}
+
 int print_gone_window() {
   HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
@@ -348,6 +370,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "unclip") return ClipCursor(nullptr) ? 0 : 4;
+  if (command == "monitors") return print_monitors();
   if (command == "gone-window") return print_gone_window();
   if (command == "launch" && argc >= 4) {
     // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
