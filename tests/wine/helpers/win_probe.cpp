@@ -31,6 +31,9 @@
 //                                "virtual X Y W H", the virtual screen of GetSystemMetrics
 //   win_probe gone-window        "handle N": the handle of a window made and destroyed at once,
 //                                which names no window any more
+//   win_probe message-glyphs <text>  "face F missing N": the face of the system's message
+//                                font, and how many characters of <text> it draws as the box
+//                                of a missing glyph (font linking included, as drawn)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <msi.h>
@@ -345,6 +348,53 @@ int print_gone_window() {
   return 0;
 }
 
+// The pixels of `text` drawn black on white in the font selected into `dc`.
+std::vector<DWORD> drawn_pixels(HDC dc, const DWORD* bits, const std::wstring& text) {
+  constexpr int kSide = 64;
+  RECT all{0, 0, kSide, kSide};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TextOutW(dc, 8, 8, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  return std::vector<DWORD>(bits, bits + kSide * kSide);
+}
+
+int print_message_glyphs(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 4;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = 64;
+  format.bmiHeader.biHeight = -64;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  const HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  const HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  // U+FFFF is no character: no face has a glyph for it, so it shows the missing-glyph box.
+  const std::vector<DWORD> box = drawn_pixels(dc, pixels, L"\xFFFF");
+  int missing = 0;
+  for (const wchar_t c : text) {
+    if (c <= L' ') continue;  // line breaks and blanks draw nothing
+    const std::vector<DWORD> drawn = drawn_pixels(dc, pixels, std::wstring(1, c));
+    if (drawn == box) ++missing;
+  }
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  std::printf("face %s missing %d\n", utf8(face).c_str(), missing);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -405,6 +455,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "volatile-key") return make_volatile_key(args[2]);
+  if (command == "message-glyphs") return print_message_glyphs(args[2]);
   HWND window = program_window(args[2]);
   if (window == nullptr) return 3;
   if (command == "controls") {
