@@ -313,6 +313,18 @@ int mascot_pose(const Surface& shot, const Surface poses[2]) {
   return 0;
 }
 
+// The speed bar's box in the dialog's client area. Its arrows, thumb and track are Wine's own
+// drawing, which changes with Wine's version (Wine 10 draws the arrow buttons and the thumb
+// otherwise than Wine 8); its place, size and value are DialogTest's.
+Rect speed_bar_box() {
+  for (const ControlSpec& design : kDialogControls) {
+    if (design.id == DialogControl::speed_bar) {
+      return control_box(design, kTwipsPerPixel, kTwipsPerPixel);
+    }
+  }
+  return {};
+}
+
 TEST(JapaneseDialogTest, IsPixelForPixelWhatItWasBeforeTheCatalogues) {
   const Surface poses[2] = {decode_bmp(embedded_asset("mascot_1.bmp")).surface,
                             decode_bmp(embedded_asset("mascot_2.bmp")).surface};
@@ -330,6 +342,12 @@ TEST(JapaneseDialogTest, IsPixelForPixelWhatItWasBeforeTheCatalogues) {
     for (int x = 0; x < kMascotBox.w; ++x) {
       expected.set_pixel(kMascotBox.x + x, kMascotBox.y + y, poses[pose - 1].pixel(x, y));
     }
+  }
+  // What Wine draws itself is left out of the comparison.
+  const Rect bar = speed_bar_box();
+  ASSERT_GT(bar.w, 0);
+  for (int y = bar.y; y < bar.y + bar.h; ++y) {
+    for (int x = bar.x; x < bar.x + bar.w; ++x) expected.set_pixel(x, y, shot.pixel(x, y));
   }
   EXPECT_EQ(differing_pixels(shot, expected), 0)
       << "see " << (session->dir() / "dialog-japanese.png") << " and " << kJapaneseReference;
