@@ -237,8 +237,11 @@ TEST_P(DialogLanguageSaveTest, ARefusedSaveIsToldInTheUsersLanguage) {
            session->dir() / "save-failed.png");
   const std::vector<MeasuredCaption> measured = parse_text_sizes(output);
   bool told = false;
+  std::string texts;
+  std::string lacking;  // the captions with characters their face has no glyph for
   for (const MeasuredCaption& c : measured) {
-    EXPECT_EQ(c.missing, 0) << "\"" << c.caption << "\" in " << c.face << " lacks glyphs";
+    texts += c.caption;
+    if (c.missing != 0) lacking += "\"" + c.caption + "\" in " + c.face + " lacks glyphs\n";
     told = told ||
            (c.caption.starts_with(first_line) &&
             c.caption.find("HKEY_CURRENT_USER\\Software\\Mopeton\\Option") != std::string::npos);
@@ -248,6 +251,23 @@ TEST_P(DialogLanguageSaveTest, ARefusedSaveIsToldInTheUsersLanguage) {
   EXPECT_TRUE(session->wait_for_no_window(title, 10s));
   session->run("win_probe.exe", {"close", kDialogTitle});
   EXPECT_EQ(dialog.wait_for_exit(10s), 0);
+  if (lacking.empty()) return;
+  // The message box is the system's own, drawn in the system's message font. Wine 10's is
+  // Tahoma in every language, linked for Chinese to faces of Windows (SimSun, Microsoft YaHei
+  // UI) that a Debian system lacks, so every program's message box there shows these
+  // characters as boxes. win_probe draws the same texts in that font, without the saver.
+  std::string drawn;
+  session->run("win_probe.exe", {"message-glyphs", texts}, &drawn);
+  int boxes = 0;
+  const auto at = drawn.find(" missing ");
+  if (at != std::string::npos) boxes = std::stoi(drawn.substr(at + 9));
+  if (boxes > 0) {
+    GTEST_SKIP() << session->wine_version() << " draws " << boxes << " of these characters "
+                 << "as boxes in its own message font (" << drawn.substr(0, drawn.find('\n'))
+                 << "; a fault of that Wine, not of the saver):\n"
+                 << lacking;
+  }
+  ADD_FAILURE() << lacking;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogLanguageSaveTest,
@@ -293,6 +313,18 @@ int mascot_pose(const Surface& shot, const Surface poses[2]) {
   return 0;
 }
 
+// The speed bar's box in the dialog's client area. Its arrows, thumb and track are Wine's own
+// drawing, which changes with Wine's version (Wine 10 draws the arrow buttons and the thumb
+// otherwise than Wine 8); its place, size and value are DialogTest's.
+Rect speed_bar_box() {
+  for (const ControlSpec& design : kDialogControls) {
+    if (design.id == DialogControl::speed_bar) {
+      return control_box(design, kTwipsPerPixel, kTwipsPerPixel);
+    }
+  }
+  return {};
+}
+
 TEST(JapaneseDialogTest, IsPixelForPixelWhatItWasBeforeTheCatalogues) {
   const Surface poses[2] = {decode_bmp(embedded_asset("mascot_1.bmp")).surface,
                             decode_bmp(embedded_asset("mascot_2.bmp")).surface};
@@ -310,6 +342,12 @@ TEST(JapaneseDialogTest, IsPixelForPixelWhatItWasBeforeTheCatalogues) {
     for (int x = 0; x < kMascotBox.w; ++x) {
       expected.set_pixel(kMascotBox.x + x, kMascotBox.y + y, poses[pose - 1].pixel(x, y));
     }
+  }
+  // What Wine draws itself is left out of the comparison.
+  const Rect bar = speed_bar_box();
+  ASSERT_GT(bar.w, 0);
+  for (int y = bar.y; y < bar.y + bar.h; ++y) {
+    for (int x = bar.x; x < bar.x + bar.w; ++x) expected.set_pixel(x, y, shot.pixel(x, y));
   }
   EXPECT_EQ(differing_pixels(shot, expected), 0)
       << "see " << (session->dir() / "dialog-japanese.png") << " and " << kJapaneseReference;

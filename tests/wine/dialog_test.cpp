@@ -494,8 +494,7 @@ namespace {
 TEST(HighDpiTest, DialogScalesByTheRealDpiAndTheSaverCoversTheRealPixels) {
   auto session = session_for_this_test();
   session->set_language("ja_JP.UTF-8");
-  session->run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                       "/d", "144", "/f"});
+  ASSERT_TRUE(session->set_log_pixels(144));
   Process dialog = session->start("nagiroo.scr", {"/c"});
   const auto window = session->wait_for_window(kDialogTitle);
   ASSERT_TRUE(window) << dialog.output();

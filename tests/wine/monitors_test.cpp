@@ -1,9 +1,13 @@
 // nagiroo.scr /s under Wine on two monitors and at 192 dpi.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "expected_frames.h"
 #include "test_support.h"
@@ -25,8 +29,36 @@ std::unique_ptr<WineSession> two_monitor_session() {
                                        0, WineSession::Layout::two_monitors);
 }
 
+// Empty when Wine lists the monitors where the X server's heads are (kTwoMonitors), as
+// GetMonitorInfo promises; else what Wine lists. Wine 10 takes a monitor's rectangle from its
+// display mode, which without RandR it knows for the primary only: it puts the second monitor
+// at the primary's place and size (its work area alone is at the head's place), and its
+// virtual screen is the primary's. win_probe asks Windows directly, without the saver.
+std::string misplaced_monitors(WineSession& session) {
+  std::string output;
+  session.run("win_probe.exe", {"monitors"}, &output);
+  std::vector<Rect> listed;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    Rect r{};
+    int right = 0;
+    int bottom = 0;
+    if (std::sscanf(line.c_str(), "monitor %d %d %d %d", &r.x, &r.y, &right, &bottom) == 4) {
+      r.w = right - r.x;
+      r.h = bottom - r.y;
+      listed.push_back(r);
+    }
+  }
+  const std::vector<Rect> heads(std::begin(kTwoMonitors), std::end(kTwoMonitors));
+  if (listed == heads) return {};
+  return session.wine_version() + " lists the monitors of the X server's two heads at other " +
+         "places than the heads (a fault of that Wine, not of the saver):\n" + output;
+}
+
 TEST(WineMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeAndDesktopAndAKeyOnEitherEndsBoth) {
   const auto session = two_monitor_session();
+  if (const std::string fault = misplaced_monitors(*session); !fault.empty()) GTEST_SKIP() << fault;
   const Surface desktop = test_desktop_picture(session->width(), session->height());
   session->set_desktop_picture(desktop);
   session->store_setting("tiko speed", "30000");  // no tick during the test
@@ -78,6 +110,7 @@ TEST(WineMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeAndDesktopAndAKeyOnE
 
 TEST(WineMonitors, EachMonitorRunsTheFramesOfSeedNPlusItsIndexAndBothTickTogether) {
   const auto session = two_monitor_session();
+  if (const std::string fault = misplaced_monitors(*session); !fault.empty()) GTEST_SKIP() << fault;
   session->store_setting("tiko speed", "10");
   session->store_setting("mouse mode", "1");
   // Past the walk-ins, whose frames no seed changes.
@@ -147,9 +180,7 @@ TEST(WineMonitors, TheSaverWindowFollowsAScreenThatChangesItsSize) {
 // At LogPixels 192 each pixel of the bear is a 2 x 2 block on the full-resolution desktop.
 TEST(WineDensity, AtLogPixels192TheScreenIsTheEnlargedFrameOfHalfTheSize) {
   const auto session = session_for_this_test(640, 480);
-  ASSERT_EQ(session->run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
-                                 "REG_DWORD", "/d", "192", "/f"}),
-            0);
+  ASSERT_TRUE(session->set_log_pixels(192));
   const Surface small_desktop = test_desktop_picture(320, 240);
   session->set_desktop_picture(enlarged(small_desktop, 2));
   session->store_setting("tiko speed", "30000");

@@ -56,11 +56,20 @@ TEST(PreviewTest, LivesInsideTheHostWindowAndEndsWithIt) {
   EXPECT_NE(host.output().find("saver ended exit 0"), std::string::npos) << host.output();
 }
 
+// A small number is no sure example: a handle whose upper half is 0 stands for whichever
+// window has that lower half (Wine 10 has one at 77). The handle of a window just destroyed
+// names none, on Windows as on Wine.
 TEST(PreviewTest, AHandleThatNamesNoWindowEndsAtOnce) {
   auto session = session_for_this_test();
-  for (const char* handle : {"/p 0", "/p 123456", "/p:77"}) {
+  std::string gone;
+  ASSERT_EQ(session->run("win_probe.exe", {"gone-window"}, &gone), 0) << gone;
+  const auto at = gone.find("handle ");
+  ASSERT_NE(at, std::string::npos) << gone;
+  const std::string handle = std::to_string(std::stol(gone.substr(at + 7)));
+  for (const std::string& argument :
+       {std::string("/p 0"), std::string("/p 123456"), "/p " + handle, "/p:" + handle}) {
     std::string output;
-    EXPECT_EQ(session->run("nagiroo.scr", {handle}, &output, 15s), 0) << handle << output;
+    EXPECT_EQ(session->run("nagiroo.scr", {argument}, &output, 15s), 0) << argument << output;
   }
 }
 

@@ -234,11 +234,15 @@ std::string WineSession::start_server(const std::vector<std::string>& command,
   return ":" + number;
 }
 
-WineSession::~WineSession() {
+void WineSession::end_wine() {
   Process stop = spawn({"wineserver", "-k"}, environment({}), dir_ / "wineserver.log");
   stop.wait_for_exit(15s);
   Process wait = spawn({"wineserver", "-w"}, environment({}), dir_ / "wineserver.log");
   wait.wait_for_exit(15s);
+}
+
+WineSession::~WineSession() {
+  end_wine();
   if (x_ != nullptr) XCloseDisplay(display_of(x_));
   // The nested server first, then the one it runs in.
   for (auto pid = server_pids_.rbegin(); pid != server_pids_.rend(); ++pid) {
@@ -296,6 +300,18 @@ Process WineSession::spawn(const std::vector<std::string>& argv,
     _exit(127);
   }
   return Process(pid, output);
+}
+
+std::string WineSession::wine_version() {
+  Process wine = spawn({"wine", "--version"}, environment({}), dir_ / "wine-version.log");
+  wine.wait_for_exit(30s);
+  // Debian's wine may add a word about its 32-bit side on a line of its own.
+  std::istringstream lines(wine.output());
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("wine-")) return line;
+  }
+  return "Wine (no version given)";
 }
 
 Process WineSession::start(const std::string& program, const std::vector<std::string>& args,
@@ -438,6 +454,13 @@ void WineSession::install_system_file(const fs::path& file) {
   const fs::path target = prefix_ / "drive_c/windows/system32" / file.filename();
   fs::remove(target);
   fs::copy_file(file, target);
+}
+
+bool WineSession::set_log_pixels(int dpi) {
+  const int written = run("reg", {"add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                                  "REG_DWORD", "/d", std::to_string(dpi), "/f"});
+  end_wine();
+  return written == 0;
 }
 
 void WineSession::store_setting(const std::string& key, const std::string& text) {

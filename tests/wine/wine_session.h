@@ -73,6 +73,9 @@ class WineSession {
   // Drive Z: of Wine is the Unix root.
   static std::string windows_path(const std::filesystem::path& path);
 
+  // What `wine --version` says, e.g. "wine-10.0 (Debian 10.0~repack-6)".
+  std::string wine_version();
+
   // The locale (e.g. "de_DE.UTF-8") every program started from now on runs in, and so the
   // language Wine gives as the user's interface language; empty: the test's own.
   void set_language(const std::string& locale) { language_ = locale; }
@@ -104,6 +107,12 @@ class WineSession {
   // Copies a file into C:\windows\system32 of the session's prefix.
   void install_system_file(const std::filesystem::path& file);
 
+  // The screen's DPI as the user sets it (HKCU\Control Panel\Desktop\LogPixels). Windows
+  // takes a new value at the next sign-in, and so does Wine from version 10 on (its monitors
+  // keep the DPI of the session's start), so the Wine session ends here and the next program
+  // starts a new one. False when the value could not be written.
+  bool set_log_pixels(int dpi);
+
   // HKCU\Software\Mopeton\Option.
   void store_setting(const std::string& key, const std::string& text);
   // The REG_SZ values under HKCU\Software\Mopeton\Option; empty when the key is absent.
@@ -124,6 +133,8 @@ class WineSession {
   // The first mapped top-level X window `wanted` takes (given also its X id).
   std::optional<XWindow> first_window(
       const std::function<bool(const XWindow&, unsigned long)>& wanted);
+  // Ends every Wine program of the session and the Wine server.
+  void end_wine();
   // Starts an X server (on `on_display` when it is nested) and returns its display name.
   std::string start_server(const std::vector<std::string>& command, const std::string& on_display);
 

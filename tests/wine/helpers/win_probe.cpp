@@ -26,6 +26,14 @@
 //                                (empty for an entry no installer package made)
 //   win_probe volatile-key <path>  makes HKEY_CURRENT_USER\<path> a fresh volatile key, under
 //                                which no lasting key can be made (a registry that refuses)
+//   win_probe monitors           the monitors as GetMonitorInfo gives them, one line each:
+//                                "monitor L T R B work L T R B primary|other"; then
+//                                "virtual X Y W H", the virtual screen of GetSystemMetrics
+//   win_probe gone-window        "handle N": the handle of a window made and destroyed at once,
+//                                which names no window any more
+//   win_probe message-glyphs <text>  "face F missing N": the face of the system's message
+//                                font, and how many characters of <text> it draws as the box
+//                                of a missing glyph (font linking included, as drawn)
 #include <windows.h>
 // After windows.h, which it needs.
 #include <msi.h>
@@ -312,9 +320,90 @@ int make_volatile_key(const std::wstring& path) {
   return 0;
 }
 
+BOOL CALLBACK print_monitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(monitor, &info)) return TRUE;
+  std::printf("monitor %ld %ld %ld %ld work %ld %ld %ld %ld %s\n", info.rcMonitor.left,
+              info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom, info.rcWork.left,
+              info.rcWork.top, info.rcWork.right, info.rcWork.bottom,
+              (info.dwFlags & MONITORINFOF_PRIMARY) != 0 ? "primary" : "other");
+  return TRUE;
+}
+
+int print_monitors() {
+  EnumDisplayMonitors(nullptr, nullptr, print_monitor, 0);
+  std::printf("virtual %d %d %d %d\n", GetSystemMetrics(SM_XVIRTUALSCREEN),
+              GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
+              GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  return 0;
+}
+
+int print_gone_window() {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr || !DestroyWindow(window)) return 4;
+  // A window handle has 32 significant bits, as the command line of /p gives it.
+  std::printf("handle %ld\n", static_cast<long>(reinterpret_cast<INT_PTR>(window)));
+  return 0;
+}
+
+// The pixels of `text` drawn black on white in the font selected into `dc`.
+std::vector<DWORD> drawn_pixels(HDC dc, const DWORD* bits, const std::wstring& text) {
+  constexpr int kSide = 64;
+  RECT all{0, 0, kSide, kSide};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TextOutW(dc, 8, 8, text.c_str(), static_cast<int>(text.size()));
+  GdiFlush();
+  return std::vector<DWORD>(bits, bits + kSide * kSide);
+}
+
+int print_message_glyphs(const std::wstring& text) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 4;
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = 64;
+  format.bmiHeader.biHeight = -64;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  const HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  const HGDIOBJ old_font = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  const auto* pixels = static_cast<const DWORD*>(bits);
+  // U+FFFF is no character: no face has a glyph for it, so it shows the missing-glyph box.
+  const std::vector<DWORD> box = drawn_pixels(dc, pixels, L"\xFFFF");
+  int missing = 0;
+  for (const wchar_t c : text) {
+    if (c <= L' ') continue;  // line breaks and blanks draw nothing
+    const std::vector<DWORD> drawn = drawn_pixels(dc, pixels, std::wstring(1, c));
+    if (drawn == box) ++missing;
+  }
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, face);
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(font);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  std::printf("face %s missing %d\n", utf8(face).c_str(), missing);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Sizes and places in the real pixels, as the saver (aware of each monitor's DPI) sees
+  // them: Windows scales them for a program that is not DPI aware.
+  if (!SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) &&
+      !SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE)) {
+    SetProcessDPIAware();
+  }
   // The arguments in UTF-16, as the command line has them: argv holds them in the ANSI code
   // page, which has no room for the titles of every language.
   int count = 0;
@@ -331,6 +420,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "unclip") return ClipCursor(nullptr) ? 0 : 4;
+  if (command == "monitors") return print_monitors();
+  if (command == "gone-window") return print_gone_window();
   if (command == "launch" && argc >= 4) {
     // Starts <program> with exactly the command line <text>, waits for it, exits with its code.
     const std::wstring program = args[2];
@@ -364,6 +455,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "volatile-key") return make_volatile_key(args[2]);
+  if (command == "message-glyphs") return print_message_glyphs(args[2]);
   HWND window = program_window(args[2]);
   if (window == nullptr) return 3;
   if (command == "controls") {
