@@ -163,7 +163,7 @@ TEST_F(Package, DependsOnTheLibrariesTheProgramsLinkAgainst) {
   // Debian 13 renamed these in its 64-bit time transition: both names, the new one first, so
   // that the package installs on 12 and 13 without the old names' Provides.
   const std::vector<std::vector<std::string>> clauses = depends_clauses(depends.output);
-  for (const std::vector<std::string> renamed :
+  for (const std::vector<std::string>& renamed :
        {std::vector<std::string>{"libfltk1.3t64", "libfltk1.3"},
         {"libpng16-16t64", "libpng16-16"}}) {
     EXPECT_NE(std::find(clauses.begin(), clauses.end(), renamed), clauses.end())
