@@ -564,10 +564,9 @@ TEST_P(CleanDebian, ThePackageInstallsByTheRealNamesOfItsDependenciesAndItsProgr
   // hooks run in it once it holds apt (as root, "$1" is its path here), the first leaving a
   // mark that it could be made, the install one that apt took the package.
   std::vector<std::string> command{
-      "mmdebstrap",
-      "--variant=apt",
-      "--mode=auto",
-      "--format=null",
+      "mmdebstrap", "--variant=apt", "--mode=auto", "--format=null",
+      // A mirror kept at one moment (a snapshot) makes a root too.
+      "--aptopt=Acquire::Check-Valid-Until \"false\"",
       "--customize-hook=touch " + into("root-made"),
       "--customize-hook=copy-in " + quoted(deb.string()) + " /tmp",
       "--customize-hook=chroot \"$1\" env DEBIAN_FRONTEND=noninteractive apt-get install --yes " +
@@ -583,8 +582,7 @@ TEST_P(CleanDebian, ThePackageInstallsByTheRealNamesOfItsDependenciesAndItsProgr
       "--customize-hook=" + if_installed +
           "{ chroot \"$1\" nagiroo-render --ticks 10 --gif /tmp/ten.gif && cp \"$1/tmp/ten.gif\" " +
           quoted(dir.string()) + "; }",
-      suite.codename,
-      "-"};
+      suite.codename, "-"};
   command.insert(command.end(), sources.begin(), sources.end());
   std::string shell;
   for (const std::string& word : command) shell += quoted(word) + " ";
