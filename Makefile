@@ -68,7 +68,8 @@ uninstall:
 	@cmake -DNAGIROO_INSTALL_RECORD="$(INSTALL_RECORD)" -P cmake/Uninstall.cmake
 
 # The Debian package out/nagiroo_VERSION_amd64.deb, from the same install rules, with its
-# dependencies found by dpkg-shlibdeps.
+# dependencies found by dpkg-shlibdeps (both names of a library Debian 13 renamed,
+# cmake/DebianDepends.cmake).
 deb: build
 	@rm -f $(BUILD)/package/*.deb
 	@cd $(BUILD) && cpack -G DEB >/dev/null
@@ -95,8 +96,8 @@ web: deps-web
 
 # The release in out/release/: the Debian package, the Windows installer, the Windows zip, the
 # web page's zip, SHA256SUMS over the four and the .buildinfo with the package versions that
-# built them. The same commit gives the same bytes on the Debian release that built it, with
-# those versions (scripts/build-release).
+# built them. The same commit gives the same bytes on any Debian 12 (or any 13) with those
+# versions; the package built on 12 installs on 12 and 13 (scripts/build-release).
 release: deps-release
 	@JOBS=$(JOBS) scripts/build-release out/release build-release
 

@@ -143,7 +143,14 @@ without a display.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Depends: what dpkg-shlibdeps finds, with both names of the libraries Debian renamed
+# (cmake/DebianDepends.cmake, which cpack reads).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+file(GENERATE OUTPUT ${packaging_out}/programs.cmake
+     CONTENT "set(nagiroo_programs \"$<TARGET_FILE:nagiroo>;$<TARGET_FILE:nagiroo-render>\")\n")
+set(CPACK_NAGIROO_PROGRAMS_FILE ${packaging_out}/programs.cmake)
+set(CPACK_NAGIROO_SHLIBDEPS_DIR ${packaging_out}/shlibdeps)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianDepends.cmake)
 # The dialog's faces: the stand-in for its Japanese face, a sans-serif face for the Latin
 # languages and a small one for Chinese.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, fonts-dejavu-core, fonts-wqy-microhei")

@@ -152,9 +152,36 @@ TEST_F(Package, TheDesktopEntryHasItsCommentInEveryLanguageAndOneName) {
   }
 }
 
+// The package names of each clause of a Depends field, alternatives in their order:
+// "a (>= 1), b | c" gives {{a}, {b, c}}.
+std::vector<std::vector<std::string>> depends_clauses(const std::string& field_text) {
+  std::vector<std::vector<std::string>> clauses;
+  std::istringstream clause_texts(field_text);
+  for (std::string clause; std::getline(clause_texts, clause, ',');) {
+    std::vector<std::string> names;
+    std::istringstream alternatives(clause);
+    for (std::string alternative; std::getline(alternatives, alternative, '|');) {
+      std::istringstream words(alternative);
+      std::string name;
+      if (words >> name) names.push_back(name);
+    }
+    if (!names.empty()) clauses.push_back(names);
+  }
+  return clauses;
+}
+
 TEST_F(Package, DependsOnTheLibrariesTheProgramsLinkAgainst) {
   const CommandResult depends = run({"dpkg-deb", "--field", deb_.string(), "Depends"});
   ASSERT_EQ(depends.status, 0) << depends.output;
+  // Debian 13 renamed these in its 64-bit time transition: both names, the new one first, so
+  // that the package installs on 12 and 13 without the old names' Provides.
+  const std::vector<std::vector<std::string>> clauses = depends_clauses(depends.output);
+  for (const std::vector<std::string>& renamed :
+       {std::vector<std::string>{"libfltk1.3t64", "libfltk1.3"},
+        {"libpng16-16t64", "libpng16-16"}}) {
+    EXPECT_NE(std::find(clauses.begin(), clauses.end(), renamed), clauses.end())
+        << renamed.front() << " | " << renamed.back() << " not in Depends: " << depends.output;
+  }
   for (const char* library : {"libc6", "libx11-6", "libxext6", "libfltk1.3", "libpng16-16",
                               "libgif7", "libfontconfig1"}) {
     EXPECT_NE(depends.output.find(library), std::string::npos)

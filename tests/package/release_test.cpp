@@ -1,7 +1,7 @@
 // The release as `make release` builds it (scripts/build-release), made once by the
 // release_build test in work/first: what each of its files holds; that a second build, from a
 // copy of the source in another folder and at another time, gives the same bytes; and that
-// its Debian package installs and runs on a clean Debian 12.
+// its Debian package installs and runs on clean Debian 12 and 13 roots.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -97,6 +97,41 @@ std::string utc_time(const std::string& epoch, const char* format) {
   char text[64];
   std::strftime(text, sizeof text, format, &parts);
   return text;
+}
+
+// A value of a build folder's CMake cache ("NAME:TYPE=value"), or "".
+std::string cache_value(const fs::path& build, const std::string& name) {
+  for (const std::string& line : lines_of(read_bytes(build / "CMakeCache.txt"))) {
+    const auto colon = line.find(':');
+    const auto equals = line.find('=');
+    if (colon != std::string::npos && equals != std::string::npos && colon < equals &&
+        line.substr(0, colon) == name) {
+      return line.substr(equals + 1);
+    }
+  }
+  return "";
+}
+
+// The package that holds a file here, by its name under the merged /usr or its old one.
+std::string package_of(const fs::path& file) {
+  const std::string name = file.string();
+  const std::regex owner_line("([^:, ]+)(:[a-z0-9]+)?: .*");
+  for (const std::string& known_as : {name, name.starts_with("/usr/") ? name.substr(4) : name}) {
+    const CommandResult search = run({"dpkg-query", "--search", known_as});
+    const std::vector<std::string> lines = lines_of(search.output);
+    std::smatch owner;
+    if (search.status == 0 && !lines.empty() && std::regex_match(lines[0], owner, owner_line)) {
+      return owner[1];
+    }
+  }
+  return "(no package holds " + name + ")";
+}
+
+// The version of an installed package, or "" where it is not installed.
+std::string installed_version(const std::string& package) {
+  const CommandResult shown =
+      run({"dpkg-query", "--show", "--showformat=${db:Status-Status} ${Version}", package});
+  return shown.status == 0 && shown.output.starts_with("installed ") ? shown.output.substr(10) : "";
 }
 
 class ReleaseFiles : public ::testing::Test {
@@ -299,42 +334,60 @@ TEST_F(ReleaseFiles, RecordTheSourceAndTheVersionsOfThePackagesThatBuiltThem) {
         build_info_["Source-Date-Epoch"],
         run({"git", "-C", kSource.string(), "log", "-1", "--format=%ct"}).output.substr(0, 10));
   }
-  // " package (= version)," lines: among them the compilers, the packagers and their tools,
-  // each at the version installed here.
+  // " package (= version)," lines: among them the compilers the build ran, the packagers and
+  // their tools, each at the version installed here.
   std::map<std::string, std::string> recorded;
   const std::regex entry(" ([a-z0-9][-+.a-z0-9]*) \\(= ([^)]+)\\),?");
   for (const std::string& line : lines_of(read_bytes(first_release() / kBuildInfo))) {
     std::smatch match;
     if (std::regex_match(line, match, entry)) recorded[match[1]] = match[2];
   }
-  for (const char* package : {"g++-12",
-                              "g++-mingw-w64-x86-64-posix",
-                              "binutils-x86-64-linux-gnu",
-                              "binutils-mingw-w64-x86-64",
-                              "mingw-w64-x86-64-dev",
-                              "cmake",
-                              "ninja-build",
-                              "dpkg-dev",
-                              "wixl",
-                              "msitools",
-                              "libmsi0",
-                              "libgcab-1.0-0",
-                              "faketime",
-                              "libfaketime",
-                              "zip",
-                              "libpng-dev",
-                              "libx11-dev",
-                              "libc6-dev",
-                              "emscripten",
-                              "clang-14",
-                              "lld-14",
-                              "binaryen",
-                              "nodejs",
-                              "node-acorn"}) {
-    ASSERT_TRUE(recorded.contains(package)) << package << " not recorded";
-    const CommandResult installed =
-        run({"dpkg-query", "--show", "--showformat=${Version}", package});
-    EXPECT_EQ(recorded[package], installed.output) << package;
+  // Each entry: the names a package has in Debian 12 and 13, the one installed here expected.
+  std::vector<std::vector<std::string>> expected{{"binutils-x86-64-linux-gnu"},
+                                                 {"binutils-mingw-w64-x86-64"},
+                                                 {"mingw-w64-x86-64-dev"},
+                                                 {"cmake"},
+                                                 {"ninja-build"},
+                                                 {"dpkg-dev"},
+                                                 {"wixl"},
+                                                 {"msitools"},
+                                                 {"libmsi-1.0-0", "libmsi0"},
+                                                 {"libgcab-1.0-0"},
+                                                 {"faketime"},
+                                                 {"libfaketime"},
+                                                 {"zip"},
+                                                 {"libpng-dev"},
+                                                 {"libx11-dev"},
+                                                 {"libc6-dev"},
+                                                 {"emscripten"},
+                                                 {"binaryen"},
+                                                 {"nodejs"},
+                                                 {"node-acorn"}};
+  // The C++ compilers the build's CMake caches name, by the package of their file.
+  for (const char* build : {"linux", "windows"}) {
+    const std::string compiler = cache_value(kWork / "first/build" / build, "CMAKE_CXX_COMPILER");
+    ASSERT_FALSE(compiler.empty()) << build;
+    expected.push_back({package_of(fs::canonical(compiler))});
+  }
+  // The page's clang, lld and llvm: those the emscripten package depends on.
+  const CommandResult emscripten =
+      run({"dpkg-query", "--show", "--showformat=${Depends}", "emscripten"});
+  const std::string emscripten_depends = emscripten.output;
+  for (const char* llvm_part : {"clang", "lld", "llvm"}) {
+    std::smatch versioned;
+    ASSERT_TRUE(
+        std::regex_search(emscripten_depends, versioned,
+                          std::regex("(^|[ ,|])(" + std::string(llvm_part) + "-[0-9]+)\\b")))
+        << emscripten_depends;
+    expected.push_back({versioned[2]});
+  }
+  for (const std::vector<std::string>& names : expected) {
+    const auto installed_name =
+        std::find_if(names.begin(), names.end(),
+                     [](const std::string& name) { return !installed_version(name).empty(); });
+    ASSERT_NE(installed_name, names.end()) << names.front() << " is not installed here";
+    EXPECT_TRUE(recorded.contains(*installed_name)) << *installed_name << " not recorded";
+    EXPECT_EQ(recorded[*installed_name], installed_version(*installed_name)) << *installed_name;
   }
 }
 
@@ -391,8 +444,34 @@ TEST(Reproducible, ASecondBuildInAnotherFolderGivesTheSameBytes) {
   if (differing.empty()) fs::remove_all(second);
 }
 
-// The apt source files of this machine that name Debian 12, for a root made like it.
-std::vector<std::string> bookworm_sources() {
+// A Debian release a clean root is made of.
+struct Suite {
+  std::string codename;
+  int number;
+};
+void PrintTo(const Suite& suite, std::ostream* out) {
+  *out << "Debian " << suite.number << " (" << suite.codename << ")";
+}
+
+// "ID=value" lines of /etc/os-release, without quotes.
+std::map<std::string, std::string> os_release() {
+  std::map<std::string, std::string> fields;
+  for (const std::string& line : lines_of(read_bytes("/etc/os-release"))) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string value = line.substr(equals + 1);
+    std::erase(value, '"');
+    fields[line.substr(0, equals)] = value;
+  }
+  return fields;
+}
+
+// This machine's apt source files that name its own Debian release, with that release's name
+// (and its -updates and -security) changed to `suite`: a root made from them comes from the
+// mirrors this machine uses. Each is written into `folder` under its own file name.
+std::vector<std::string> sources_for(const std::string& suite, const fs::path& folder) {
+  const std::string own = os_release()["VERSION_CODENAME"];
+  if (own.empty()) return {};
   std::vector<fs::path> candidates{"/etc/apt/sources.list"};
   if (fs::exists("/etc/apt/sources.list.d")) {
     for (const auto& entry : fs::directory_iterator("/etc/apt/sources.list.d")) {
@@ -402,65 +481,154 @@ std::vector<std::string> bookworm_sources() {
   }
   std::sort(candidates.begin() + 1, candidates.end());
   std::vector<std::string> sources;
-  const std::regex names_bookworm("(^|\\s)bookworm(\\s|$)");
+  const std::regex names_own("(\\s)" + own + "(-[a-z]+)?(?=\\s|$)");
   for (const fs::path& file : candidates) {
-    if (fs::is_regular_file(file) && std::regex_search(read_bytes(file), names_bookworm)) {
-      sources.push_back(file.string());
-    }
+    if (!fs::is_regular_file(file)) continue;
+    const std::string text = read_bytes(file);
+    if (!std::regex_search(text, names_own)) continue;
+    const fs::path written = folder / file.filename();
+    std::ofstream(written) << std::regex_replace(text, names_own, "$1" + suite + "$2");
+    sources.push_back(written.string());
   }
   return sources;
 }
 
-TEST(CleanDebian, ThePackageInstallsWithEveryDependencyAndItsProgramsRun) {
+// The version relation of one alternative of a Depends clause ("libc6 (>= 2.34)") holds for
+// `version`, as dpkg compares them.
+bool relation_holds(const std::string& relation, const std::string& version) {
+  std::smatch parts;
+  if (!std::regex_search(relation, parts, std::regex("\\((<<|<=|=|>=|>>) *([^)]+)\\)"))) {
+    return true;  // no version asked for
+  }
+  return run({"dpkg", "--compare-versions", version, parts[1], parts[2]}).status == 0;
+}
+
+// The clauses of the package's Depends that no package installed by that very name satisfies:
+// what only another package's Provides (a transitional name) holds up. `installed` has
+// "package version" lines.
+std::vector<std::string> clauses_held_only_by_provides(const std::string& depends,
+                                                       const std::string& installed) {
+  std::map<std::string, std::string> versions;
+  for (const std::string& line : lines_of(installed)) {
+    std::istringstream words(line);
+    std::string name, version;
+    if (words >> name >> version) versions[name.substr(0, name.find(':'))] = version;
+  }
+  std::vector<std::string> unheld;
+  std::istringstream clauses(depends);
+  for (std::string clause; std::getline(clauses, clause, ',');) {
+    bool held = false;
+    std::istringstream alternatives(clause);
+    for (std::string alternative; !held && std::getline(alternatives, alternative, '|');) {
+      std::istringstream words(alternative);
+      std::string name;
+      words >> name;
+      name = name.substr(0, name.find(':'));
+      held = versions.contains(name) && relation_holds(alternative, versions[name]);
+    }
+    clause.erase(0, clause.find_first_not_of(" \n"));
+    if (!held && !clause.empty()) unheld.push_back(clause);
+  }
+  return unheld;
+}
+
+// The release's Debian package on a clean root of each Debian release, made by mmdebstrap
+// from this machine's mirrors: apt installs it with every dependency by the name that release
+// gives it, and its programs run. A package built on a newer Debian than the root's is for
+// that one and later: there apt must refuse it for a dependency it cannot meet, rather than
+// install a program that cannot start.
+class CleanDebian : public ::testing::TestWithParam<Suite> {};
+
+TEST_P(CleanDebian, ThePackageInstallsByTheRealNamesOfItsDependenciesAndItsProgramsRun) {
+  const Suite& suite = GetParam();
+  const std::string debian = "Debian " + std::to_string(suite.number) + " (" + suite.codename + ")";
   const fs::path deb = first_release() / kDeb;
   ASSERT_TRUE(fs::exists(deb)) << "the release_build test makes " << deb;
-  const std::vector<std::string> sources = bookworm_sources();
   if (run({"sh", "-c", "command -v mmdebstrap"}).status != 0) {
-    GTEST_SKIP() << "NOT TESTED: mmdebstrap is not installed, so no clean Debian 12 root can be "
-                    "made (scripts/install-deps test installs it)";
+    GTEST_SKIP() << "NOT TESTED: mmdebstrap is not installed, so no clean " << debian
+                 << " root can be made (scripts/install-deps test installs it)";
   }
-  if (sources.empty()) {
-    GTEST_SKIP() << "NOT TESTED: no apt source of this machine names bookworm, so no clean "
-                    "Debian 12 root can be made from them";
-  }
-  const fs::path dir = kWork / "clean-debian";
+  const fs::path dir = kWork / "clean-debian" / suite.codename;
   fs::remove_all(dir);
-  fs::create_directories(dir);
+  fs::create_directories(dir / "sources");
+  const std::vector<std::string> sources = sources_for(suite.codename, dir / "sources");
+  if (sources.empty()) {
+    GTEST_SKIP() << "NOT TESTED: no apt source of this machine names its own Debian release, so "
+                    "no clean "
+                 << debian << " root can be made from its mirrors";
+  }
   const std::string inside = "/tmp/" + kDeb;
   const auto into = [&](const char* name) { return quoted((dir / name).string()); };
+  const std::string if_installed = "[ ! -e " + into("installed") + " ] || ";
   // The root lives in a folder of mmdebstrap's own, removed when it ends (--format=null); the
-  // hooks run in it once it holds apt, the first leaving a mark that it could be made.
+  // hooks run in it once it holds apt (as root, "$1" is its path here), the first leaving a
+  // mark that it could be made, the install one that apt took the package.
   std::vector<std::string> command{
-      "mmdebstrap",
-      "--variant=apt",
-      "--mode=auto",
-      "--format=null",
+      "mmdebstrap", "--variant=apt", "--mode=auto", "--format=null",
+      // A mirror kept at one moment (a snapshot) makes a root too.
+      "--aptopt=Acquire::Check-Valid-Until \"false\"",
       "--customize-hook=touch " + into("root-made"),
       "--customize-hook=copy-in " + quoted(deb.string()) + " /tmp",
       "--customize-hook=chroot \"$1\" env DEBIAN_FRONTEND=noninteractive apt-get install --yes " +
-          inside,
-      "--customize-hook=chroot \"$1\" nagiroo --version >" + into("nagiroo-version"),
-      "--customize-hook=chroot \"$1\" nagiroo-render --version >" + into("render-version"),
-      "--customize-hook=chroot \"$1\" nagiroo-render --ticks 10 --gif /tmp/ten.gif",
-      "--customize-hook=copy-out /tmp/ten.gif " + quoted(dir.string()),
-      "bookworm",
-      "-"};
+          inside + " >" + into("apt.log") + " 2>&1 && touch " + into("installed") + " || true",
+      "--customize-hook=" + if_installed +
+          "chroot \"$1\" dpkg-query --show --showformat='${Package} ${Version} "
+          "${db:Status-Status}\\n' | awk '$3 == \"installed\"' >" +
+          into("installed-packages"),
+      "--customize-hook=" + if_installed + "chroot \"$1\" nagiroo --version >" +
+          into("nagiroo-version"),
+      "--customize-hook=" + if_installed + "chroot \"$1\" nagiroo-render --version >" +
+          into("render-version"),
+      "--customize-hook=" + if_installed +
+          "{ chroot \"$1\" nagiroo-render --ticks 10 --gif /tmp/ten.gif && cp \"$1/tmp/ten.gif\" " +
+          quoted(dir.string()) + "; }",
+      suite.codename, "-"};
   command.insert(command.end(), sources.begin(), sources.end());
   std::string shell;
   for (const std::string& word : command) shell += quoted(word) + " ";
   const CommandResult made = run({"sh", "-c", shell + ">" + into("mmdebstrap.log") + " 2>&1"});
-  const std::string log = read_bytes(dir / "mmdebstrap.log");
-  const std::string tail = log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  const auto tail_of = [](const std::string& log) {
+    return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+  };
+  const std::string log = tail_of(read_bytes(dir / "mmdebstrap.log"));
   if (made.status != 0 && !fs::exists(dir / "root-made")) {
-    GTEST_SKIP() << "NOT TESTED: no clean Debian 12 root could be made from this machine's apt "
-                    "sources; mmdebstrap said:\n"
-                 << tail;
+    GTEST_SKIP() << "NOT TESTED: no clean " << debian
+                 << " root could be made from this machine's mirrors; mmdebstrap said:\n"
+                 << log;
   }
-  ASSERT_EQ(made.status, 0) << tail;
+  ASSERT_EQ(made.status, 0) << log;
+  const std::string apt_log = tail_of(read_bytes(dir / "apt.log"));
+  const std::string depends = run({"dpkg-deb", "--field", deb.string(), "Depends"}).output;
+
+  // This machine's Debian built the package; sid has no number and is the newest.
+  const std::map<std::string, std::string> here = os_release();
+  const int built_on = here.contains("VERSION_ID") ? std::stoi(here.at("VERSION_ID")) : 1000;
+  if (built_on > suite.number) {
+    EXPECT_FALSE(fs::exists(dir / "installed"))
+        << "apt installed a package built on Debian " << built_on << " on " << debian;
+    EXPECT_NE(apt_log.find("nagiroo : Depends: "), std::string::npos) << apt_log;
+    std::cout << "The package built on Debian " << built_on << " is for it and later: apt on "
+              << debian << " refuses it, as it should:\n"
+              << apt_log.substr(apt_log.find("nagiroo : Depends: ") == std::string::npos
+                                    ? 0
+                                    : apt_log.find("nagiroo : Depends: "))
+              << "\n";
+    return;
+  }
+  ASSERT_TRUE(fs::exists(dir / "installed")) << apt_log;
+  EXPECT_EQ(clauses_held_only_by_provides(depends, read_bytes(dir / "installed-packages")),
+            std::vector<std::string>{})
+      << "Depends: " << depends;
   EXPECT_EQ(read_bytes(dir / "nagiroo-version"), "nagiroo " + kVersion + "\n");
   EXPECT_EQ(read_bytes(dir / "render-version"), "nagiroo-render " + kVersion + "\n");
   const std::string gif = read_bytes(dir / "ten.gif");
   EXPECT_TRUE(gif.starts_with("GIF89a")) << gif.size() << " bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(Debian, CleanDebian,
+                         ::testing::Values(Suite{"bookworm", 12}, Suite{"trixie", 13}),
+                         [](const ::testing::TestParamInfo<Suite>& suite) {
+                           return suite.param.codename;
+                         });
 
 }  // namespace
