@@ -625,11 +625,12 @@ TEST_F(WaylandSaver, OnlyChangedRectanglesAreDamagedAndBuffersAreReusedOnlyAfter
   ASSERT_EQ(saver->wait_for_exit(), 0);
 
   const ProtocolLog protocol(read_text(log));
-  const std::regex attach(R"(-> wl_surface@(\d+)\.attach\(wl_buffer@(\d+))");
-  const std::regex release(R"(wl_buffer@(\d+)\.release\(\))");
-  const std::regex damage(R"(-> wl_surface@(\d+)\.damage_buffer\((\d+), (\d+), (\d+), (\d+)\))");
-  const std::regex hidden(R"(-> wl_pointer@\d+\.set_cursor\(\d+, nil, 0, 0\))");
-  const std::regex locked(R"(-> zwp_pointer_constraints_v1@\d+\.lock_pointer\()");
+  // libwayland 1.21 names an object wl_surface@3 in its log, 1.23 wl_surface#3.
+  const std::regex attach(R"(-> wl_surface[@#](\d+)\.attach\(wl_buffer[@#](\d+))");
+  const std::regex release(R"(wl_buffer[@#](\d+)\.release\(\))");
+  const std::regex damage(R"(-> wl_surface[@#](\d+)\.damage_buffer\((\d+), (\d+), (\d+), (\d+)\))");
+  const std::regex hidden(R"(-> wl_pointer[@#]\d+\.set_cursor\(\d+, nil, 0, 0\))");
+  const std::regex locked(R"(-> zwp_pointer_constraints_v1[@#]\d+\.lock_pointer\()");
   std::set<std::string> held;  // buffers the compositor has not given back
   std::map<std::string, int> damages_of;
   int small_damages = 0;
