@@ -6,12 +6,14 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "picture_files/picture_decoder.h"
 #include "platform/headless/png_writer.h"
@@ -309,6 +311,72 @@ std::vector<SwayOutput> SwaySession::outputs() const {
     }
   }
   return listing;
+}
+
+namespace {
+
+// A client of the compositor at `socket` that listens to what it announces.
+Announced ask_compositor(const std::filesystem::path& socket) {
+  struct OutputSeen {
+    Announced* announced;
+    int scale = 1;
+    std::string name;
+  };
+  struct Listening {
+    Announced announced;
+    wl_registry* registry = nullptr;
+    std::vector<std::unique_ptr<OutputSeen>> outputs;
+    std::vector<wl_output*> proxies;
+  };
+  static const wl_output_listener output_listener = {
+      .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                     std::int32_t, const char*, const char*, std::int32_t) {},
+      .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+      .done =
+          [](void* data, wl_output*) {
+            auto& seen = *static_cast<OutputSeen*>(data);
+            seen.announced->integer_scales[seen.name] = seen.scale;
+          },
+      .scale = [](void* data, wl_output*,
+                  std::int32_t factor) { static_cast<OutputSeen*>(data)->scale = factor; },
+      .name = [](void* data, wl_output*,
+                 const char* name) { static_cast<OutputSeen*>(data)->name = name; },
+      .description = [](void*, wl_output*, const char*) {},
+  };
+  static const wl_registry_listener registry_listener = {
+      .global =
+          [](void* data, wl_registry*, std::uint32_t name, const char* interface,
+             std::uint32_t version) {
+            auto& listening = *static_cast<Listening*>(data);
+            listening.announced.interfaces.insert(interface);
+            // Version 4 names the output.
+            if (std::string_view(interface) != wl_output_interface.name || version < 4) return;
+            auto* output = static_cast<wl_output*>(
+                wl_registry_bind(listening.registry, name, &wl_output_interface, 4));
+            listening.outputs.push_back(std::make_unique<OutputSeen>());
+            listening.outputs.back()->announced = &listening.announced;
+            wl_output_add_listener(output, &output_listener, listening.outputs.back().get());
+            listening.proxies.push_back(output);
+          },
+      .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+  };
+  wl_display* display = wl_display_connect(socket.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot connect to " + socket.string());
+  Listening listening;
+  listening.registry = wl_display_get_registry(display);
+  wl_registry_add_listener(listening.registry, &registry_listener, &listening);
+  wl_display_roundtrip(display);  // the globals
+  wl_display_roundtrip(display);  // what each output tells
+  for (wl_output* output : listening.proxies) wl_output_destroy(output);
+  wl_registry_destroy(listening.registry);
+  wl_display_disconnect(display);
+  return listening.announced;
+}
+
+}  // namespace
+
+Announced SwaySession::announced() const {
+  return ask_compositor(runtime_ / "wayland-1");
 }
 
 ::testing::AssertionResult SwaySession::has_scale(const std::string& output, double scale) const {

@@ -15,8 +15,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ struct SwayOutput {
   std::string name;
   bool active = false;
   double scale = 0;  // 0 when inactive
+};
+
+// What a compositor announces to a client: its globals, and each output's integer scale.
+struct Announced {
+  std::set<std::string> interfaces;
+  std::map<std::string, int> integer_scales;  // by the output's name
+  bool offers(const std::string& interface) const { return interfaces.contains(interface); }
 };
 
 // Which output the compositor announces first.
@@ -85,6 +94,8 @@ class SwaySession {
   ::testing::AssertionResult remove_output(const std::string& output);
   // The outputs as `swaymsg -t get_outputs` lists them.
   std::vector<SwayOutput> outputs() const;
+  // What sway announces to a client now.
+  Announced announced() const;
   // Checks that sway lists the output active at `scale`.
   ::testing::AssertionResult has_scale(const std::string& output, double scale) const;
   // The output's pixels as grim takes them.

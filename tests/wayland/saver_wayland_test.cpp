@@ -4,6 +4,8 @@
 #include <png.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -133,8 +135,11 @@ class WaylandSaver : public ::testing::Test {
           const Surface before = desktop;
           desktop = sway_.capture("HEADLESS-1");
           if (scaled) {
+            // swaybg commits the picture whole, at a size its version chooses (800x450 at
+            // 1.25 under sway 1.10 and swaybg 1.2.1): it shows once what grim sees stays and
+            // more than the pointer changed.
             return desktop == before &&
-                   x11test::count_differences(desktop, plain) > 1280L * 720 / 2;
+                   x11test::count_differences(desktop, plain) > 2 * kPointerArea;
           }
           return x11test::count_differences(desktop, x11test::test_desktop(1280, 720)) <=
                  kPointerArea;
@@ -312,9 +317,22 @@ TEST_F(WaylandSaver, AtTheOutputsScaleTheBearIsDrawnThatMuchLarger) {
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
 
-// At a fractional scale on a compositor without fractional-scale-v1 (sway 1.7), the saver
-// still covers the whole output in its own pixels, and the desktop picture lies where the
-// desktop was. Sway tells the integer scale above it, 2: the bear's.
+// The bear's scale at an output scale: where the compositor offers fractional-scale-v1 and
+// viewporter (sway 1.10), the fractional scale with halves rounded up (1.25 gives 1, 1.5
+// gives 2); elsewhere (sway 1.7) the integer scale the output announces (sway's is the one
+// above a fractional scale, 2).
+int bear_scale(const Announced& announced, const std::string& output, double output_scale) {
+  if (announced.offers("wp_fractional_scale_manager_v1") && announced.offers("wp_viewporter")) {
+    return std::clamp(static_cast<int>(std::floor(output_scale + 0.5)), 1, 8);
+  }
+  const auto integer = announced.integer_scales.find(output);
+  EXPECT_NE(integer, announced.integer_scales.end()) << output << " announces no scale";
+  return integer == announced.integer_scales.end() ? 1 : std::clamp(integer->second, 1, 8);
+}
+
+// At a fractional scale, with or without fractional-scale-v1, the saver covers the whole
+// output in its own pixels, the desktop picture lies where the desktop was, and the bear is
+// drawn at the scale above.
 struct FractionalCase {
   const char* name;
   int width;
@@ -342,11 +360,13 @@ TEST_P(FractionalScale, TheSaverCoversTheWholeOutputAndTheDesktopStaysInPlace) {
   } else {
     remember_desktops({"HEADLESS-1"});
   }
+  const int scale = bear_scale(sway_.announced(), "HEADLESS-1", std::stod(c.scale));
   auto saver = start_nagiroo({"/s"});
   ASSERT_TRUE(wait_for_saver());
-  EXPECT_TRUE(sway_.output_shows("HEADLESS-1",
-                                 rendered_frame(c.width, c.height, kSeed, c.mode, desktop_file, 2),
-                                 10000ms, c.tolerance));
+  EXPECT_TRUE(sway_.output_shows(
+      "HEADLESS-1", rendered_frame(c.width, c.height, kSeed, c.mode, desktop_file, scale), 10000ms,
+      c.tolerance))
+      << "the bear at scale " << scale;
   sway_.type_key("Escape");
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
