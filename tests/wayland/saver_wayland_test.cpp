@@ -1,4 +1,5 @@
-// The full-screen saver on a real Wayland compositor: a headless sway of its own per test.
+// The full-screen saver on a real Wayland compositor: a headless sway of its own per test, or
+// a weston.
 #include <gtest/gtest.h>
 // gtest first: Xlib defines None and Bool as macros.
 #include <png.h>
@@ -785,10 +786,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, MovingFrames,
                            return "mode_" + std::to_string(param_info.param.mode);
                          });
 
-// On a compositor with none of wlroots' protocols: the surfaces, the frames and the ending
-// work as on sway; the desktop picture cannot be had, and the saver says so once.
-TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
-  WestonSession weston(640, 480);
+// The first view whose description starts with `role` and holds `part`.
+const SceneView* find_view(const std::vector<SceneView>& scene, const std::string& role,
+                           const std::string& part) {
+  for (const SceneView& view : scene) {
+    if (view.description.starts_with(role) && view.description.find(part) != std::string::npos) {
+      return &view;
+    }
+  }
+  return nullptr;
+}
+
+struct WestonCase {
+  const char* name;
+  WestonBackend backend;
+};
+
+class WestonSaver : public ::testing::TestWithParam<WestonCase> {};
+
+// On a compositor with none of wlroots' protocols, under weston's desktop shell: the saver
+// lies above the shell's panel and covers the whole output, its frames are the renderer's,
+// and a key ends it where weston has a keyboard; the desktop picture cannot be had, and the
+// saver says so once.
+TEST_P(WestonSaver, CoversThePanelRunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
+  const WestonCase& c = GetParam();
+  WestonSession weston(640, 480, c.backend);
   const auto binary = weston.scratch() / "nagiroo";
   std::filesystem::copy_file(NAGIROO_BINARY, binary);
   const auto config = weston.scratch() / "config";
@@ -815,7 +837,37 @@ TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
   auto saver =
       weston.start({"sh", "-c", "exec \"$0\" /s 2>" + log.string(), binary.string()},
                    {{"XDG_CONFIG_HOME", config.string()}, {"NAGIROO_SEED", std::to_string(kSeed)}});
-  // The walk-in takes the first 160 ticks: a frame after it shows the bear on the screen.
+  std::vector<SceneView> scene;
+  const auto saver_view = [&] { return find_view(scene, "role xdg_toplevel", "of nagiroo"); };
+  ASSERT_TRUE(wait_until(
+      [&] {
+        scene = weston.scene();
+        return saver_view() != nullptr;
+      },
+      20s))
+      << "weston lists no surface of the saver";
+  // Some 25 frames later: the shell places a fullscreen surface anew on its second one.
+  std::this_thread::sleep_for(500ms);
+  scene = weston.scene();
+  const SceneView* ours = saver_view();
+  const SceneView* panel = find_view(scene, "role (null)", "panel for output");
+  ASSERT_NE(ours, nullptr) << "the saver's surface went";
+  ASSERT_NE(panel, nullptr) << "weston shows no panel";
+  EXPECT_GT(ours->layer, panel->layer) << "the saver lies below the panel";
+  EXPECT_EQ(ours->area.w, 640);
+  EXPECT_EQ(ours->area.h, 480);
+  if (c.backend == WestonBackend::headless && (ours->area.x != 0 || ours->area.y != 0)) {
+    saver->send_signal(SIGTERM);
+    GTEST_SKIP() << "weston's desktop shell moved the fullscreen saver to (" << ours->area.x << ", "
+                 << ours->area.y
+                 << ") on its second frame: it places a fullscreen surface anew only when a "
+                    "seat activates it (weston 10 placed it itself), and its headless backend "
+                    "has no seat";
+  }
+  EXPECT_EQ(ours->area.x, 0);
+  EXPECT_EQ(ours->area.y, 0);
+  // The whole screen, panel and all, is the renderer's frame. The walk-in takes the first
+  // 160 ticks: a frame after it shows the bear on the screen.
   int tick_seen = -1;
   EXPECT_TRUE(wait_until(
       [&] {
@@ -825,12 +877,23 @@ TEST(WestonSaver, RunsTheRenderersFramesAndSaysWhyTheDesktopIsBlack) {
       },
       20s))
       << "no frame of the renderer's on the screen";
-  saver->send_signal(SIGTERM);
-  EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
+  if (c.backend == WestonBackend::x11) {
+    weston.type_key("a");
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+  } else {
+    saver->send_signal(SIGTERM);
+    EXPECT_EQ(saver->wait_for_exit(), 128 + SIGTERM);
+  }
   const std::string said = read_text(log);
   EXPECT_NE(said.find("no desktop picture (grim failed"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, WestonSaver,
+                         ::testing::Values(WestonCase{"with_a_seat", WestonBackend::x11},
+                                           WestonCase{"headless_without_a_seat",
+                                                      WestonBackend::headless}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
 
 }  // namespace
 }  // namespace nagiroo::waylandtest
