@@ -124,10 +124,10 @@ class SwaySession {
 };
 
 // How weston runs. Its headless backend has no seat at all; weston 14's desktop shell then
-// leaves a fullscreen surface where it puts windows (below the panel) from its second commit
-// on, since it places one anew only when a seat activates it. Its X11 backend, on a small
-// private Xvfb of the output's size, takes that server's keyboard and pointer for its seat,
-// as weston on a desktop has one.
+// moves a fullscreen surface, from its second commit on, to where it puts a new window (just
+// under the panel, its bottom off the screen), since it places one anew only when a seat
+// activates it. Its X11 backend, on a small private Xvfb of the output's size, takes that
+// server's keyboard and pointer for its seat, as weston on a desktop has one.
 enum class WestonBackend { headless, x11 };
 
 // A view of weston's scene graph, as `weston-debug scene-graph` lists it.
