@@ -6,12 +6,15 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <stdexcept>
+#include <string_view>
 
 #include "picture_files/picture_decoder.h"
 #include "platform/headless/png_writer.h"
@@ -311,6 +314,72 @@ std::vector<SwayOutput> SwaySession::outputs() const {
   return listing;
 }
 
+namespace {
+
+// A client of the compositor at `socket` that listens to what it announces.
+Announced ask_compositor(const std::filesystem::path& socket) {
+  struct OutputSeen {
+    Announced* announced;
+    int scale = 1;
+    std::string name;
+  };
+  struct Listening {
+    Announced announced;
+    wl_registry* registry = nullptr;
+    std::vector<std::unique_ptr<OutputSeen>> outputs;
+    std::vector<wl_output*> proxies;
+  };
+  static const wl_output_listener output_listener = {
+      .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                     std::int32_t, const char*, const char*, std::int32_t) {},
+      .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
+      .done =
+          [](void* data, wl_output*) {
+            auto& seen = *static_cast<OutputSeen*>(data);
+            seen.announced->integer_scales[seen.name] = seen.scale;
+          },
+      .scale = [](void* data, wl_output*,
+                  std::int32_t factor) { static_cast<OutputSeen*>(data)->scale = factor; },
+      .name = [](void* data, wl_output*,
+                 const char* name) { static_cast<OutputSeen*>(data)->name = name; },
+      .description = [](void*, wl_output*, const char*) {},
+  };
+  static const wl_registry_listener registry_listener = {
+      .global =
+          [](void* data, wl_registry*, std::uint32_t name, const char* interface,
+             std::uint32_t version) {
+            auto& listening = *static_cast<Listening*>(data);
+            listening.announced.interfaces.insert(interface);
+            // Version 4 names the output.
+            if (std::string_view(interface) != wl_output_interface.name || version < 4) return;
+            auto* output = static_cast<wl_output*>(
+                wl_registry_bind(listening.registry, name, &wl_output_interface, 4));
+            listening.outputs.push_back(std::make_unique<OutputSeen>());
+            listening.outputs.back()->announced = &listening.announced;
+            wl_output_add_listener(output, &output_listener, listening.outputs.back().get());
+            listening.proxies.push_back(output);
+          },
+      .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+  };
+  wl_display* display = wl_display_connect(socket.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot connect to " + socket.string());
+  Listening listening;
+  listening.registry = wl_display_get_registry(display);
+  wl_registry_add_listener(listening.registry, &registry_listener, &listening);
+  wl_display_roundtrip(display);  // the globals
+  wl_display_roundtrip(display);  // what each output tells
+  for (wl_output* output : listening.proxies) wl_output_destroy(output);
+  wl_registry_destroy(listening.registry);
+  wl_display_disconnect(display);
+  return listening.announced;
+}
+
+}  // namespace
+
+Announced SwaySession::announced() const {
+  return ask_compositor(runtime_ / "wayland-1");
+}
+
 ::testing::AssertionResult SwaySession::has_scale(const std::string& output, double scale) const {
   for (const SwayOutput& listed : outputs()) {
     if (listed.name != output) continue;
@@ -398,16 +467,26 @@ void SwaySession::kill_compositor() {
   sway_->wait_for_exit(5s);
 }
 
-WestonSession::WestonSession(int width, int height) {
+WestonSession::WestonSession(int width, int height, WestonBackend backend) {
   scratch_ = make_scratch("nagiroo-weston", runtime_);
   Process::Environment environment = client_environment();
   environment["HOME"] = scratch_.string();
   environment["WAYLAND_DISPLAY"] = std::nullopt;
-  weston_ = std::make_unique<Process>(
-      as_test_user({"weston", "--backend=headless-backend.so", "--use-pixman",
-                    "--width=" + std::to_string(width), "--height=" + std::to_string(height),
-                    "--socket=wayland-1", "--idle-time=0", "--debug"}),
-      environment);
+  std::vector<std::string> argv{"weston",
+                                "--use-pixman",
+                                "--width=" + std::to_string(width),
+                                "--height=" + std::to_string(height),
+                                "--socket=wayland-1",
+                                "--idle-time=0",
+                                "--debug"};
+  if (backend == WestonBackend::x11) {
+    input_server_ = std::make_unique<x11test::Xvfb>(width, height);
+    environment["DISPLAY"] = input_server_->name();
+    argv.insert(argv.begin() + 1, "--backend=x11-backend.so");
+  } else {
+    argv.insert(argv.begin() + 1, "--backend=headless-backend.so");
+  }
+  weston_ = std::make_unique<Process>(as_test_user(argv), environment);
   if (!wait_until(
           [&] { return weston_->running() && std::filesystem::exists(runtime_ / "wayland-1"); },
           20s)) {
@@ -417,6 +496,7 @@ WestonSession::WestonSession(int width, int height) {
 
 WestonSession::~WestonSession() {
   stop(weston_);
+  input_server_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);
 }
@@ -458,6 +538,39 @@ Surface WestonSession::capture() const {
     return read_picture_file(opaque.string());
   }
   return Surface{};
+}
+
+std::vector<SceneView> WestonSession::scene() const {
+  const auto file = scratch_ / "scene.txt";
+  std::filesystem::remove(file);
+  auto dump = start({"sh", "-c", "exec weston-debug scene-graph >\"$0\"", file.string()});
+  std::vector<SceneView> views;
+  if (dump->wait_for_exit(20s) != 0) return views;
+  // "Layer 3 (pos 0xb0000000):", then for each of its views "\tView 0 (DESCRIPTION):" and,
+  // further on, "\t\tposition: (0, 32) -> (640, 512)".
+  const std::regex layer(R"(^Layer \d+ \(pos 0x([0-9a-fA-F]+)\):)");
+  const std::regex view(R"(^\tView \d+ \((.*)\):$)");
+  const std::regex position(R"(^\t\tposition: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\))");
+  std::uint32_t current_layer = 0;
+  std::ifstream text(file);
+  for (std::string line; std::getline(text, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, layer)) {
+      current_layer = static_cast<std::uint32_t>(std::stoul(match[1], nullptr, 16));
+    } else if (std::regex_search(line, match, view)) {
+      views.push_back(SceneView{match[1], current_layer, Rect{}});
+    } else if (std::regex_search(line, match, position) && !views.empty()) {
+      const int x = std::stoi(match[1]);
+      const int y = std::stoi(match[2]);
+      views.back().area = Rect{x, y, std::stoi(match[3]) - x, std::stoi(match[4]) - y};
+    }
+  }
+  return views;
+}
+
+void WestonSession::type_key(const std::string& key) const {
+  if (!input_server_) throw std::logic_error("weston's headless backend has no keyboard");
+  x11test::xdotool(input_server_->name(), {"key", key});
 }
 
 }  // namespace nagiroo::waylandtest

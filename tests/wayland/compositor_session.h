@@ -1,6 +1,6 @@
 // A private compositor per test, run as an unprivileged user (sway refuses root) with its own
 // runtime folder: a headless sway with the tools a person would use on it (grim, wtype,
-// swaymsg), or a headless weston, a compositor without any of wlroots' own protocols.
+// swaymsg), or a weston, a compositor without any of wlroots' own protocols.
 //
 // A headless sway has no input devices, so its seat offers no pointer and `swaymsg seat
 // seat0 cursor ...` reaches no client. The session gives sway a second backend on a small
@@ -15,8 +15,10 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ struct SwayOutput {
   std::string name;
   bool active = false;
   double scale = 0;  // 0 when inactive
+};
+
+// What a compositor announces to a client: its globals, and each output's integer scale.
+struct Announced {
+  std::set<std::string> interfaces;
+  std::map<std::string, int> integer_scales;  // by the output's name
+  bool offers(const std::string& interface) const { return interfaces.contains(interface); }
 };
 
 // Which output the compositor announces first.
@@ -85,6 +94,8 @@ class SwaySession {
   ::testing::AssertionResult remove_output(const std::string& output);
   // The outputs as `swaymsg -t get_outputs` lists them.
   std::vector<SwayOutput> outputs() const;
+  // What sway announces to a client now.
+  Announced announced() const;
   // Checks that sway lists the output active at `scale`.
   ::testing::AssertionResult has_scale(const std::string& output, double scale) const;
   // The output's pixels as grim takes them.
@@ -112,10 +123,25 @@ class SwaySession {
   int outputs_ = 1;
 };
 
-// Weston's headless backend on one output, with its screenshooter allowed (--debug).
+// How weston runs. Its headless backend has no seat at all; weston 14's desktop shell then
+// moves a fullscreen surface, from its second commit on, to where it puts a new window (just
+// under the panel, its bottom off the screen), since it places one anew only when a seat
+// activates it. Its X11 backend, on a small private Xvfb of the output's size, takes that
+// server's keyboard and pointer for its seat, as weston on a desktop has one.
+enum class WestonBackend { headless, x11 };
+
+// A view of weston's scene graph, as `weston-debug scene-graph` lists it.
+struct SceneView {
+  std::string description;  // e.g. "role xdg_toplevel, PID 12, ... of nagiroo, 0x..."
+  std::uint32_t layer = 0;  // its layer's position: the higher, the nearer the top
+  Rect area{};              // in the compositor's space
+};
+
+// Weston on one output, with its desktop shell (a panel along the top) and its screenshooter
+// allowed (--debug).
 class WestonSession {
  public:
-  WestonSession(int width, int height);
+  WestonSession(int width, int height, WestonBackend backend = WestonBackend::headless);
   ~WestonSession();
   WestonSession(const WestonSession&) = delete;
   WestonSession& operator=(const WestonSession&) = delete;
@@ -127,12 +153,17 @@ class WestonSession {
                                  const Process::Environment& extra = {}) const;
   // The whole screen, as weston's screenshooter takes it.
   Surface capture() const;
+  // Every view, from the top layer down; empty when weston-debug fails.
+  std::vector<SceneView> scene() const;
+  // xdotool's `key` on the X11 backend's server, which weston hands to its seat.
+  void type_key(const std::string& key) const;
 
  private:
   Process::Environment client_environment() const;
 
   std::filesystem::path scratch_;
   std::filesystem::path runtime_;
+  std::unique_ptr<x11test::Xvfb> input_server_;
   std::unique_ptr<Process> weston_;
 };
 

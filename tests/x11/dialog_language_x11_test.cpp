@@ -8,7 +8,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -194,26 +196,58 @@ INSTANTIATE_TEST_SUITE_P(Languages, DialogInLanguage, ::testing::ValuesIn(kDialo
                            return name;
                          });
 
+// The system the tests run on, as /etc/os-release names it: "debian-12", "debian-13"; a suite
+// with no version of its own by its code name ("debian-forky"). Empty when the file says
+// neither.
+std::string this_system() {
+  std::map<std::string, std::string> fields;
+  std::ifstream release("/etc/os-release");
+  for (std::string line; std::getline(release, line);) {
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string value = line.substr(equals + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    fields[line.substr(0, equals)] = value;
+  }
+  const std::string version =
+      !fields["VERSION_ID"].empty() ? fields["VERSION_ID"] : fields["VERSION_CODENAME"];
+  if (fields["ID"].empty() || version.empty()) return {};
+  return fields["ID"] + "-" + version;
+}
+
 // Under Japanese the dialog is, to the pixel, what it was before its captions moved into the
-// catalogues. reference/japanese-dialog.png is that dialog as commit 33e2f23 (the last one with
-// the Japanese captions in the control table) drew it under ja_JP.UTF-8 with
-// kDialogShotSettings: make-japanese-dialog-reference builds that commit in a temporary folder
-// and takes the picture with nagiroo_dialog_screenshot, this harness. It was taken with IPA P
-// Gothic (fonts-ipafont-gothic) standing in for the dialog's face, on Debian 12's FreeType.
+// catalogues. reference/japanese-dialog-SYSTEM.png is that dialog as commit 33e2f23 (the last
+// one with the Japanese captions in the control table) drew it under ja_JP.UTF-8 with
+// kDialogShotSettings, on that system (this_system()), with IPA P Gothic
+// (fonts-ipafont-gothic) standing in for the dialog's face: make-japanese-dialog-reference
+// builds that commit in a temporary folder and takes the picture with
+// nagiroo_dialog_screenshot, this harness. One a system: the glyphs are FreeType's and Xft's,
+// and the title's synthetic bold italic differs between Debian 12's and 13's.
 using DialogInJapanese = X11Test;
 
 TEST_F(DialogInJapanese, EveryPixelIsAsItWasBeforeTheCatalogues) {
   if (x11::japanese_face_available() != "IPAPGothic") {
-    GTEST_SKIP() << "the reference was taken with IPAPGothic; this machine draws the dialog in '"
+    GTEST_SKIP() << "the references were taken with IPAPGothic; this machine draws the dialog in '"
                  << x11::japanese_face_available() << "'";
+  }
+  const std::string system = this_system();
+  const std::filesystem::path reference_file =
+      std::filesystem::path(NAGIROO_REFERENCE_DIR) / ("japanese-dialog-" + system + ".png");
+  if (system.empty() || !std::filesystem::exists(reference_file)) {
+    GTEST_SKIP() << "no reference of the Japanese dialog for this system ('" << system
+                 << "'): tests/x11/make-japanese-dialog-reference makes "
+                 << reference_file.filename().string();
   }
   write_settings(config_home(), kDialogShotSettings);
   auto dialog = start_nagiroo({"/c"}, in_language("ja_JP.UTF-8"));
   const std::optional<ShownDialog> shown = wait_for_painted_dialog(display());
   ASSERT_TRUE(shown) << "the dialog did not show";
-  const Surface reference = read_picture_file(NAGIROO_JAPANESE_DIALOG_REFERENCE);
+  const Surface reference = read_picture_file(reference_file.string());
   // The mascot waves: the screen matches once it shows the pose of the reference.
-  EXPECT_TRUE(screen_shows(reference, shown->origin.first, shown->origin.second));
+  EXPECT_TRUE(screen_shows(reference, shown->origin.first, shown->origin.second))
+      << "against " << reference_file.filename().string();
 }
 
 }  // namespace
