@@ -486,7 +486,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineAnswer{"PreviewThenAnOption",
                           {"/p", "1234", "--scale", "2"},
                           1,
-                          "nagiroo: unexpected option '--scale' after the switch '/p'\n"}),
+                          "nagiroo: unexpected option '--scale' after the switch '/p'\n"},
+        // Two places: refused, rather than the grabbing full-screen saver of the last one.
+        CommandLineAnswer{"WindowAndRoot",
+                          {"--window", "--root"},
+                          1,
+                          "nagiroo: --root and --window cannot be given together\n"},
+        CommandLineAnswer{"ModeTwice",
+                          {"--mode", "1", "--mode", "2"},
+                          1,
+                          "nagiroo: --mode is given more than once\n"}),
     [](const auto& answer) { return std::string(answer.param.name); });
 
 // A NAGIROO_SEED that is not decimal digits within 64 bits ends the run before anything shows,
