@@ -21,10 +21,6 @@ std::filesystem::path folder_or_current(const std::filesystem::path& folder) {
   return folder.empty() ? "." : folder;
 }
 
-}  // namespace
-
-namespace {
-
 // What became of one try at the lock file.
 enum class LockTry { held, busy, again, not_ours, open_to_others, unwritable };
 
