@@ -1,17 +1,26 @@
 #include "startup/run_program.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <memory>
 
 #include "startup/start_up.h"
 
 namespace nagiroo {
 
+std::optional<std::uint64_t> parse_seed(std::string_view text) {
+  // Digits only: no blank, no sign (strtoull reads -1 as 2^64-1), nothing past 64 bits.
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 SeedSetting read_seed_setting(const char* text) {
   if (text == nullptr || text[0] == '\0') return {};
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (end != text && *end == '\0') return {value, false};
+  if (const auto seed = parse_seed(text)) return {seed, false};
   return {std::nullopt, true};
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "engine/show.h"
@@ -18,12 +19,17 @@
 
 namespace nagiroo {
 
-// $NAGIROO_SEED, as each platform reads its environment: a decimal number N fixes the random
-// numbers, for tests; monitor i (0 the primary) then takes those of seed N + i, as
-// nagiroo-render --seed N + i draws them.
+// A seed as $NAGIROO_SEED, the page's ?seed= and nagiroo-render --seed all take it: decimal
+// digits and nothing else, 0 to 2^64-1. nullopt for anything else (a sign, a blank, a larger
+// number).
+std::optional<std::uint64_t> parse_seed(std::string_view text);
+
+// $NAGIROO_SEED, as each platform reads its environment: a seed N fixes the random numbers, for
+// tests; monitor i (0 the primary) then takes those of seed N + i, as nagiroo-render --seed N + i
+// draws them.
 struct SeedSetting {
   std::optional<std::uint64_t> seed;  // none: from the clock
-  bool bad = false;                   // set, but to no decimal number
+  bool bad = false;                   // set, but to no seed
 };
 // The setting from the variable's text; nullptr when it is not set. Unset or empty is no seed.
 SeedSetting read_seed_setting(const char* text);

@@ -68,8 +68,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"-window-id", "4197728"}, Action::run, Place::window_id, "/s", 4197728, {}},
         CommandCase{{"--window-id", "0XAbC"}, Action::run, Place::window_id, "/s", 0xabc, {}},
         CommandCase{{"--window"}, Action::run, Place::own_window, "/s", 0, {}},
-        CommandCase{{"--window", "--root"}, Action::run, Place::root, "/s", 0, {}},
-        CommandCase{{"--root", "--window"}, Action::run, Place::own_window, "/s", 0, {}},
+        CommandCase{{"--window-id", "0x400d60", "-root"},
+                    Action::run,
+                    Place::window_id,
+                    "/s",
+                    0x400d60,
+                    {}},
         // Settings alone: a window of its own, as any hack started by hand.
         CommandCase{{"--speed", "200", "-scale", "8", "-mode", "0"},
                     Action::run,
@@ -83,12 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "/s",
                     0,
                     {2, 1, 0}},
-        CommandCase{{"--mode", "1", "--mode", "2", "--root"},
-                    Action::run,
-                    Place::root,
-                    "/s",
-                    0,
-                    {2, std::nullopt, std::nullopt}},
         CommandCase{{"--help"}, Action::help, Place::as_switch, "", 0, {}},
         CommandCase{{"-h", "--bogus"}, Action::help, Place::as_switch, "", 0, {}},
         CommandCase{{"--version"}, Action::version, Place::as_switch, "", 0, {}},
@@ -137,6 +135,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--scale", "+2"}, "not '+2'"}, BadCase{{"--mode", "1", "/s"}, "unexpected '/s'"},
         BadCase{{"--add-to-xscreensaver", "--root"}, "takes no other options"},
         BadCase{{"--root", "--remove-from-xscreensaver"}, "takes no other options"}));
+
+// One place, and each option once: the last one given does not quietly win.
+INSTANTIATE_TEST_SUITE_P(
+    ConflictsAndRepeats, BadCommandLines,
+    ::testing::Values(
+        BadCase{{"--window", "--root"}, "--root and --window cannot be given together"},
+        BadCase{{"--root", "--window"}, "--root and --window cannot be given together"},
+        BadCase{{"-window", "--window-id", "0x400d60"},
+                "--window-id and --window cannot be given together"},
+        BadCase{{"--mode", "1", "--mode", "2", "--root"}, "--mode is given more than once"},
+        BadCase{{"-speed", "5", "--speed", "5"}, "--speed is given more than once"},
+        BadCase{{"--scale", "2", "-scale", "3"}, "-scale is given more than once"},
+        BadCase{{"--root", "-root"}, "-root is given more than once"},
+        BadCase{{"--window", "--window"}, "--window is given more than once"},
+        BadCase{{"--window-id", "0x1", "--window-id", "0x2"},
+                "--window-id is given more than once"}));
 
 // The switches take no options; one after a switch, good or bad, is refused, not ignored.
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 // The settings a hack's command line gives for one run, over the stored ones.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/linux/settings_override_store.h"
 
 namespace nagiroo::linux_entry {
@@ -49,6 +51,42 @@ TEST(SettingsOverride, WritesGoToTheStoredSettings) {
   EXPECT_EQ(stored.value(kKeySpeed), "90");
   stored.fail_writes = true;
   EXPECT_FALSE(store.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "91"));
+}
+
+// A store that keeps each group write as one call, as the settings file does.
+class GroupStore final : public SettingsStore {
+ public:
+  std::string get_setting(std::string_view, std::string_view, std::string_view,
+                          std::string_view default_text) override {
+    return std::string(default_text);
+  }
+  bool save_setting(std::string_view, std::string_view, std::string_view,
+                    std::string_view) override {
+    ++single_writes;
+    return true;
+  }
+  SaveResult save_settings(std::string_view, std::string_view,
+                           std::span<const SettingValue> values) override {
+    groups.emplace_back(values.begin(), values.end());
+    return SaveResult::failure("/home/u/.config/Mopeton/settings.ini", "Input/output error");
+  }
+  int single_writes = 0;
+  std::vector<std::vector<SettingValue>> groups;
+};
+
+TEST(SettingsOverride, SavingTheOptionsReachesTheStoreAsOneWrite) {
+  GroupStore stored;
+  SettingsOverrideStore store(stored, {2, 50, 4});
+  const SaveResult result = save_options({1, 35, 2, 0}, store);
+  EXPECT_EQ(stored.single_writes, 0) << "the options were written one by one";
+  ASSERT_EQ(stored.groups.size(), 1u);
+  ASSERT_EQ(stored.groups[0].size(), 3u);
+  EXPECT_EQ(stored.groups[0][1].key, kKeySpeed);
+  EXPECT_EQ(stored.groups[0][1].value, "35");
+  // The store's own account of a failure comes back as it is.
+  EXPECT_FALSE(result);
+  EXPECT_EQ(result.place, "/home/u/.config/Mopeton/settings.ini");
+  EXPECT_EQ(result.reason, "Input/output error");
 }
 
 }  // namespace

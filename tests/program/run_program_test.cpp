@@ -34,22 +34,28 @@ TEST_P(SeedSettingTest, IsADecimalNumberOrNoneOrBad) {
   EXPECT_EQ(setting.bad, c.bad);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, SeedSettingTest,
-                         ::testing::Values(SeedCase{"NotSet", nullptr, std::nullopt, false},
-                                           SeedCase{"Empty", "", std::nullopt, false},
-                                           SeedCase{"Number", "7", 7, false},
-                                           SeedCase{"BlanksBefore", " \t42", 42, false},
-                                           SeedCase{"Largest", "18446744073709551615",
-                                                    std::numeric_limits<std::uint64_t>::max(),
-                                                    false},
-                                           SeedCase{"TrailingLetters", "7x", std::nullopt, true},
-                                           SeedCase{"TrailingBlank", "7 ", std::nullopt, true},
-                                           SeedCase{"Letters", "seven", std::nullopt, true},
-                                           SeedCase{"OnlyBlanks", "  ", std::nullopt, true},
-                                           SeedCase{"Hexadecimal", "0x10", std::nullopt, true}),
-                         [](const ::testing::TestParamInfo<SeedCase>& param_info) {
-                           return std::string(param_info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SeedSettingTest,
+    ::testing::Values(SeedCase{"NotSet", nullptr, std::nullopt, false},
+                      SeedCase{"Empty", "", std::nullopt, false}, SeedCase{"Number", "7", 7, false},
+                      SeedCase{"Zero", "0", 0, false}, SeedCase{"LeadingZeros", "007", 7, false},
+                      SeedCase{"Largest", "18446744073709551615",
+                               std::numeric_limits<std::uint64_t>::max(), false},
+                      // Refused, not wrapped or saturated.
+                      SeedCase{"MinusOne", "-1", std::nullopt, true},
+                      SeedCase{"Plus", "+5", std::nullopt, true},
+                      SeedCase{"BlankBefore", " 5", std::nullopt, true},
+                      SeedCase{"TabBefore", "\t42", std::nullopt, true},
+                      SeedCase{"OneTooLarge", "18446744073709551616", std::nullopt, true},
+                      SeedCase{"FarTooLarge", "99999999999999999999999", std::nullopt, true},
+                      SeedCase{"TrailingLetters", "7x", std::nullopt, true},
+                      SeedCase{"TrailingBlank", "7 ", std::nullopt, true},
+                      SeedCase{"Letters", "seven", std::nullopt, true},
+                      SeedCase{"OnlyBlanks", "  ", std::nullopt, true},
+                      SeedCase{"Hexadecimal", "0x10", std::nullopt, true}),
+    [](const ::testing::TestParamInfo<SeedCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
 
 double first_values(RandomSource& random) {
   random.reseed_from_clock();

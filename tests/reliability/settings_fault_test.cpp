@@ -1,7 +1,9 @@
 // The Linux settings file under faults: whatever state it is in, loading gives the stored value
 // or the default for each key and says nothing; a save that cannot complete, or that is killed
 // half-way, leaves a file that reads as all three old values or all three new ones.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -27,6 +29,8 @@ const std::string kProbe = NAGIROO_SETTINGS_PROBE;
 const std::string kDefaults = "mouse_mode=0 speed=20 background_mode=0 timer=20\n";
 const std::string kOldFile = "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n";
 const std::string kOldValues = "mouse_mode=1 speed=35 background_mode=2 timer=35\n";
+// The file FolderLock locks a folder with.
+const std::string kLockFile = ".nagiroo-lock";
 // What save_command stores.
 const std::string kNewValues = "mouse_mode=0 speed=150 background_mode=1 timer=150\n";
 
@@ -59,9 +63,11 @@ ChildResult load(const Scratch& home, bool as_nobody = false) {
   return run_child(argv, home.path());
 }
 
-std::vector<std::string> save_command(const Scratch& home, bool as_nobody = false) {
+std::vector<std::string> save_command(const Scratch& home, bool as_nobody = false,
+                                      bool through_override = false) {
   std::vector<std::string> argv{kProbe};
   if (as_nobody) argv.push_back("--as-nobody");
+  if (through_override) argv.push_back("--through-override");
   argv.insert(argv.end(), {home.path().string(), "save", "0", "150", "1"});
   return argv;
 }
@@ -265,6 +271,49 @@ TEST_P(SettingsRefusedSave, ReportsFailureAndKeepsTheOldValues) {
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsRefusedSave, ::testing::ValuesIn(refused_saves()),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// The dialog's OK, through the store each front end gives it and straight into the file: the
+// three values are one rename, so a rename that fails leaves all three old and says which file
+// and why, and a fault on a later rename misses the save.
+struct GroupSaveCase {
+  const char* name;
+  bool through_override;
+  const char* rename_fault;  // strace -e inject=rename:... rule
+  bool completes;
+};
+
+class SettingsGroupSave : public ::testing::TestWithParam<GroupSaveCase> {};
+
+TEST_P(SettingsGroupSave, StoresAllThreeOrNone) {
+  const GroupSaveCase& c = GetParam();
+  if (!strace_works()) GTEST_SKIP() << "strace cannot trace here";
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  std::vector<std::string> argv = traced({c.rename_fault});
+  for (const std::string& a : save_command(home, false, c.through_override)) argv.push_back(a);
+  const ChildResult result = run_child(argv, home.path());
+
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(leftovers(home), std::vector<std::string>{}) << "temporary files left behind";
+  if (c.completes) {
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(load(home).out, kNewValues);
+    return;
+  }
+  EXPECT_EQ(result.exit_code, 1) << result.out;
+  EXPECT_EQ(result.out, "not saved: " + settings_path(home).string() + ": Input/output error\n");
+  EXPECT_EQ(slurp(settings_path(home)), kOldFile) << "a refused save changed the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, SettingsGroupSave,
+    ::testing::Values(GroupSaveCase{"first_rename_fails", false, "rename:error=EIO:when=1", false},
+                      GroupSaveCase{"second_rename_fails", false, "rename:error=EIO:when=2", true},
+                      GroupSaveCase{"first_rename_fails_through_override", true,
+                                    "rename:error=EIO:when=1", false},
+                      GroupSaveCase{"second_rename_fails_through_override", true,
+                                    "rename:error=EIO:when=2", true}),
+    [](const auto& test_case) { return std::string(test_case.param.name); });
+
 // A settings path that is not a plain file: saving must neither hang on it nor replace it.
 TEST(SettingsSpecialFile, SaveRefusesANamedPipeAndADeviceAndLeavesThem) {
   struct Special {
@@ -318,13 +367,58 @@ TEST(SettingsKilledSave, KillAtTheRenameLeavesTheOldFileAndTheNextSaveTidiesUp) 
   const ChildResult killed = run_child(argv, home.path());
   EXPECT_NE(killed.exit_code, 0) << "the save was not killed at its rename";
   EXPECT_EQ(load(home).out, kOldValues);
-  ASSERT_EQ(leftovers(home).size(), 1u) << "the killed save left no temporary file";
-  EXPECT_TRUE(leftovers(home)[0].starts_with(".settings.ini.nagiroo-tmp-")) << leftovers(home)[0];
+  // It held the folder's lock, whose file stays too.
+  std::vector<std::string> left = leftovers(home);
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 2u) << "the killed save left no temporary file";
+  EXPECT_EQ(left[0], kLockFile);
+  EXPECT_TRUE(left[1].starts_with(".settings.ini.nagiroo-tmp-")) << left[1];
 
   const ChildResult saved = run_child(save_command(home), home.path());
   EXPECT_EQ(saved.exit_code, 0) << saved.out;
   EXPECT_EQ(load(home).out, kNewValues);
   EXPECT_EQ(leftovers(home), std::vector<std::string>{});
+}
+
+// The folder's lock is a file only this user can open. Holding the folder itself open and
+// locked, as anyone who can read it could, neither holds up a save nor keeps it from removing
+// what a killed save left; a lock file that is not this user's is refused and said, and the save
+// goes on without that tidy.
+TEST(SettingsLock, AReaderOfTheFolderNeitherHoldsUpTheSaveNorKeepsItsTidyAway) {
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  write_file(app_folder(home) / ".settings.ini.nagiroo-tmp-a1B2c3", "left by a killed save");
+  const int reader = ::open(app_folder(home).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::flock(reader, LOCK_EX | LOCK_NB), 0);
+  const auto start = std::chrono::steady_clock::now();
+  const ChildResult saved = run_child(save_command(home), home.path());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::close(reader);
+  EXPECT_EQ(saved.exit_code, 0) << saved.out;
+  EXPECT_EQ(saved.err, "");
+  EXPECT_LT(took, std::chrono::seconds(2)) << "the save waited for the reader's lock";
+  EXPECT_EQ(load(home).out, kNewValues);
+  EXPECT_EQ(leftovers(home), std::vector<std::string>{});
+}
+
+TEST(SettingsLock, ALockFileNotOursIsSaidAndTheSaveGoesOnWithoutItsTidy) {
+  Scratch home;
+  write_file(settings_path(home), kOldFile);
+  write_file(app_folder(home) / ".settings.ini.nagiroo-tmp-a1B2c3", "left by a killed save");
+  fs::create_symlink("settings.ini", app_folder(home) / kLockFile);
+  const ChildResult saved = run_child(save_command(home), home.path());
+  EXPECT_EQ(saved.exit_code, 0) << saved.out;
+  const fs::path lock = app_folder(home) / kLockFile;
+  EXPECT_EQ(saved.err, "nagiroo_settings_probe: cannot lock " + app_folder(home).string() + ": " +
+                           lock.string() +
+                           " is not a plain file of this user's; leftover temporary files there "
+                           "were not removed\n");
+  EXPECT_EQ(load(home).out, kNewValues);
+  EXPECT_TRUE(fs::is_symlink(lock)) << "the link was replaced";
+  std::vector<std::string> now = leftovers(home);
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, (std::vector<std::string>{kLockFile, ".settings.ini.nagiroo-tmp-a1B2c3"}));
 }
 
 // A save removes only its own temporary file: ".settings.ini.nagiroo-tmp-" and six letters or
@@ -398,10 +492,17 @@ TEST(SettingsKilledSave, RandomKillsNeverLeaveAnEmptyOrMixedFile) {
     ASSERT_NE(text, "") << "round " << round;
     const std::string values = load(home).out;
     ASSERT_TRUE(values == set_a || values == set_b) << "round " << round << ": " << values << text;
-    most_leftovers = std::max(most_leftovers, leftovers(home).size());
+    // A save killed while it held the folder's lock also leaves the lock file, which is no
+    // temporary: the next save takes it over and removes it.
+    std::vector<std::string> temporaries = leftovers(home);
+    std::erase(temporaries, kLockFile);
+    most_leftovers = std::max(most_leftovers, temporaries.size());
   }
   // Each save removes what the killed one before it left.
   EXPECT_LE(most_leftovers, 1u);
+  const ChildResult saved = run_child(save_command(home), home.path());
+  EXPECT_EQ(saved.exit_code, 0) << saved.out;
+  EXPECT_EQ(leftovers(home), std::vector<std::string>{});
   RecordProperty("killed", killed);
   RecordProperty("completed", completed);
   RecordProperty("most_leftovers", static_cast<int>(most_leftovers));

@@ -139,6 +139,33 @@ INSTANTIATE_TEST_SUITE_P(Modes, ServerGone, ::testing::Values("/s", "/p", "/c"),
                            return std::string(test_case.param).substr(1);
                          });
 
+// The server going away while the desktop helper runs (a hack in mode 1, a helper that hangs
+// with a child): the run ends at once, not when the helper's 20 s are out, and the helper and
+// its child go with it.
+TEST(ServerGoneWhileTheHelperRuns, EndsAtOnceWithTheHelper) {
+  ScratchFolder scratch;
+  std::optional<Xvfb> server(std::in_place, 320, 240);
+  const fs::path helper = write_hanging_helper(scratch.path() / "desktop-helper");
+  const Window host = make_window(server->display(), 0, 0, 160, 120);
+  const fs::path errors = scratch.path() / "stderr.txt";
+  Process::Environment environment = environment_for(server->name(), scratch.path());
+  environment["NAGIROO_GETIMAGE"] = helper.string();
+  environment["NAGIROO_TEST_ERRORS"] = errors.string();
+  Process hack({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>\"$NAGIROO_TEST_ERRORS\"",
+                NAGIROO_X11_BINARY, "--window-id", std::to_string(host), "--mode", "1"},
+               environment);
+  ASSERT_TRUE(wait_for_helper_runs(helper, 1)) << "the helper did not start";
+  const std::vector<pid_t> pids = helper_pids(helper);
+  std::this_thread::sleep_for(300ms);
+  server.reset();  // the X server ends
+  EXPECT_TRUE(ended_cleanly(hack.wait_for_exit(2000ms))) << "the run waited for the helper";
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(wait_until([&] { return process_gone(pid); }, 1000ms)) << "left running: " << pid;
+  }
+  const std::string said = read_text(errors);
+  EXPECT_EQ(said.find("desktop-helper"), std::string::npos) << said;
+}
+
 // ---- Every way out of the full-screen saver frees the pointer and the keyboard ----
 
 struct WayOut {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "startup/run_program.h"
 
 namespace nagiroo {
 namespace {
@@ -144,6 +149,47 @@ TEST(RenderOptions, GifDelayIsTheSpeedInHundredths) {
   const std::vector<std::pair<int, int>> cases = {{1, 2},  {14, 2}, {20, 2},   {25, 2},
                                                   {35, 4}, {50, 5}, {100, 10}, {32767, 3277}};
   for (const auto& [ms, cs] : cases) EXPECT_EQ(gif_delay_centiseconds(ms), cs) << ms << " ms";
+}
+
+// --seed, NAGIROO_SEED and the page's ?seed= (which goes through read_seed_setting) read one
+// grammar: decimal digits for 0 to 2^64-1, nothing else.
+TEST(RenderOptions, SeedReadsAsTheSaversSeed) {
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+  const struct {
+    std::string text;
+    std::optional<std::uint64_t> seed;
+  } cases[] = {
+      {"0", 0},
+      {"7", 7},
+      {"007", 7},
+      {"18446744073709551615", kLargest},
+      {"-1", {}},
+      {"+5", {}},
+      {" 5", {}},
+      {"5 ", {}},
+      {"\t5", {}},
+      {"18446744073709551616", {}},
+      {"99999999999999999999999", {}},
+      {"0x10", {}},
+      {"1e3", {}},
+      {"5.0", {}},
+      {"seven", {}},
+      {"\xd9\xa3", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("seed '" + c.text + "'");
+    EXPECT_EQ(parse_seed(c.text), c.seed);
+    const SeedSetting setting = read_seed_setting(c.text.c_str());
+    EXPECT_EQ(setting.seed, c.seed);
+    EXPECT_EQ(setting.bad, !c.seed);
+    const std::string_view args[] = {"--seed", c.text, "--trace"};
+    std::optional<std::uint64_t> rendered;
+    try {
+      rendered = parse_render_options(args).seed;
+    } catch (const BadInput&) {
+    }
+    EXPECT_EQ(rendered, c.seed);
+  }
 }
 
 }  // namespace

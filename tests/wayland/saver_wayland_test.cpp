@@ -467,6 +467,31 @@ TEST_F(WaylandSaver, ACompositorThatGoesAwayEndsItWithAnErrorAndNoCore) {
   EXPECT_NE(read_text(log).find("Wayland compositor"), std::string::npos) << read_text(log);
 }
 
+// The compositor going away while grim hangs: the saver ends at once with the one line of a
+// lost compositor, not when grim's 3 s are out, and grim and its child go with it.
+TEST_F(WaylandSaver, ACompositorThatGoesAwayWhileGrimRunsEndsItAtOnce) {
+  write_settings(1, kFrozen, 1);
+  remember_desktops({"HEADLESS-1"});
+  const auto folder = sway_.scratch() / "hanging";
+  std::filesystem::create_directory(folder);
+  const auto grim = x11test::write_hanging_helper(folder / "grim");
+  const auto log = sway_.scratch() / "saver.log";
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, grim_first_on_path(folder));
+  ASSERT_TRUE(x11test::wait_for_helper_runs(grim, 1)) << "grim did not start";
+  const std::vector<pid_t> pids = x11test::helper_pids(grim);
+  std::this_thread::sleep_for(300ms);
+  sway_.kill_compositor();
+  EXPECT_EQ(saver->wait_for_exit(1500ms), 1) << "waited for grim";
+  for (const pid_t pid : pids) {
+    EXPECT_TRUE(wait_until([&] { return x11test::process_gone(pid); }, 1000ms))
+        << "left running: " << pid;
+  }
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("the connection to the Wayland compositor is lost"), std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST_F(WaylandSaver, ThePreviewSaysWhyItCannotRunAndFails) {
   const auto log = sway_.scratch() / "preview.log";
   auto preview = start_nagiroo_logged({"/p", "12345"}, log);

@@ -287,6 +287,12 @@ INSTANTIATE_TEST_SUITE_P(
     Queries, PageAddress,
     ::testing::Values(AddressCase{"SeedWord", "?seed=seven&ticks=manual", false, "?seed="},
                       AddressCase{"SeedHex", "?seed=0x10&ticks=manual", false, "?seed="},
+                      // Refused as the native saver refuses them, not wrapped or saturated.
+                      AddressCase{"SeedMinusOne", "?seed=-1&ticks=manual", false, "?seed="},
+                      AddressCase{"SeedPlus", "?seed=%2B5&ticks=manual", false, "?seed="},
+                      AddressCase{"SeedBlank", "?seed=+5&ticks=manual", false, "?seed="},
+                      AddressCase{"SeedTooLarge", "?seed=18446744073709551616&ticks=manual", false,
+                                  "?seed="},
                       AddressCase{"SizeZero", "?size=0x480&ticks=manual", true, "?size="},
                       AddressCase{"SizeTooLarge", "?size=40000x480&ticks=manual", true, "?size="},
                       AddressCase{"SizeWord", "?size=big&ticks=manual", true, "?size="}),

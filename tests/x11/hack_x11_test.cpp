@@ -486,8 +486,31 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineAnswer{"PreviewThenAnOption",
                           {"/p", "1234", "--scale", "2"},
                           1,
-                          "nagiroo: unexpected option '--scale' after the switch '/p'\n"}),
+                          "nagiroo: unexpected option '--scale' after the switch '/p'\n"},
+        // Two places: refused, rather than the grabbing full-screen saver of the last one.
+        CommandLineAnswer{"WindowAndRoot",
+                          {"--window", "--root"},
+                          1,
+                          "nagiroo: --root and --window cannot be given together\n"},
+        CommandLineAnswer{"ModeTwice",
+                          {"--mode", "1", "--mode", "2"},
+                          1,
+                          "nagiroo: --mode is given more than once\n"}),
     [](const auto& answer) { return std::string(answer.param.name); });
+
+// A NAGIROO_SEED that is not decimal digits within 64 bits ends the run before anything shows,
+// rather than being read as 2^64-1, 5 or the largest seed.
+TEST_F(Hack, ABadSeedEndsTheRunWithOneLine) {
+  for (const std::string value : {"-1", "+5", " 5", "18446744073709551616"}) {
+    SCOPED_TRACE("NAGIROO_SEED='" + value + "'");
+    auto run = start_logged({"/s"}, {{"NAGIROO_SEED", value}});
+    EXPECT_EQ(run->wait_for_exit(5000ms), 2);
+    EXPECT_EQ(read_text(errors_file()),
+              "nagiroo: NAGIROO_SEED wants a whole number from 0 to 18446744073709551615, not '" +
+                  value + "'\n");
+    EXPECT_FALSE(find_window(display(), "SAVER Screen"));
+  }
+}
 
 // --add-to-xscreensaver and --remove-from-xscreensaver without a usable HOME: one line that
 // says what is wrong with it, exit 1, nothing written.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <set>
 
 #include "program/help_text.h"
 #include "program/translation.h"
@@ -79,13 +80,18 @@ std::string join(const std::vector<std::string>& words) {
 CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
   CommandLine command;
   bool root = false;
-  bool own_window = false;  // -window came after any -root
+  bool own_window = false;
   bool list_edit = false;
+  std::set<std::string_view> seen;  // the options given so far, by their one-dash names
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     // One dash or two.
     const std::string_view name =
         std::string_view(argument).substr(argument.starts_with("--") ? 1 : 0);
+    if (name.starts_with('-') && !seen.insert(name).second && name != "-help" && name != "-h" &&
+        name != "-version") {
+      return usage_error(fill_in(tr("{option} is given more than once"), {{"option", argument}}));
+    }
     const auto value = [&]() -> std::optional<std::string_view> {
       if (i + 1 >= arguments.size()) return std::nullopt;
       return std::string_view(arguments[++i]);
@@ -100,7 +106,6 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
     }
     if (name == "-root") {
       root = true;
-      own_window = false;
     } else if (name == "-window") {
       own_window = true;
     } else if (name == "-window-id") {
@@ -145,11 +150,16 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
     }
   }
   if (list_edit) return command;
-  // A window named on the command line wins, as XScreenSaver's settings program passes both
-  // --root and --window-id.
+  // Each place is one option; only --root and --window-id go together, as XScreenSaver's
+  // settings program passes both, and then the window named wins.
+  if (own_window && (root || command.window != 0)) {
+    return usage_error(
+        fill_in(tr("{first} and {second} cannot be given together"),
+                {{"first", root ? "--root" : "--window-id"}, {"second", "--window"}}));
+  }
   if (command.window != 0) {
     command.place = Place::window_id;
-  } else if (root && !own_window) {
+  } else if (root) {
     command.place = Place::root;
   } else {
     command.place = Place::own_window;
@@ -187,14 +197,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       words.push_back(argument);
     }
   }
-  if (!words.empty() && starts_with_dash(words.front())) return parse_hack_options(arguments);
+  // Only -root (once) is the saver, as a hack's options say.
+  if ((!words.empty() && starts_with_dash(words.front())) || (words.empty() && root)) {
+    return parse_hack_options(arguments);
+  }
 
   CommandLine command;
-  if (words.empty() && root) {
-    command.place = Place::root;
-    command.argument_text = "/s";
-    return command;
-  }
   command.argument_text = join(words);
   if (const auto option = option_after_switch(command.argument_text)) {
     return usage_error(

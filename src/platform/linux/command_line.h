@@ -61,7 +61,9 @@ struct CommandLine {
 // or with no dash at all are a Windows-style argument text, joined by single spaces; -root
 // and --root may stand anywhere in it. The switches take no options: any other word of the
 // text after its first that looks like one (-x, --x; not a number such as /p's -5) is a usage
-// error. An argument list that starts with a dash is read as a hack's options.
+// error. An argument list that starts with a dash is read as a hack's options: each at most
+// once, and one place (--root, --window-id or --window), except that --window-id may come with
+// --root.
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 // A window id as XScreenSaver writes it: 0x and hexadecimal digits, or decimal digits; never

@@ -6,15 +6,15 @@
 //   nagiroo --add-to-xscreensaver      nagiroo in the programs: list of ~/.xscreensaver
 // With $WAYLAND_DISPLAY set, the Windows-style switches other than the dialog run on Wayland;
 // $NAGIROO_BACKEND=x11 or wayland chooses (see display_choice.h).
-// $NAGIROO_SEED (a decimal number N) fixes the random numbers, for tests: monitor i (0 the
-// primary) takes seed N + i.
-// $NAGIROO_PIPELINE=full rebuilds and presents the whole frame every tick, for benchmarks.
-// $NAGIROO_TICK_LOG names a file that gets a line per tick, for tests (see
-// platform/posix/event_loop.h).
+// $NAGIROO_SEED (decimal digits for N, 0 to 2^64-1) fixes the random numbers, for tests: monitor i
+// (0 the primary) takes seed N + i. $NAGIROO_PIPELINE=full rebuilds and presents the whole frame
+// every tick, for benchmarks. $NAGIROO_TICK_LOG names a file that gets a line per tick, for tests
+// (see platform/posix/event_loop.h).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +42,11 @@ std::optional<std::uint64_t> fixed_seed() {
   const nagiroo::SeedSetting setting = nagiroo::read_seed_setting(text);
   if (!setting.bad) return setting.seed;
   const std::string message = nagiroo::fill_in(
-      nagiroo::tr("NAGIROO_SEED must be a decimal number, not '{value}'"), {{"value", text}});
+      nagiroo::tr("{option} wants a whole number from {lowest} to {highest}, not '{value}'"),
+      {{"option", "NAGIROO_SEED"},
+       {"lowest", "0"},
+       {"highest", std::to_string(std::numeric_limits<std::uint64_t>::max())},
+       {"value", text}});
   std::fprintf(stderr, "nagiroo: %s\n", message.c_str());
   std::exit(2);
 }

@@ -1,6 +1,7 @@
 // The stored settings with some of them replaced for one run, as a hack's command line asks.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,7 +11,8 @@
 namespace nagiroo::linux_entry {
 
 // Reads give the command line's value for an overridden setting and the stored text for every
-// other; writes all go to the store below, so what the user saved stays saved.
+// other; writes all go to the store below, so what the user saved stays saved. A group of
+// values goes down as one save_settings, so the store below keeps it one change.
 class SettingsOverrideStore final : public SettingsStore {
  public:
   SettingsOverrideStore(SettingsStore& stored, SettingsOverride override)
@@ -21,6 +23,10 @@ class SettingsOverrideStore final : public SettingsStore {
   bool save_setting(std::string_view app, std::string_view section, std::string_view key,
                     std::string_view value) override {
     return stored_.save_setting(app, section, key, value);
+  }
+  SaveResult save_settings(std::string_view app, std::string_view section,
+                           std::span<const SettingValue> values) override {
+    return stored_.save_settings(app, section, values);
   }
 
  private:

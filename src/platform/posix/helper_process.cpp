@@ -204,7 +204,8 @@ void HelperProcess::end_group(bool exited) {
 
 HelperWaitEnd wait_for_helpers(std::span<HelperProcess* const> helpers, Clock::time_point deadline,
                                int termination_fd,
-                               const std::function<bool(const HelperProcess&)>& ready) {
+                               const std::function<bool(const HelperProcess&)>& ready,
+                               int display_fd) {
   std::vector<pollfd> fds;
   for (;;) {
     for (HelperProcess* helper : helpers) helper->check_exit();
@@ -216,6 +217,8 @@ HelperWaitEnd wait_for_helpers(std::span<HelperProcess* const> helpers, Clock::t
 
     fds.clear();
     fds.push_back({termination_fd, POLLIN, 0});
+    // Only the hang-up: what the server sends meanwhile waits for the event loop.
+    fds.push_back({display_fd, POLLRDHUP, 0});
     bool without_exit_fd = false;
     for (const HelperProcess* helper : helpers) {
       if (helper->done()) continue;
@@ -230,6 +233,7 @@ HelperWaitEnd wait_for_helpers(std::span<HelperProcess* const> helpers, Clock::t
       return HelperWaitEnd::deadline_passed;  // nothing left to wait with
     }
     if ((fds[0].revents & POLLIN) != 0) return HelperWaitEnd::termination_signal;
+    if ((fds[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) return HelperWaitEnd::display_lost;
     for (HelperProcess* helper : helpers) {
       if (!helper->done()) helper->read_pipes();
     }

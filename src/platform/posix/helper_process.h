@@ -17,7 +17,7 @@
 namespace nagiroo::posix {
 
 // How a wait for helpers ended.
-enum class HelperWaitEnd { ready, deadline_passed, termination_signal };
+enum class HelperWaitEnd { ready, deadline_passed, termination_signal, display_lost };
 
 class HelperProcess {
  public:
@@ -54,7 +54,7 @@ class HelperProcess {
  private:
   friend HelperWaitEnd wait_for_helpers(std::span<HelperProcess* const>,
                                         std::chrono::steady_clock::time_point, int,
-                                        const std::function<bool(const HelperProcess&)>&);
+                                        const std::function<bool(const HelperProcess&)>&, int);
 
   // Reads what waits in its pipes, without blocking.
   void read_pipes();
@@ -81,11 +81,13 @@ class HelperProcess {
 
 // Serves `helpers` (reads what they write, reaps the ones that end) until `ready` holds for
 // each of them, `deadline` passes, or a signal waits on `termination_fd` (the signalfd of the
-// termination signals; -1: none). The signal is left there for the caller's event loop.
+// termination signals; -1: none), or the display server hangs up the connection on
+// `display_fd` (-1: none is watched). The signal is left there for the caller's event loop.
 // Helpers still running afterwards are the caller's to stop.
 HelperWaitEnd wait_for_helpers(std::span<HelperProcess* const> helpers,
                                std::chrono::steady_clock::time_point deadline, int termination_fd,
-                               const std::function<bool(const HelperProcess&)>& ready);
+                               const std::function<bool(const HelperProcess&)>& ready,
+                               int display_fd = -1);
 
 // The `ready` of a wait that lasts until each helper has ended.
 inline bool helper_done(const HelperProcess& helper) {

@@ -92,7 +92,8 @@ DesktopPicture picture_of(const HelperProcess& grim, const Output& output,
 }  // namespace
 
 std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outputs,
-                                             int termination_fd, const std::string& program) {
+                                             int termination_fd, int display_fd,
+                                             const std::string& program) {
   std::vector<std::unique_ptr<HelperProcess>> grims;
   std::vector<HelperProcess*> running;
   for (const Output* output : outputs) {
@@ -115,15 +116,20 @@ std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outp
     return grim.done() || !grim.output().empty();
   };
   HelperWaitEnd end =
-      posix::wait_for_helpers(running, started + kCopyTimeout, termination_fd, begun);
+      posix::wait_for_helpers(running, started + kCopyTimeout, termination_fd, begun, display_fd);
   if (end == HelperWaitEnd::deadline_passed) {
     stop_unless(begun,
                 fill_in(tr("{program} did not answer within {seconds} s"),
                         {{"program", program}, {"seconds", std::to_string(kCopyTimeout.count())}}));
   }
-  if (end != HelperWaitEnd::termination_signal) {
+  if (end != HelperWaitEnd::termination_signal && end != HelperWaitEnd::display_lost) {
     end = posix::wait_for_helpers(running, started + kGrimTimeout, termination_fd,
-                                  posix::helper_done);
+                                  posix::helper_done, display_fd);
+  }
+  if (end == HelperWaitEnd::display_lost) {
+    // The run ends as on any lost connection; every grim goes first.
+    for (const auto& grim : grims) grim->stop();
+    throw ConnectionLost(tr("the connection to the Wayland compositor is lost"));
   }
   if (end == HelperWaitEnd::deadline_passed) {
     stop_unless(posix::helper_done,

@@ -23,9 +23,11 @@ struct DesktopPicture {
 // each writes, one picture an output in their order. A grim that has not begun its picture
 // after a few seconds is stopped, so that the outputs are covered soon whatever grim does; a
 // signal waiting on `termination_fd` (the loop's signalfd, -1: none) stops every grim at once
-// and stays there for the loop. `program` is grim's name or path.
+// and stays there for the loop. A compositor that hangs up the connection on `display_fd` (-1:
+// none is watched) stops every grim too and throws ConnectionLost. `program` is grim's name or
+// path.
 std::vector<DesktopPicture> capture_desktops(std::span<const Output* const> outputs,
-                                             int termination_fd,
+                                             int termination_fd, int display_fd = -1,
                                              const std::string& program = "grim");
 
 }  // namespace nagiroo::wayland

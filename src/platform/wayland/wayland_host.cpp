@@ -342,7 +342,8 @@ DesktopPicture WaylandHost::desktop_picture(std::uint32_t global) {
       if (other != output) outputs.push_back(other);
     }
   }
-  std::vector<DesktopPicture> desktops = capture_desktops(outputs, loop_->termination_fd());
+  std::vector<DesktopPicture> desktops =
+      capture_desktops(outputs, loop_->termination_fd(), display_->fd());
   // A signal that stopped grim ends the run now, before anything shows.
   loop_->serve_termination_signals();
   for (std::size_t i = 1; i < outputs.size(); ++i) {

@@ -15,12 +15,12 @@
 namespace {
 
 // $NAGIROO_SEED (see startup/run_program.h). One longer than 31 characters, or that is no
-// decimal number, is ignored: the random numbers then come from the clock.
+// seed, is ignored: the random numbers then come from the clock.
 std::optional<std::uint64_t> fixed_seed() {
   wchar_t text[32] = {};
   const DWORD length = GetEnvironmentVariableW(L"NAGIROO_SEED", text, 32);
   if (length == 0 || length >= 32) return std::nullopt;
-  // A character beyond ASCII is none of the digits and none of the blanks before them.
+  // A character beyond ASCII is no digit.
   std::string narrow;
   for (DWORD i = 0; i < length; ++i) {
     narrow += text[i] < 0x80 ? static_cast<char>(text[i]) : '?';

@@ -46,7 +46,8 @@ std::string HelperDesktopPicture::run_helper(Pixmap pixmap) {
   }
   posix::HelperProcess* const helpers[] = {&process};
   switch (posix::wait_for_helpers(helpers, std::chrono::steady_clock::now() + kHelperTimeout,
-                                  termination_fd_, posix::helper_done)) {
+                                  termination_fd_, posix::helper_done,
+                                  ConnectionNumber(display_))) {
     case posix::HelperWaitEnd::ready:
       break;
     case posix::HelperWaitEnd::deadline_passed:
@@ -56,6 +57,10 @@ std::string HelperDesktopPicture::run_helper(Pixmap pixmap) {
     case posix::HelperWaitEnd::termination_signal:
       // The run ends: the helper and whatever it started go with it (the destructor).
       return fill_in(tr("asked to end while {program} ran; it was stopped"), {{"program", helper}});
+    case posix::HelperWaitEnd::display_lost:
+      // The run ends as on any lost display, at the next request; the helper goes first.
+      display_lost_ = true;
+      return {};
   }
   if (!process.succeeded()) {
     return fill_in(tr("{program} failed; the background is black"), {{"program", helper}});
@@ -84,6 +89,10 @@ void HelperDesktopPicture::capture_screen(Surface& into) {
   XSync(display_, False);
 
   const std::string problem = run_helper(pixmap);
+  if (display_lost_) {
+    XSync(display_, False);  // Xlib ends the run here, as whenever the server goes
+    return;
+  }
   if (problem.empty()) {
     // An image of a pixmap carries no visual: its channels are those of the window's.
     read_rows(display_, pixmap, 0, 0, into.width(), into.height(), into, attributes.visual);

@@ -28,7 +28,8 @@ class HelperDesktopPicture final : public ScreenCapture {
 
   // Fills `into` with the helper's picture at the surface's size; black, with one line on
   // standard error, when the helper is missing, fails or takes too long, or a termination
-  // signal comes while it runs.
+  // signal comes while it runs. A server that goes away while it runs ends the run at once, the
+  // helper stopped first.
   void capture_screen(Surface& into) override;
 
  private:
@@ -38,6 +39,7 @@ class HelperDesktopPicture final : public ScreenCapture {
   Display* display_;
   Window window_;
   int termination_fd_ = -1;
+  bool display_lost_ = false;  // the server hung up while the helper ran
 };
 
 }  // namespace nagiroo::x11
