@@ -43,9 +43,10 @@ struct Run {
 };
 
 // The most pixels a canvas or a desktop picture may have on the page (8192 x 8192, or as many
-// in another shape). A run takes about 16 bytes a pixel of the canvas and a picture 8 while it
-// is taken, 4 once held: both at the most stay well inside the 2 GiB a page's memory can grow
-// to. Refused before any memory is taken, as memory a page took is never given back.
+// in another shape). A run takes 8 bytes a canvas pixel over black and 12 over the desktop
+// (524 and 780 MiB at 8192 x 8192), a picture 8 while it is taken and 4 once held: both at the
+// most stay well inside the 2 GiB a page's memory can grow to. Refused before any memory is
+// taken, as memory a page took is never given back.
 constexpr std::int64_t kMostPagePixels = std::int64_t{8192} * 8192;
 
 bool fits_the_page(int width, int height) {
