@@ -4,10 +4,12 @@
 // the chosen language says, and in English under the C locale.
 #include <gtest/gtest.h>
 
+#include <iconv.h>
 #include <locale.h>
 #include <clocale>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -132,6 +134,75 @@ TEST_P(MessageLanguage, AProblemWithASettingsFileIsInTheChosenLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(Choices, MessageLanguage, ::testing::ValuesIn(language_choices()),
                          [](const auto& choice) { return choice.param.name; });
+
+// A locale whose character set is not UTF-8, as many Chinese and Japanese systems use.
+struct NarrowLocale {
+  const char* name;     // as LANG names it
+  const char* source;   // localedef's locale source
+  const char* charmap;  // its character set, as localedef and iconv name it
+  const char* language;
+};
+
+void PrintTo(const NarrowLocale& locale, std::ostream* out) {
+  *out << locale.name;
+}
+
+// `utf8` in `charset`, converted by iconv; nullopt where a character has no place in it.
+std::optional<std::string> converted(const std::string& utf8, const char* charset) {
+  iconv_t conversion = iconv_open(charset, "UTF-8");
+  if (conversion == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(utf8.size() * 4 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t in_left = utf8.size();
+  char* to = out.data();
+  std::size_t out_left = out.size();
+  const std::size_t done = iconv(conversion, &in, &in_left, &to, &out_left);
+  iconv_close(conversion);
+  if (done == static_cast<std::size_t>(-1) || in_left != 0) return std::nullopt;
+  out.resize(out.size() - out_left);
+  return out;
+}
+
+class MessageCharacterSet : public ::testing::TestWithParam<NarrowLocale> {};
+
+// Under such a locale the messages come in its character set, as the terminal shows them, not
+// as UTF-8 bytes that it would show as garbage. The locale is made for the test with localedef.
+TEST_P(MessageCharacterSet, AMessageIsInTheLocalesCharacterSet) {
+  const NarrowLocale& locale = GetParam();
+  Scratch locales;
+  Scratch home;
+  // localedef warns that Shift_JIS is not ASCII compatible (exit 1) and makes the locale anyway.
+  reliability::run_child({"localedef", "--no-warnings=ascii", "-c", "-f", locale.charmap, "-i",
+                          locale.source, (locales.path() / locale.name).string()},
+                         home.path());
+  ASSERT_TRUE(std::filesystem::is_directory(locales.path() / locale.name))
+      << "localedef could not make " << locale.name << " (the package locales has the sources)";
+  const auto catalogue = read_compiled_catalogue(compiled_catalogue_file(locale.language));
+  ASSERT_TRUE(catalogue);
+  const std::string english = "{option} takes {lowest} to {highest}, not '{value}'";
+  ASSERT_TRUE(catalogue->contains(english));
+  const auto expected = converted(
+      "nagiroo: " +
+          fill_in(catalogue->at(english),
+                  {{"option", "--mode"}, {"lowest", "0"}, {"highest", "2"}, {"value", "7"}}),
+      locale.charmap);
+  ASSERT_TRUE(expected);
+
+  const ChildResult run = reliability::run_child(
+      {"env", "-i", "HOME=" + home.path().string(), "LOCPATH=" + locales.path().string(),
+       std::string("LANG=") + locale.name, NAGIROO_BINARY, "--mode", "7"},
+      home.path());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err.substr(0, run.err.find('\n')), *expected) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MessageCharacterSet,
+                         ::testing::Values(NarrowLocale{"zh_CN.GB18030", "zh_CN", "GB18030",
+                                                        "zh_CN"},
+                                           NarrowLocale{"ja_JP.SJIS", "ja_JP", "SHIFT_JIS", "ja"}),
+                         [](const auto& locale) {
+                           return std::string(locale.param.source) + "_" + locale.param.charmap;
+                         });
 
 }  // namespace
 }  // namespace nagiroo::catalogues

@@ -56,6 +56,25 @@ INSTANTIATE_TEST_SUITE_P(Outputs, RenderToDevice,
                                            DeviceOutput{"preview_png", {"--preview", "--png"}}),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
+// Outputs into /dev/full, large enough that the encoder's own writes fail, not only the last
+// flush: the message names the file and the system's reason, never a bare "Write Error".
+class RenderToFullDisk : public ::testing::TestWithParam<DeviceOutput> {};
+
+TEST_P(RenderToFullDisk, SaysWhichFileAndWhy) {
+  Scratch scratch;
+  std::vector<std::string> argv{NAGIROO_RENDER_BINARY, "--size", "2000x2000"};
+  for (const std::string& a : GetParam().arguments) argv.push_back(a);
+  argv.push_back("/dev/full");
+  const ChildResult result = run_child(argv, scratch.path());
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "nagiroo-render: cannot write /dev/full: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, RenderToFullDisk,
+                         ::testing::Values(DeviceOutput{"gif", {"--ticks", "2", "--gif"}},
+                                           DeviceOutput{"preview_png", {"--preview", "--png"}}),
+                         [](const auto& test_case) { return std::string(test_case.param.name); });
+
 // What the scratch folder holds besides the child's own output files.
 std::vector<std::string> left_in(const fs::path& folder) {
   std::vector<std::string> left;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,59 @@ TEST(WineKilledSaver, TerminatedFromOutsideEnds) {
   EXPECT_TRUE(saver.wait_for_exit(10s)) << output;
   EXPECT_TRUE(session->wait_for_no_window(kSaverTitle, 5s));
   RecordProperty("clip_after_kill", session->cursor_clip());
+}
+
+// shcore.dll and ktmw32.dll beside nagiroo.scr, as a download folder may hold them: the saver
+// (which asks shcore.dll for each monitor's DPI) and the dialog's OK (which asks ktmw32.dll for
+// a registry transaction) load the system's own, and neither planted one runs. Wine (8.0) has no
+// known DLLs: a bare "shcore.dll" found the planted copy first. For ktmw32.dll it takes its own
+// built-in copy whatever the path, so there only shcore.dll shows the fault. (The helpers stay
+// in their own folder: Wine's shell32, which win_probe uses, takes functions from shcore.dll.)
+TEST(WinePlantedDll, NeitherTheSaverNorTheDialogLoadsADllFromItsOwnFolder) {
+  namespace fs = std::filesystem;
+  auto session = session_for_this_test();
+  session->set_language("ja_JP.UTF-8");
+  const fs::path planted = windows_build_dir() / "tests/reliability/wine_helpers/planted";
+  const fs::path download = session->dir() / "download";
+  fs::create_directories(download);
+  fs::copy_file(session->run_dir() / "nagiroo.scr", download / "nagiroo.scr");
+  for (const char* dll : {"shcore.dll", "ktmw32.dll"}) fs::copy_file(planted / dll, download / dll);
+  const fs::path log = session->dir() / "planted-log";
+  const std::map<std::string, std::string> logged{{"NAGIROO_TEST_PLANTED_LOG", log.string()}};
+  const std::string program = (download / "nagiroo.scr").string();
+
+  Process saver = session->start(program, {"/s"}, logged);
+  ASSERT_TRUE(session->wait_for_window(kSaverTitle)) << saver.output();
+  ASSERT_TRUE(eventually([&] { return session->cursor_clip() == kConfined; }, 5s));
+  session->input({"key", "space"});
+  EXPECT_EQ(saver.wait_for_exit(10s), 0) << saver.output();
+
+  Process dialog = session->start(program, {"/c"}, logged);
+  const auto window = session->wait_for_window("Nagiroo");
+  ASSERT_TRUE(window) << dialog.output();
+  const auto click_at = [&](int x, int y) {
+    session->input({"mousemove", std::to_string(window->x + x), std::to_string(window->y + y)});
+    session->input({"click", "1"});
+  };
+  click_at(2, 2);      // the keyboard goes where the pointer is
+  click_at(436, 136);  // OK
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_FALSE(session->stored_settings().empty()) << "OK saved nothing";
+  EXPECT_EQ(read_file(log), "");
+
+  // The planted shcore.dll does run once loaded by its path; what Wine does with a planted
+  // ktmw32.dll loaded by its path is recorded.
+  for (const std::string dll : {"shcore.dll", "ktmw32.dll"}) {
+    fs::remove(log);
+    Process loader = session->start(
+        "rundll32", {WineSession::windows_path(download / dll) + ",GetDpiForMonitor"}, logged);
+    loader.wait_for_exit(30s);
+    if (dll == "shcore.dll") {
+      EXPECT_EQ(count_lines(read_file(log)), 1) << "the planted shcore.dll never runs";
+    } else {
+      RecordProperty("planted_ktmw32_runs_when_loaded_by_path", count_lines(read_file(log)));
+    }
+  }
 }
 
 // Preview handles that cannot name a window: too large for 32 bits, negative, not a number.

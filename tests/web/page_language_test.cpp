@@ -2,9 +2,12 @@
 // shows is its catalogue's text of one of the page's messages, filled in, and the document says
 // its language so that the browser draws it in a face for that language.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <set>
@@ -198,6 +201,108 @@ TEST_P(PageLanguage, EveryTextFitsItsBox) {
     return found;
   })())JS");
   EXPECT_EQ(overflowing, Json::array()) << overflowing.dump();
+}
+
+// A valid PNG of width x height one-bit grey pixels, all black: some KB whatever its size.
+void write_black_png(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  const auto put32 = [](std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+  };
+  const auto chunk = [&](const char* type, const std::string& data) {
+    put32(png, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = type + data;
+    png += typed;
+    put32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(typed.data()),
+                                                static_cast<uInt>(typed.size()))));
+  };
+  std::string header;
+  put32(header, width);
+  put32(header, height);
+  header +=
+      std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+  chunk("IHDR", header);
+  // Each row: filter 0 and its bits, all zero.
+  const std::vector<Bytef> row((width + 7) / 8 + 1, 0);
+  z_stream stream{};
+  ASSERT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+  std::string data;
+  std::vector<Bytef> out(1 << 16);
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    stream.next_in = const_cast<Bytef*>(row.data());
+    stream.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+    const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, flush);
+      data.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  chunk("IDAT", data);
+  chunk("IEND", "");
+  std::ofstream(path, std::ios::binary) << png;
+}
+
+// `text` with each {name} replaced by its value.
+std::string filled_in(std::string text,
+                      const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    const std::string key = "{" + name + "}";
+    for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+      text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
+// A canvas or a picture of more pixels than the page holds (8192 x 8192 in all) is refused
+// before it takes memory, in the page's language, and the page goes on: the run starts in the
+// window, the picture chosen before stays, and the page's memory stays as it was.
+TEST(PageLimits, ACanvasOrAPictureTooLargeIsSaidAndThePageGoesOn) {
+  ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+      << "the page is not built: run `make web` first";
+  const CatalogueFile german = read_catalogue_file(kPoDir / "de.po");
+  StaticServer server(web_site_folder());
+  Chromium browser(800, 600, "de-DE,de");
+  ScratchFolder folder;
+  const std::string most = std::to_string(8192 * 8192);
+  const auto memory = [&] { return browser.evaluate("HEAPU8.length").get<double>(); };
+
+  browser.open_page(server.origin() + "/index.html?size=20000x20000&ticks=manual");
+  double memory_at_first = memory();
+  EXPECT_EQ(browser.evaluate("document.getElementById('status').textContent"),
+            filled_in(german.text_of("?size= asks for {width} x {height} pixels, more than the "
+                                     "{most} the page holds; the canvas fills the window instead."),
+                      {{"width", "20000"}, {"height", "20000"}, {"most", most}}));
+  EXPECT_EQ(browser.evaluate("nagiroo.start()"), true);
+  EXPECT_EQ(browser.evaluate("nagiroo.canvas.width === Math.round(innerWidth * devicePixelRatio)"),
+            true);
+  EXPECT_EQ(browser.evaluate("nagiroo.step(20)"), true);
+  EXPECT_LT(memory(), memory_at_first + 64.0 * 1024 * 1024) << "from " << memory_at_first;
+
+  const std::filesystem::path small = folder.path() / "small.png";
+  const std::filesystem::path huge = folder.path() / "huge.png";
+  write_black_png(small, 64, 48);
+  write_black_png(huge, 16384, 16384);
+  browser.open_page(server.origin() + "/index.html?ticks=manual");
+  memory_at_first = memory();
+  browser.choose_file("#picture-file", small);
+  ASSERT_TRUE(browser.wait_until("nagiroo.picture() !== null"));
+  browser.choose_file("#picture-file", huge);
+  ASSERT_TRUE(browser.wait_until("document.getElementById('status').textContent !== ''", 30s));
+  EXPECT_EQ(
+      browser.evaluate("document.getElementById('status').textContent"),
+      filled_in(german.text_of("{name} is too large ({width} x {height} pixels); the page "
+                               "holds at most {most} pixels in all."),
+                {{"name", "huge.png"}, {"width", "16384"}, {"height", "16384"}, {"most", most}}));
+  EXPECT_EQ(browser.evaluate("nagiroo.picture()"), (Json{{"width", 64}, {"height", 48}}));
+  EXPECT_EQ(browser.evaluate("document.getElementById('picture-state').textContent"),
+            filled_in(german.text_of("Desktop: {name}, {width} x {height} pixels."),
+                      {{"name", "small.png"}, {"width", "64"}, {"height", "48"}}));
+  ASSERT_EQ(browser.evaluate("nagiroo.start()"), true);
+  EXPECT_EQ(browser.evaluate("nagiroo.step(20)"), true);
+  EXPECT_LT(memory(), memory_at_first + 64.0 * 1024 * 1024) << "from " << memory_at_first;
 }
 
 INSTANTIATE_TEST_SUITE_P(

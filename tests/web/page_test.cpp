@@ -185,6 +185,25 @@ TEST_F(PageTest, ManualTicksComeOnlyFromStep) {
   EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(60).frame));
 }
 
+// step() delivers every tick of a count it takes and refuses, with a RangeError, one the front
+// end cannot hold (2^31 would wrap around to a negative count and deliver nothing) or that is
+// no whole number; the run goes on after a refusal.
+TEST_F(PageTest, StepDeliversItsTicksOrRefusesTheCount) {
+  browser->open_page(url("?seed=1&size=640x480&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  for (const char* count : {"2 ** 31", "2 ** 32 + 5", "-1", "1.5", "'5'", "NaN"}) {
+    EXPECT_EQ(
+        browser->evaluate(std::string("(() => { try { nagiroo.step(") + count +
+                          "); return 'delivered'; } catch (error) { return error.name; } })()"),
+        "RangeError")
+        << count;
+  }
+  ASSERT_EQ(browser->evaluate("nagiroo.step(0)"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(60)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {60});
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(60).frame));
+}
+
 // A desktop mode without a picture: black, and a line on the page saying why.
 TEST_F(PageTest, DesktopModeWithoutAPictureRunsOverBlackAndSaysWhy) {
   browser->evaluate("localStorage.setItem('kage mode', '2'), true");

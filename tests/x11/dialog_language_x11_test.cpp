@@ -29,6 +29,10 @@ constexpr int kTwipsPerPixel = 15;
 struct DialogLanguage {
   const char* locale;
   const char* catalogue;  // its catalogue's Language: field; empty for English
+  // A locale of another character set than UTF-8, made for the test: its character map and
+  // its source, as localedef names them. FLTK takes UTF-8 all the same.
+  const char* charmap = nullptr;
+  const char* source = nullptr;
 };
 
 constexpr DialogLanguage kDialogLanguages[] = {
@@ -39,6 +43,7 @@ constexpr DialogLanguage kDialogLanguages[] = {
     {"es_ES.UTF-8", "es"},
     {"pt_BR.UTF-8", "pt_BR"},
     {"zh_CN.UTF-8", "zh_CN"},
+    {"zh_CN.GB18030", "zh_CN", "GB18030", "zh_CN"},
 };
 
 // A catalogue's texts under a locale, looked up with gettext apart from the program.
@@ -130,9 +135,28 @@ class DialogInLanguage : public X11Test, public ::testing::WithParamInterface<Di
   void SetUp() override {
     if (const char* language = std::getenv("LANGUAGE")) saved_language_ = language;
     unsetenv("LANGUAGE");
+    const DialogLanguage& language = GetParam();
+    if (language.charmap != nullptr) {
+      const std::filesystem::path made = locales() / language.locale;
+      std::filesystem::create_directories(locales());
+      const std::string command = std::string("localedef -c -f ") + language.charmap + " -i " +
+                                  language.source + " " + made.string() + " >/dev/null 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+      setenv("LOCPATH", locales().c_str(), 1);  // for newlocale here
+    }
   }
   void TearDown() override {
     if (saved_language_) setenv("LANGUAGE", saved_language_->c_str(), 1);
+    unsetenv("LOCPATH");
+  }
+
+  std::filesystem::path locales() const { return scratch() / "locales"; }
+
+  // The environment nagiroo opens in for the language.
+  Process::Environment language_environment() const {
+    Process::Environment environment = in_language(GetParam().locale);
+    if (GetParam().charmap != nullptr) environment["LOCPATH"] = locales().string();
+    return environment;
   }
 
  private:
@@ -155,7 +179,7 @@ TEST_P(DialogInLanguage, EveryCaptionIsTheCataloguesFitsItsBoxAndHasEveryGlyph) 
 
   const std::filesystem::path report = scratch() / "report";
   Process probe({NAGIROO_DIALOG_PROBE, report.string()},
-                nagiroo_environment(in_language(language.locale)));
+                nagiroo_environment(language_environment()));
   ASSERT_EQ(probe.wait_for_exit(20s), 0) << "the probe did not open and cancel the dialog";
   const std::vector<DrawnCaption> drawn = read_report(report);
 

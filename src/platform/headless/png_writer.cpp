@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "picture_files/png_image.h"
@@ -29,8 +31,14 @@ void write_png(std::FILE* stream, const Surface& picture, const std::string& nam
   png.image.height = static_cast<png_uint_32>(height);
   png.image.format = PNG_FORMAT_RGB;
   png.image.flags = PNG_IMAGE_FLAG_FAST;  // frames are many: speed over the last few bytes
+  clearerr(stream);
+  errno = 0;
   if (png_image_write_to_stdio(&png.image, stream, 0, rgb.data(), 0, nullptr) == 0) {
-    throw RenderFailure(cannot_write(name, png.image.message));
+    // libpng says only "Write Error" when fwrite fails; the stream knows why (a full disk, say).
+    const int write_error = errno;
+    const bool stream_failed = std::ferror(stream) != 0 && write_error != 0;
+    throw RenderFailure(
+        cannot_write(name, stream_failed ? std::strerror(write_error) : png.image.message));
   }
 }
 

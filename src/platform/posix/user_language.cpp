@@ -98,10 +98,14 @@ void use_user_language() {
     if (catalogue_file_fault(catalogue_file(*folder, name), user)) return;
   }
   bindtextdomain(kTextDomain, folder->c_str());
-  // The dialog and the terminal both get UTF-8, whatever the locale's own character set.
-  bind_textdomain_codeset(kTextDomain, "UTF-8");
+  // No codeset bound: gettext converts the texts into the locale's own character set (GB18030,
+  // Shift_JIS...), as the terminal shows them.
   use_catalogue(&look_up_in_catalogue);
   catalogue_in_use = true;
+}
+
+void use_utf8_texts() {
+  bind_textdomain_codeset(kTextDomain, "UTF-8");
 }
 
 }  // namespace nagiroo::posix

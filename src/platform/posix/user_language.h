@@ -14,8 +14,13 @@ namespace nagiroo::posix {
 // so what is read from the system parses the same in every language), finds the compiled
 // catalogues and makes tr() look up there. Every catalogue glibc could read for the user's
 // languages is checked first (catalogue_check.h); when one is unsound, or someone other than
-// root and the user could change it, the program speaks English.
+// root and the user could change it, the program speaks English. Texts come in the locale's
+// character set.
 void use_user_language();
+
+// From now on tr() gives UTF-8 whatever the locale's character set, as the dialog's toolkit
+// (FLTK) takes it.
+void use_utf8_texts();
 
 // The folder of the catalogues for a program at `executable` (as /proc/self/exe names it) run
 // by `user`: the locale folder of `build_tree` when the program lies in that build tree, else

@@ -15,8 +15,11 @@ class DesktopPicture {
  public:
   // Room for a width x height picture in RGBA, which the page fills before taking it.
   std::uint32_t* rgba_buffer(int width, int height);
-  // The filled buffer becomes the picture.
+  // The filled buffer becomes the picture; throws std::bad_alloc, the picture staying as it
+  // was, when there is no memory for it.
   void take_buffer();
+  // Gives the buffer's memory back (after a failed rgba_buffer or take_buffer).
+  void drop_buffer() { rgba_ = {}; }
   void clear() { picture_ = Surface(); }
   bool empty() const { return picture_.empty(); }
   const Surface& surface() const { return picture_; }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -41,9 +42,22 @@ struct Run {
   StartedProgram started;
 };
 
+// The most pixels a canvas or a desktop picture may have on the page (8192 x 8192, or as many
+// in another shape). A run takes 8 bytes a canvas pixel over black and 12 over the desktop
+// (524 and 780 MiB at 8192 x 8192), a picture 8 while it is taken and 4 once held: both at the
+// most stay well inside the 2 GiB a page's memory can grow to. Refused before any memory is
+// taken, as memory a page took is never given back.
+constexpr std::int64_t kMostPagePixels = std::int64_t{8192} * 8192;
+
+bool fits_the_page(int width, int height) {
+  return width > 0 && height > 0 &&
+         static_cast<std::int64_t>(width) * static_cast<std::int64_t>(height) <= kMostPagePixels;
+}
+
 std::optional<Run> run;
 DesktopPicture desktop;
 std::string last_error;
+bool out_of_memory = false;  // what ended the last run or refused the last picture
 
 const SpriteSheets& sheets() {
   static const SpriteSheets loaded = load_embedded_sprite_sheets();
@@ -61,6 +75,11 @@ int deliver(Event&& event) {
   if (!running()) return 0;
   try {
     event(run->started.program());
+  } catch (const std::bad_alloc& error) {
+    last_error = error.what();
+    out_of_memory = true;
+    run.reset();
+    return 0;
   } catch (const std::exception& error) {
     last_error = error.what();
     run.reset();
@@ -89,15 +108,24 @@ extern "C" {
 
 // Starts a run on a width x height canvas at `dots_per_inch`; `seed` is the text of ?seed=, as
 // $NAGIROO_SEED (empty: none). Returns 1 while it runs, 0 when it ended at once, 2 for a bad
-// seed, 3 when it failed (nagiroo_error says why). A run still going is stopped first.
+// seed, 3 when it failed (nagiroo_error says why; nagiroo_out_of_memory whether for want of
+// memory), 4 for a canvas of more pixels than the page holds. A run still going is stopped
+// first.
 EMSCRIPTEN_KEEPALIVE int nagiroo_start(int width, int height, double dots_per_inch,
                                        const char* seed) {
   run.reset();
   last_error.clear();
+  out_of_memory = false;
   const SeedSetting seed_setting = read_seed_setting(seed);
   if (seed_setting.bad) return 2;
+  if (!fits_the_page(width, height)) return 4;
   try {
     run.emplace(PageScreen{width, height, dots_per_inch}, desktop, sheets(), seed_setting.seed);
+  } catch (const std::bad_alloc& error) {
+    last_error = error.what();
+    out_of_memory = true;
+    run.reset();
+    return 3;
   } catch (const std::exception& error) {
     last_error = error.what();
     run.reset();
@@ -115,8 +143,8 @@ EMSCRIPTEN_KEEPALIVE double nagiroo_serve_timer() {
   return run->host.milliseconds_to_tick().value_or(-1);
 }
 
-// For tests: `ticks` ticks of the saver's timer, at once, with no timer. Returns 1 while the
-// run goes on.
+// For tests: `ticks` ticks of the saver's timer, at once, with no timer (the page refuses a
+// count outside 0 to 2^31-1). Returns 1 while the run goes on.
 EMSCRIPTEN_KEEPALIVE int nagiroo_step(int ticks) {
   int going = running() ? 1 : 0;
   for (int i = 0; i < ticks && going != 0; ++i) going = deliver(saver_timer_ticked);
@@ -136,8 +164,12 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_pointer_moved(int dx, int dy) {
 }
 
 // The canvas changed size or density (the window was resized, went full screen or moved to
-// another screen).
+// another screen). A canvas of more pixels than the page holds ends the run.
 EMSCRIPTEN_KEEPALIVE int nagiroo_page_resized(int width, int height, double dots_per_inch) {
+  if (!fits_the_page(width, height)) {
+    run.reset();
+    return 0;
+  }
   return deliver([&](Program& program) {
     run->host.page_resized({width, height, dots_per_inch});
     monitors_changed(program);
@@ -157,13 +189,38 @@ EMSCRIPTEN_KEEPALIVE const char* nagiroo_error() {
   return last_error.c_str();
 }
 
-// The desktop picture: room for it in RGBA, then taken, or cleared. Runs started later use it.
-EMSCRIPTEN_KEEPALIVE std::uint32_t* nagiroo_desktop_buffer(int width, int height) {
-  return desktop.rgba_buffer(width, height);
+// 1 when the last run ended, or the last picture was refused, for want of memory.
+EMSCRIPTEN_KEEPALIVE int nagiroo_out_of_memory() {
+  return out_of_memory ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void nagiroo_desktop_taken() {
-  desktop.take_buffer();
+// The desktop picture: room for it in RGBA, then taken, or cleared. Runs started later use it.
+// Null, the picture held staying as it was, for a picture of more pixels than the page holds
+// or when the memory is not there.
+EMSCRIPTEN_KEEPALIVE std::uint32_t* nagiroo_desktop_buffer(int width, int height) {
+  out_of_memory = false;
+  if (!fits_the_page(width, height)) return nullptr;
+  try {
+    return desktop.rgba_buffer(width, height);
+  } catch (const std::bad_alloc&) {
+    desktop.drop_buffer();
+    out_of_memory = true;
+    return nullptr;
+  }
+}
+
+// Returns 1 when the filled buffer became the picture; 0, the picture held staying as it was,
+// when the memory is not there.
+EMSCRIPTEN_KEEPALIVE int nagiroo_desktop_taken() {
+  out_of_memory = false;
+  try {
+    desktop.take_buffer();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    desktop.drop_buffer();
+    out_of_memory = true;
+    return 0;
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE void nagiroo_desktop_clear() {
@@ -190,7 +247,7 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_stored_setting(int which) {
 }
 
 // The settings form's limits: 0 and 1 the speed bar's least and greatest value, 2 its arrow
-// step, 3 the greatest bear scale.
+// step, 3 the greatest bear scale, 4 the most pixels a canvas or a picture may have.
 EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
   switch (which) {
     case 0:
@@ -201,6 +258,8 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
       return kScrollLimits.small_change;
     case 3:
       return kMaxBearScale;
+    case 4:
+      return static_cast<int>(kMostPagePixels);
     default:
       return 0;
   }

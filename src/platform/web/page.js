@@ -11,8 +11,9 @@
 //   ready              a promise, resolved once the page can start a run
 //   start()            starts a run in the window, as the Start button does; returns true
 //                      while it runs
-//   step(n)            n ticks of the saver's timer at once (no timer involved); returns
-//                      true while the run goes on. With ?ticks=manual, after start(), the
+//   step(n)            n ticks of the saver's timer at once (no timer involved), n a whole
+//                      number from 0 to 2^31-1 (else a RangeError); returns true while the
+//                      run goes on. With ?ticks=manual, after start(), the
 //                      canvas then holds the frame that nagiroo-render draws for tick n
 //   running()          whether a run goes on
 //   stop()             ends the run as leaving full screen does
@@ -29,6 +30,8 @@ var nagirooPage = (function () {
   const manualTicks = params.get("ticks") === "manual";
   const seedText = params.get("seed") || "";
   const kMostPixels = 32767;  // the saver's screen is held in 16 bits
+  const kMostTicksAStep = 2147483647;  // what the front end's count (an int) holds
+  let mostPagePixels = 0;  // the most pixels a canvas or a picture may have in all
   let canvas = null;
   let context = null;
   let timer = 0;
@@ -63,7 +66,15 @@ var nagirooPage = (function () {
       addressProblem = say("badSize", { most: kMostPixels });
       return null;
     }
+    if (!fitsThePage(width, height)) {
+      addressProblem = say("sizeTooMany", { width: width, height: height, most: mostPagePixels });
+      return null;
+    }
     return { width: width, height: height };
+  }
+
+  function fitsThePage(width, height) {
+    return width * height <= mostPagePixels;
   }
 
   // The canvas in device pixels, and the density it is seen at.
@@ -186,13 +197,20 @@ var nagirooPage = (function () {
       : say("noPicture");
   }
 
+  // Returns whether the picture was taken; if not, the one held before stays and the status
+  // line says why.
   function takePicture(pixels, width, height, name) {
     const buffer = _nagiroo_desktop_buffer(width, height);
-    HEAPU8.set(pixels, buffer);
-    _nagiroo_desktop_taken();
+    if (buffer) HEAPU8.set(pixels, buffer);
+    if (!buffer || !_nagiroo_desktop_taken()) {
+      if (_nagiroo_out_of_memory()) tell("noMemory", { width: width, height: height });
+      else tell("pictureTooMany", { name: name, width: width, height: height, most: mostPagePixels });
+      return false;
+    }
     picture = { width: width, height: height, name: name };
     tell("");
     showPicture();
+    return true;
   }
 
   // The pixels of an image source as they are, without colour management.
@@ -215,12 +233,17 @@ var nagirooPage = (function () {
     }
     const width = bitmap.width;
     const height = bitmap.height;
-    if (width > kMostPixels || height > kMostPixels) {
-      tell("pictureTooLarge", { name: file.name, width: width, height: height, most: kMostPixels });
-      return;
+    try {
+      if (width > kMostPixels || height > kMostPixels) {
+        tell("pictureTooLarge", { name: file.name, width: width, height: height, most: kMostPixels });
+      } else if (!fitsThePage(width, height)) {
+        tell("pictureTooMany", { name: file.name, width: width, height: height, most: mostPagePixels });
+      } else {
+        takePicture(pixelsOf(bitmap, width, height), width, height, file.name);
+      }
+    } finally {
+      bitmap.close();
     }
-    takePicture(pixelsOf(bitmap, width, height), width, height, file.name);
-    bitmap.close();
   }
 
   async function captureScreen() {
@@ -244,7 +267,12 @@ var nagirooPage = (function () {
       const width = Math.min(video.videoWidth, kMostPixels);
       const height = Math.min(video.videoHeight, kMostPixels);
       if (width < 1 || height < 1) throw new Error("no frame");
-      takePicture(pixelsOf(video, width, height), width, height, say("screenFrame"));
+      const name = say("screenFrame");
+      if (!fitsThePage(width, height)) {
+        tell("pictureTooMany", { name: name, width: width, height: height, most: mostPagePixels });
+      } else {
+        takePicture(pixelsOf(video, width, height), width, height, name);
+      }
     } catch (error) {
       tell("captureRefused");
     } finally {
@@ -310,6 +338,12 @@ var nagirooPage = (function () {
       }
     }
     const size = screenSize();
+    if (!fitsThePage(size.width, size.height)) {
+      if (runFullScreen && document.fullscreenElement) document.exitFullscreen().catch(() => {});
+      runFullScreen = false;
+      tell("screenTooMany", { width: size.width, height: size.height, most: mostPagePixels });
+      return false;
+    }
     sizeCanvas(size);
     document.body.classList.add("running");
     const mode = _nagiroo_stored_setting(2);
@@ -317,7 +351,9 @@ var nagirooPage = (function () {
     const result = Module.ccall("nagiroo_start", "number", ["number", "number", "number", "string"],
                                 [size.width, size.height, size.dpi, seedText]);
     if (result !== 1) {
-      runEnded(result === 2 ? "badSeed" : null);
+      if (result === 2) runEnded("badSeed");
+      else if (result === 4) runEnded("screenTooMany", { width: size.width, height: size.height, most: mostPagePixels });
+      else runEnded();
       return false;
     }
     running = true;
@@ -330,19 +366,21 @@ var nagirooPage = (function () {
   }
 
   // The run is over (the saver ended, failed or was stopped): the page leaves full screen and
-  // shows the form again.
-  function runEnded(why) {
+  // shows the form again, and says `why` (a named text with its values) or why it failed.
+  function runEnded(why, values) {
     running = false;
     clearTimeout(timer);
     timer = 0;
     listen(false);
     const reason = UTF8ToString(_nagiroo_error());
+    const memory = _nagiroo_out_of_memory() ? { width: canvas.width, height: canvas.height } : null;
     document.body.classList.remove("running");
     canvas.width = 1;
     canvas.height = 1;
     if (runFullScreen && document.fullscreenElement) document.exitFullscreen().catch(() => {});
     runFullScreen = false;
-    if (why) tell(why);
+    if (why) tell(why, values);
+    else if (memory) tell("noMemory", memory);
     else if (reason) tell("failed", { reason: reason });
     showSettings();
   }
@@ -358,6 +396,11 @@ var nagirooPage = (function () {
     if (!running || fixedSize) return;
     const size = screenSize();
     if (size.width === canvas.width && size.height === canvas.height) return;
+    if (!fitsThePage(size.width, size.height)) {
+      _nagiroo_page_resized(size.width, size.height, size.dpi);  // ends the run
+      runEnded("screenTooMany", { width: size.width, height: size.height, most: mostPagePixels });
+      return;
+    }
     sizeCanvas(size);
     if (!_nagiroo_page_resized(size.width, size.height, size.dpi)) runEnded();
   }
@@ -368,6 +411,7 @@ var nagirooPage = (function () {
 
   function runtimeReady() {
     canvas = byId("saver");
+    mostPagePixels = _nagiroo_setting_limit(4);
     fixedSize = readFixedSize();
     buildForm();
     tell("");
@@ -375,6 +419,10 @@ var nagirooPage = (function () {
       ready: ready,
       start: () => startRun(false),
       step: (ticks) => {
+        // A count the front end cannot hold would wrap around, and deliver nothing.
+        if (!Number.isInteger(ticks) || ticks < 0 || ticks > kMostTicksAStep) {
+          throw new RangeError("step() takes a whole number of ticks from 0 to " + kMostTicksAStep + ", not " + ticks);
+        }
         const going = _nagiroo_step(ticks) === 1;
         if (!going && running) runEnded();
         return going;

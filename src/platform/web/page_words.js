@@ -57,6 +57,15 @@ var nagirooWords = {
   pictureUnreadable: tr_noop("{name} could not be read as a picture."),
   pictureTooLarge: tr_noop(
       "{name} is too large ({width} x {height} pixels); the most is {most} pixels each way."),
+  // TRANSLATORS: {name} is the picture file's name, or the words "a frame of the screen";
+  // {most} is a number of pixels (67108864, as many as 8192 x 8192).
+  pictureTooMany: tr_noop(
+      "{name} is too large ({width} x {height} pixels); the page holds at most {most} pixels " +
+      "in all."),
+  // TRANSLATORS: the page's memory ran out for a picture or a canvas of that size.
+  noMemory: tr_noop(
+      "The browser gave the page too little memory for {width} x {height} pixels; nothing " +
+      "changed."),
   notSaved: tr_noop(
       "The settings could not be stored in this browser (storage is full or switched off)."),
   // TRANSLATORS: ?seed= is a part of the page's address; keep it as it is.
@@ -65,6 +74,16 @@ var nagirooWords = {
   // may be translated as in nagiroo-render --help.
   badSize: tr_noop(
       "?size= must be WIDTHxHEIGHT, each 1 to {most}; the canvas fills the window instead."),
+  // TRANSLATORS: ?size= is a part of the page's address; keep it as it is. {most} is a number
+  // of pixels (67108864, as many as 8192 x 8192).
+  sizeTooMany: tr_noop(
+      "?size= asks for {width} x {height} pixels, more than the {most} the page holds; the " +
+      "canvas fills the window instead."),
+  // TRANSLATORS: the window (or the screen, in full screen) has more pixels than the page can
+  // draw; {most} is a number of pixels (67108864, as many as 8192 x 8192).
+  screenTooMany: tr_noop(
+      "The window has {width} x {height} pixels, more than the {most} the page holds; the " +
+      "saver did not start."),
   // TRANSLATORS: {reason} says why, in the program's own English words.
   failed: tr_noop("The saver stopped: {reason}"),
   noFullScreen: tr_noop("The browser did not go full screen; the saver runs in the window."),

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/win32/resource_pictures.h"
+#include "platform/win32/system_library.h"
 #include "platform/win32/user_language.h"
 #include "platform/win32/win32_host.h"
 #include "startup/run_program.h"
@@ -32,6 +33,8 @@ std::optional<std::uint64_t> fixed_seed() {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_line*/,
                    int /*show*/) {
+  // Before any DLL is loaded by name, by this program or the system's code in it.
+  nagiroo::win32::search_dlls_in_the_system_folder_only();
   try {
     nagiroo::win32::use_user_language(instance);
     const nagiroo::SpriteSheets sheets = nagiroo::win32::load_resource_sprite_sheets(instance);

@@ -2,6 +2,7 @@
 
 #include <shellscalingapi.h>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/win32_host.h"
 
 namespace nagiroo::win32 {
@@ -13,12 +14,8 @@ constexpr wchar_t kMonitorWindowClass[] = L"NagirooMonitorWindow";
 using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
 
 DpiForMonitor dpi_for_monitor() {
-  static const DpiForMonitor function = [] {
-    HMODULE shcore = LoadLibraryW(L"shcore.dll");
-    if (shcore == nullptr) return DpiForMonitor{nullptr};
-    return reinterpret_cast<DpiForMonitor>(
-        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
-  }();
+  static const DpiForMonitor function =
+      system_function<DpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
   return function;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/text.h"
 
 namespace nagiroo::win32 {
@@ -36,7 +37,7 @@ std::string error_text(DWORD code) {
 class RegistryTransaction {
  public:
   RegistryTransaction() {
-    HMODULE ktm = LoadLibraryW(L"ktmw32.dll");
+    HMODULE ktm = system_library(L"ktmw32.dll");
     HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
     if (ktm == nullptr || advapi == nullptr) return;
     create_ = reinterpret_cast<decltype(&CreateTransaction)>(

@@ -10,6 +10,7 @@
 
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
+#include "platform/posix/user_language.h"
 #include "platform/x11/fltk_dialog.h"
 #include "program/program.h"
 #include "program/translation.h"
@@ -357,7 +358,10 @@ void X11Host::present_still_picture(const Surface& picture) {
 }
 
 SettingsDialogView& X11Host::create_settings_dialog(SettingsDialog& dialog) {
-  if (!dialog_) dialog_ = std::make_unique<FltkDialogView>(dialog, display_);
+  if (!dialog_) {
+    posix::use_utf8_texts();  // before the first caption is looked up
+    dialog_ = std::make_unique<FltkDialogView>(dialog, display_);
+  }
   return *dialog_;
 }
 
