@@ -52,11 +52,11 @@ fs::path german_catalogue() {
   return fs::path(NAGIROO_LOCALE_DIR) / "de" / "LC_MESSAGES" / "nagiroo.mo";
 }
 
-// nagiroo --mode 7 (a usage error, then the usage) with only HOME, LANG=C.UTF-8 and
-// LANGUAGE=de set.
+// nagiroo --mode 7 (a usage error, then the usage) with only HOME, LANG=de_DE.UTF-8 and
+// LANGUAGE=de set (a real locale: glibc 2.41 ignores LANGUAGE under C.UTF-8 as under C).
 ChildResult usage_error(const fs::path& program, const fs::path& home) {
   return reliability::collect(
-      reliability::spawn({"env", "-i", "HOME=" + home.string(), "LANG=C.UTF-8", "LANGUAGE=de",
+      reliability::spawn({"env", "-i", "HOME=" + home.string(), "LANG=de_DE.UTF-8", "LANGUAGE=de",
                           program.string(), "--mode", "7"},
                          home),
       home, std::chrono::seconds(10));

@@ -23,7 +23,10 @@ using nagiroo::package_test::run;
 class BuildReleaseChecks : public testing::Test {
  protected:
   void SetUp() override {
-    work_ = fs::path(testing::TempDir()) / "build-release-checks";
+    // A folder of each test's own: ctest runs them side by side.
+    work_ = fs::path(testing::TempDir()) /
+            ("build-release-checks-" +
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(work_);
     fs::create_directories(work_);
     const CommandResult cloned =
@@ -37,7 +40,10 @@ class BuildReleaseChecks : public testing::Test {
              "user.email=test@localhost", "commit", "--quiet", "--allow-empty", "-am", "script"});
     ASSERT_EQ(committed.status, 0) << committed.output;
   }
-  void TearDown() override { fs::remove_all(work_); }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(work_, ignored);
+  }
 
   // build-release --dry-run in the clone, with SOURCE_DATE_EPOCH as given (unset if empty).
   CommandResult dry_run(const std::string& source_date_epoch = "") const {

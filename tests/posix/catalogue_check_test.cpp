@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -280,7 +281,17 @@ TEST_P(CatalogueNamesAgainstGlibc, NameEveryFileGlibcTries) {
   std::vector<std::string> checked;
   std::istringstream lines(probe.out);
   for (std::string line; std::getline(lines, line);) checked.push_back(line);
-  EXPECT_EQ(checked, files_glibc_tries(trace, folder));
+  const std::vector<std::string> tried = files_glibc_tries(trace, folder);
+  // Every file glibc opens is checked first, in glibc's order. Under C.UTF-8, glibc 2.41 opens
+  // none (it ignores LANGUAGE there as under C) where 2.36 follows LANGUAGE; the check, which
+  // cannot tell them apart, takes the wider list, which costs only the checking.
+  const bool under_c_utf8 = std::ranges::any_of(
+      GetParam(), [](const std::string& variable) { return variable.ends_with("=C.UTF-8"); });
+  if (tried.empty() && under_c_utf8) {
+    SUCCEED() << "glibc opened no catalogue under C.UTF-8; " << checked.size() << " were checked";
+  } else {
+    EXPECT_EQ(checked, tried);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
