@@ -1,12 +1,16 @@
 // The language of nagiroo's messages is the user's, chosen as every glibc program's is:
-// LANGUAGE (under any locale but C), LC_ALL, LC_MESSAGES, LANG. A usage error and a problem
-// with a settings file (~/.xscreensaver), run as a user would, read exactly as the catalogue of
-// the chosen language says, and in English under the C locale.
+// LANGUAGE (under any locale but C, and from glibc 2.41 on but C.UTF-8 as well), LC_ALL,
+// LC_MESSAGES, LANG. A usage error and a problem with a settings file (~/.xscreensaver), run as
+// a user would, read exactly as the catalogue of the chosen language says, and in English under
+// the C locale.
 #include <gtest/gtest.h>
 
 #include <iconv.h>
+#include <libintl.h>
 #include <locale.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -33,6 +37,9 @@ struct LanguageChoice {
   std::string name;
   std::vector<std::string> environment;  // NAME=value, and nothing else
   std::string language;                  // the catalogue it picks; empty for English
+  // LANGUAGE under a locale where glibc versions differ: `language` only where this glibc's
+  // own gettext takes it there, English elsewhere.
+  bool as_glibc_takes_it = false;
 };
 
 void PrintTo(const LanguageChoice& choice, std::ostream* out) {
@@ -45,16 +52,40 @@ std::vector<LanguageChoice> language_choices() {
     const auto found = kLocaleOf.find(language);
     const std::string locale = found != kLocaleOf.end() ? found->second : "(no locale known)";
     choices.push_back({"Lang_" + language, {"LANG=" + locale}, language});
-    choices.push_back({"Language_" + language + "_UnderCUtf8",
-                       {"LANG=C.UTF-8", "LANGUAGE=" + language},
+    // LANGUAGE comes before the locale's own language.
+    const std::string other_locale = language == "de" ? "fr_FR.UTF-8" : "de_DE.UTF-8";
+    choices.push_back({"Language_" + language + "_OverLang",
+                       {"LANG=" + other_locale, "LANGUAGE=" + language},
                        language});
   }
   choices.push_back({"LcMessagesOverLang", {"LANG=es_ES.UTF-8", "LC_MESSAGES=fr_FR.UTF-8"}, "fr"});
   choices.push_back({"LcAllCOverEverything", {"LC_ALL=C", "LANG=de_DE.UTF-8", "LANGUAGE=de"}, ""});
-  // glibc honours LANGUAGE only under a locale other than C.
+  // glibc honours LANGUAGE only under a locale other than C. From 2.41 on (Debian 13) it
+  // ignores it under C.UTF-8 as well, where 2.36 (Debian 12) takes it: nagiroo speaks as
+  // every program of the system does there.
   choices.push_back({"LanguageUnderThePlainCLocale", {"LANG=C", "LANGUAGE=fr"}, ""});
+  choices.push_back({"LanguageUnderCUtf8AsGlibcTakesIt",
+                     {"LANG=C.UTF-8", "LANGUAGE=fr"},
+                     "fr",
+                     /*as_glibc_takes_it=*/true});
   choices.push_back({"NoLocaleSet", {}, ""});
   return choices;
+}
+
+// Whether glibc's gettext, under `locale`, takes LANGUAGE=`language` for nagiroo's catalogues.
+bool glibc_takes_language(const std::string& locale, const std::string& language) {
+  bindtextdomain("nagiroo", NAGIROO_LOCALE_DIR);
+  bind_textdomain_codeset("nagiroo", "UTF-8");
+  locale_t probe = newlocale(LC_ALL_MASK, locale.c_str(), nullptr);
+  if (probe == nullptr) return false;
+  const locale_t before = uselocale(probe);
+  setenv("LANGUAGE", language.c_str(), 1);
+  // The empty text looks up the header of the catalogue taken.
+  const std::string header = dgettext("nagiroo", "");
+  unsetenv("LANGUAGE");
+  uselocale(before);
+  freelocale(probe);
+  return header.find("\nLanguage: " + language + "\n") != std::string::npos;
 }
 
 class MessageLanguage : public ::testing::TestWithParam<LanguageChoice> {
@@ -68,20 +99,34 @@ class MessageLanguage : public ::testing::TestWithParam<LanguageChoice> {
                                  << " is not installed: run scripts/install-deps test";
       freelocale(locale);
     }
-    if (!GetParam().language.empty()) {
-      const auto messages = read_compiled_catalogue(compiled_catalogue_file(GetParam().language));
-      ASSERT_TRUE(messages) << compiled_catalogue_file(GetParam().language);
+    language_ = GetParam().language;
+    if (GetParam().as_glibc_takes_it) {
+      const bool taken = glibc_takes_language(value_of("LANG"), value_of("LANGUAGE"));
+      RecordProperty("glibc_takes_LANGUAGE", taken ? "yes" : "no");
+      if (!taken) language_.clear();
+    }
+    if (!language_.empty()) {
+      const auto messages = read_compiled_catalogue(compiled_catalogue_file(language_));
+      ASSERT_TRUE(messages) << compiled_catalogue_file(language_);
       catalogue_ = *messages;
     }
   }
 
+  // The value the choice gives `name`; empty where it gives none.
+  std::string value_of(const std::string& name) const {
+    for (const std::string& setting : GetParam().environment) {
+      if (setting.starts_with(name + "=")) return setting.substr(name.size() + 1);
+    }
+    return {};
+  }
+
   // `english` as the chosen language's catalogue has it.
   std::string translated(const std::string& english) const {
-    if (GetParam().language.empty()) return english;
+    if (language_.empty()) return english;
     const auto found = catalogue_.find(english);
     EXPECT_NE(found, catalogue_.end()) << english;
     if (found == catalogue_.end()) return english;
-    EXPECT_NE(found->second, english) << "not translated into " << GetParam().language;
+    EXPECT_NE(found->second, english) << "not translated into " << language_;
     return found->second;
   }
 
@@ -97,6 +142,7 @@ class MessageLanguage : public ::testing::TestWithParam<LanguageChoice> {
   const std::filesystem::path& home() const { return home_.path(); }
 
  private:
+  std::string language_;  // the catalogue nagiroo must speak; empty for English
   std::map<std::string, std::string> catalogue_;
   Scratch home_;
   Scratch output_;

@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,8 +171,14 @@ TEST_P(PageLanguage, DrawsItsTextsInTheSansSerifFaceOfItsLanguage) {
                                "#speed-value", "#picture-state"}) {
     const Json node = browser().call(
         "DOM.querySelector", {{"nodeId", document["root"]["nodeId"]}, {"selector", selector}});
-    const Json fonts =
-        browser().call("CSS.getPlatformFontsForNode", {{"nodeId", node["nodeId"]}})["fonts"];
+    // A text is shaped when the page is laid out, which can come after it has loaded: until
+    // then its node has no fonts.
+    Json fonts = Json::array();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (fonts.empty() && std::chrono::steady_clock::now() < deadline) {
+      fonts = browser().call("CSS.getPlatformFontsForNode", {{"nodeId", node["nodeId"]}})["fonts"];
+      if (fonts.empty()) std::this_thread::sleep_for(50ms);
+    }
     std::set<std::string> used;
     for (const Json& font : fonts) used.insert(font["familyName"]);
     EXPECT_EQ(used.count(wanted), 1u) << selector << ": " << fonts.dump();

@@ -278,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, DialogLanguageSaveTest,
 // The Japanese dialog as nagiroo.scr showed it before the catalogues, to compare with: made by
 // building commit 33e2f23 (the last one before them) with `cmake --preset windows` in a folder
 // of its own, and running this test program with NAGIROO_REFERENCE_SCR set to that
-// nagiroo.scr and --gtest_filter=JapaneseDialogTest.DISABLED_MakeTheReference
+// nagiroo.scr, FONTCONFIG_FILE to the tests' (build/tests/fonts/fonts.conf, as ctest sets it)
+// and --gtest_filter=JapaneseDialogTest.DISABLED_MakeTheReference
 // --gtest_also_run_disabled_tests, which shoots it exactly as the comparison below shoots the
 // dialog of today's build.
 const std::filesystem::path kJapaneseReference =

@@ -1,14 +1,29 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix the Wine tests copy: one first start of Wine, without a display.
+#   make_prefix.sh PREFIX [LOADER]
+# LOADER is Wine's 64-bit loader (Debian's /usr/lib/wine/wine64 by default): a 64-bit prefix
+# made by it, whether or not Wine's 32-bit side is installed too.
 set -euo pipefail
 prefix=$1
+loader=${2:-/usr/lib/wine/wine64}
+if [[ ! -x $loader ]]; then
+  echo "make_prefix.sh: no Wine 64-bit loader at $loader (install wine64)" >&2
+  exit 1
+fi
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$loader WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-wineboot --init >/dev/null 2>&1
+"$loader" wineboot --init >/dev/null 2>&1
 wineserver -w
 test -f "$prefix/system.reg"
+# A Chinese interface's dialog font is SimSun, which Windows has and Wine does not: Wine draws
+# it in WenQuanYi Micro Hei (fonts-wqy-microhei), not in a face of its own choosing that may
+# lack the glyphs (Liberation Sans, where installed).
+"$loader" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v SimSun /t REG_SZ \
+  /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+wineserver -w
 # Wine's own faces (fonts-wine), Tahoma among them, which Windows has and the dialog's message
 # font names: Debian's Wine does not look where fonts-wine puts them, so they go into the
 # prefix's Fonts folder, as on Windows.

@@ -263,6 +263,8 @@ std::map<std::string, std::string> WineSession::environment(
   }
   env["DISPLAY"] = display_;
   env["WINEPREFIX"] = prefix_.string();
+  // The programs Wine starts run through the same 64-bit loader.
+  env["WINELOADER"] = NAGIROO_WINE_LOADER;
   env["WINEDEBUG"] = "-all";
   env["WINEDLLOVERRIDES"] = "mscoree,mshtml=";
   if (!language_.empty()) {
@@ -316,7 +318,9 @@ std::string WineSession::wine_version() {
 
 Process WineSession::start(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& extra_env) {
-  std::vector<std::string> argv{"wine"};
+  // The 64-bit loader: `wine` would take the 32-bit one where wine32 is installed, whose
+  // start, taskkill and system32 are those of the 32-bit side.
+  std::vector<std::string> argv{NAGIROO_WINE_LOADER};
   const fs::path local = run_dir_ / program;
   argv.push_back(fs::exists(local) ? local.string() : program);
   argv.insert(argv.end(), args.begin(), args.end());
