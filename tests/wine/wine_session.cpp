@@ -305,7 +305,8 @@ Process WineSession::spawn(const std::vector<std::string>& argv,
 }
 
 std::string WineSession::wine_version() {
-  Process wine = spawn({NAGIROO_WINE_LOADER, "--version"}, environment({}), dir_ / "wine-version.log");
+  Process wine =
+      spawn({NAGIROO_WINE_LOADER, "--version"}, environment({}), dir_ / "wine-version.log");
   wine.wait_for_exit(30s);
   // Debian's wine may add a word about its 32-bit side on a line of its own.
   std::istringstream lines(wine.output());
