@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/compiled_catalogue.h"
 #include "reliability/child_process.h"
 
 namespace nagiroo::catalogues {
 namespace {
 
 namespace fs = std::filesystem;
+using catalogues::set_word;
+using catalogues::word_at;
 using reliability::ChildResult;
 using reliability::Scratch;
 
@@ -36,16 +39,6 @@ void write_bytes(const fs::path& file, const std::vector<unsigned char>& bytes) 
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uint32_t word_at(const std::vector<unsigned char>& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-
-void set_word(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
-  std::memcpy(bytes.data() + at, &value, 4);
 }
 
 fs::path german_catalogue() {

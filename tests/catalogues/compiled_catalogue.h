@@ -14,6 +14,18 @@
 
 namespace nagiroo::catalogues {
 
+// The 32-bit word at `at` of a .mo file's bytes, in the machine's byte order as msgfmt writes
+// it, and its replacement: for tests that spoil a catalogue's header or tables.
+inline std::uint32_t word_at(const std::vector<unsigned char>& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+inline void set_word(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
+  std::memcpy(bytes.data() + at, &value, 4);
+}
+
 // Every English text (msgid) of the file with its translation; the header is the entry of "".
 // nullopt when the file is not a .mo file.
 inline std::optional<std::map<std::string, std::string>> read_compiled_catalogue(

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogues/compiled_catalogue.h"
 #include "platform/posix/catalogue_check.h"
 #include "platform/posix/user_language.h"
 #include "reliability/child_process.h"
@@ -24,6 +25,8 @@ namespace nagiroo::posix {
 namespace {
 
 namespace fs = std::filesystem;
+using catalogues::set_word;
+using catalogues::word_at;
 using reliability::Scratch;
 
 constexpr uid_t kNobody = 65534;
@@ -32,16 +35,6 @@ std::vector<unsigned char> german_catalogue() {
   std::ifstream in(fs::path(NAGIROO_LOCALE_DIR) / "de" / "LC_MESSAGES" / "nagiroo.mo",
                    std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::uint32_t word_at(const std::vector<unsigned char>& bytes, std::size_t at) {
-  std::uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + at, 4);
-  return value;
-}
-
-void set_word(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value) {
-  std::memcpy(bytes.data() + at, &value, 4);
 }
 
 // Offsets of the header's words.
