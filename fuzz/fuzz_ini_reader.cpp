@@ -26,7 +26,7 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A value as the store writes it: one line, no blanks at either end.
+// A value as the store writes it: one line, no blanks at either end (and no comment, below).
 std::string plain_value(std::string value) {
   std::string out;
   for (const char c : value)
@@ -34,6 +34,16 @@ std::string plain_value(std::string value) {
   while (!out.empty() && (out.front() == ' ' || out.front() == '\t')) out.erase(0, 1);
   while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
   return out;
+}
+
+// The store refuses a value with a blank before a '#' or ';': that starts a comment, and the
+// value would not read back as itself.
+bool holds_a_comment(std::string_view value) {
+  for (std::size_t i = 1; i < value.size(); ++i) {
+    if ((value[i] == '#' || value[i] == ';') && (value[i - 1] == ' ' || value[i - 1] == '\t'))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -44,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view key = kKeys[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
   const std::string value = plain_value(input.ConsumeRandomLengthString(40));
   const std::string text = input.ConsumeRemainingBytesAsString();
+  if (holds_a_comment(value)) return 0;
 
   const std::string written = nagiroo::linux_entry::ini_with_value(text, section, key, value);
   if (nagiroo::linux_entry::ini_lookup(written, section, key) != value) std::abort();
