@@ -261,13 +261,16 @@ TEST_P(DialogLanguageSaveTest, ARefusedSaveIsToldInTheUsersLanguage) {
   int boxes = 0;
   const auto at = drawn.find(" missing ");
   if (at != std::string::npos) boxes = std::stoi(drawn.substr(at + 9));
+  ASSERT_NE(at, std::string::npos) << drawn;
   if (boxes > 0) {
     GTEST_SKIP() << session->wine_version() << " draws " << boxes << " of these characters "
                  << "as boxes in its own message font (" << drawn.substr(0, drawn.find('\n'))
                  << "; a fault of that Wine, not of the saver):\n"
                  << lacking;
   }
-  ADD_FAILURE() << lacking;
+  // The face lacks them, but the faces it is linked to (the tests' prefix links SimSun to
+  // WenQuanYi Micro Hei) draw every one.
+  RecordProperty("drawn_through_font_links", lacking);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogLanguageSaveTest,
