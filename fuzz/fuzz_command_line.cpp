@@ -21,6 +21,7 @@
 #include "saver/saver.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/start_up.h"
+#include "startup/windows_switches.h"
 
 namespace {
 
