@@ -50,7 +50,7 @@ const Surface& desktop() {
 // The saver running on `monitors` 4K monitors side by side.
 struct SaverRun {
   SaverRun(int monitors, std::int16_t mode, int scale)
-      : host("/s", kWidth, kHeight, desktop(), settings_for(mode), scale),
+      : host(kWidth, kHeight, desktop(), settings_for(mode), scale),
         random(1),
         program(host, sheets(), random),
         dialog(program, host) {
@@ -58,7 +58,7 @@ struct SaverRun {
       host.add_monitor(Monitor{{i * kWidth, 0, kWidth, kHeight}, scale});
     }
     program.random_for_monitor = [](int) { return std::make_unique<SeededRandom>(1); };
-    start_up(program, dialog);
+    start_up(program, dialog, request_for(StartMode::saver));
   }
   static HeadlessHost::Settings settings_for(std::int16_t mode) {
     HeadlessHost::Settings settings;

@@ -21,6 +21,7 @@
 #include "saver/saver.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/start_up.h"
+#include "startup/windows_switches.h"
 
 namespace {
 
@@ -68,21 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (long long& v : n)
     if (!(numbers >> v)) break;
   auto as32 = [](long long v) { return static_cast<std::int32_t>(v); };
-  const std::int32_t handle = nagiroo::host_window_handle(host.arguments);
+  const nagiroo::StartRequest request = nagiroo::read_windows_switches(host.arguments);
+  const std::int32_t handle = request.host_window.handle;
   if (flags.find('w') != std::string::npos)
     host.windows[handle] = {as32(n[0]), as32(n[1]), as32(n[2]), as32(n[3])};
   const bool odd_caret = flags.find('c') != std::string::npos;
   if (odd_caret) host.caret = {as32(n[4]), 0};
   const bool refuse_first_check = flags.find('r') != std::string::npos;
 
-  if (nagiroo::command_switch(host.arguments).size() > 2) std::abort();
-  const nagiroo::StartMode mode = nagiroo::start_mode(nagiroo::command_switch(host.arguments));
+  const nagiroo::StartMode mode = request.mode;
 
   nagiroo::SeededRandom random(1);
   nagiroo::Program program(host, sheets, random);
   nagiroo::SettingsDialog dialog(program, host);
   try {
-    nagiroo::start_up(program, dialog);
+    nagiroo::start_up(program, dialog, request);
     if (mode == nagiroo::StartMode::saver) {
       if (!program.cursor_confined) std::abort();
       host.check_answers = {!refuse_first_check};

@@ -108,14 +108,6 @@ class Host {
   virtual bool claim_single_instance() = 0;
   // Whether another copy holds the claim, without taking it.
   virtual bool other_instance_running() = 0;
-  // The host window's handle when the argument text writes it in this platform's own form
-  // (on X11 0x and hex digits, as xwininfo prints window ids); nullopt leaves it to the
-  // standard reading, a decimal number from the text's 4th character on.
-  virtual std::optional<std::int32_t> host_window_in_own_form(std::string_view /*argument_text*/) {
-    return std::nullopt;
-  }
-  // The command line's argument text: what follows the program's name.
-  virtual std::string argument_text() = 0;
   // The screen the saver covers, in pixels: the primary monitor (in a run inside a window it
   // was given, that window).
   virtual Size screen_size() = 0;

@@ -39,7 +39,7 @@ StartedProgram::StartedProgram(const RunParts& parts)
   program_.show.pipeline = parts.pipeline;
   parts.events.attach(program_);
   try {
-    parts.events.deliver_start_up([&] { start_up(program_, dialog_); });
+    parts.events.deliver_start_up([&] { start_up(program_, dialog_, parts.request); });
   } catch (...) {
     shutdown(program_);
     throw;

@@ -16,6 +16,7 @@
 #include "engine/sprite_sheets.h"
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
+#include "startup/start_request.h"
 
 namespace nagiroo {
 
@@ -67,6 +68,7 @@ class ServedByOneCall final : public FrontEndEvents {
 };
 
 struct RunParts {
+  StartRequest request;  // what this start does, as its entry point decided it
   Host& host;
   SettingsDialogHost& dialog_host;
   FrontEndEvents& events;

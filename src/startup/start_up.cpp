@@ -14,13 +14,6 @@ namespace nagiroo {
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // A size in twips as a 16-bit scene variable. A host window too large for 16 bits of twips is
 // held at the largest size that fits instead of failing.
 std::int16_t twips16(double twips) {
@@ -31,10 +24,11 @@ std::int16_t twips16(double twips) {
   return static_cast<std::int16_t>(rounded);
 }
 
-void start_saver(Program& program) {
+void start_saver(Program& program, const OneRunSettings& settings) {
   SceneRecord& m = program.record;
   Host& host = program.host;
-  program.options.bear_scale = load_bear_scale(host.settings_store());
+  program.options.bear_scale =
+      settings.bear_scale ? *settings.bear_scale : load_bear_scale(host.settings_store());
   program.saver_on = true;
   program.saver_window_origin = {0, 0};
   const Size screen = host.screen_size();
@@ -79,62 +73,17 @@ void start_password_change(Program& program, std::int32_t handle) {
   if (handle != 0) program.host.change_password(handle);
 }
 
+// The settings given for this run in place of the loaded ones.
+void lay_over(Options& options, const OneRunSettings& settings) {
+  if (settings.background_mode) options.background_mode = *settings.background_mode;
+  if (settings.speed) options.speed = *settings.speed;
+}
+
 }  // namespace
 
-std::string command_switch(std::string_view argument_text) {
-  const std::size_t first = argument_text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(argument_text.substr(first, 2));
-}
-
-std::int32_t host_window_handle(std::string_view argument_text) {
-  if (argument_text.size() < 4) return 0;
-  const std::string_view text = argument_text.substr(3);
-  std::size_t i = 0;
-  while (i < text.size() && is_blank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  double value = 0;
-  bool any_digit = false;
-  for (; i < text.size() && is_digit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    any_digit = true;
-  }
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && is_digit(text[i]); ++i) {
-      value += (text[i] - '0') * scale;
-      scale /= 10;
-      any_digit = true;
-    }
-  }
-  if (!any_digit) return 0;
-  if (negative) value = -value;
-  const double rounded = std::nearbyint(value);
-  // A number too large for a window handle names no window.
-  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
-        rounded <= std::numeric_limits<std::int32_t>::max())) {
-    return 0;
-  }
-  return static_cast<std::int32_t>(rounded);
-}
-
-StartMode start_mode(std::string_view sw) {
-  if (sw == "/P" || sw == "/p") return StartMode::preview;
-  if (sw == "/S" || sw == "/s") return StartMode::saver;
-  if (sw == "/C" || sw == "/c" || sw.empty()) return StartMode::settings;
-  if (sw == "/A" || sw == "/a") return StartMode::password;
-  return StartMode::none;
-}
-
-void start_up(Program& program, SettingsDialog& dialog) {
+void start_up(Program& program, SettingsDialog& dialog, const StartRequest& request) {
   Host& host = program.host;
-  const std::string arguments = host.argument_text();
-  const std::string sw = command_switch(arguments);
-  const StartMode mode = start_mode(sw);
+  const StartMode mode = request.mode;
   // The saver and the dialog take the one-copy claim before any window opens, so of starts
   // at the same moment only one goes on; every other start only looks whether a copy runs.
   const bool opens_a_window = mode == StartMode::saver || mode == StartMode::settings;
@@ -145,15 +94,15 @@ void start_up(Program& program, SettingsDialog& dialog) {
     return;
   }
   load_options(program.options, host.settings_store());
+  lay_over(program.options, request.settings);
 
-  const std::int32_t handle =
-      host.host_window_in_own_form(arguments).value_or(host_window_handle(arguments));
+  const std::int32_t handle = request.host_window.handle;
   switch (mode) {
     case StartMode::preview:
       start_preview(program, handle);
       break;
     case StartMode::saver:
-      start_saver(program);
+      start_saver(program, request.settings);
       break;
     case StartMode::settings:
       start_settings(dialog);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/linux/command_line.h"
+#include "startup/windows_switches.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -11,9 +12,9 @@ struct CommandCase {
   std::vector<std::string> arguments;
   Action action;
   Place place;
-  std::string argument_text;
+  std::string switches;  // the Windows switches that ask for the same start
   WindowId window;
-  SettingsOverride settings;
+  OneRunSettings settings;
 };
 
 std::string shown(const std::vector<std::string>& arguments) {
@@ -30,9 +31,39 @@ TEST_P(ValidCommandLines, SayWhatRunsWhere) {
   const std::string arguments = shown(c.arguments);
   EXPECT_EQ(command.action, c.action) << arguments << ": " << command.error;
   EXPECT_EQ(command.place, c.place) << arguments;
-  EXPECT_EQ(command.argument_text, c.argument_text) << arguments;
+  StartRequest expected = read_windows_switches(c.switches);
+  expected.settings = c.settings;
+  EXPECT_EQ(command.start, expected) << arguments;
   EXPECT_EQ(command.window, c.window) << arguments;
-  EXPECT_EQ(command.settings, c.settings) << arguments;
+}
+
+// /p and /a also take the window in X11's form, as xwininfo and xdotool print it; the window as
+// written is kept for the messages that name it.
+TEST(SwitchWindow, TakesTheX11FormBesideTheDecimalOne) {
+  struct Case {
+    std::vector<std::string> arguments;
+    StartMode mode;
+    std::int32_t handle;
+    std::string as_written;
+  };
+  for (const Case& c :
+       {Case{{"/p", "0x1c00007"}, StartMode::preview, 0x1c00007, "0x1c00007"},
+        Case{{"/p 0X7fffffff"}, StartMode::preview, 0x7fffffff, "0X7fffffff"},
+        Case{{"/p", "0x80000000"}, StartMode::preview, 0, "0x80000000"},
+        Case{{"/p", "0xffffffffffffffff"}, StartMode::preview, 0, "0xffffffffffffffff"},
+        Case{{"/p", "0x1ffffffffffffffff"}, StartMode::preview, 0, "0x1ffffffffffffffff"},
+        Case{{"/p", "0x12g"}, StartMode::preview, 0, "0x12g"},
+        Case{{"/p", "0x"}, StartMode::preview, 0, "0x"},
+        Case{{"/p", "1234", "0x10"}, StartMode::preview, 1234, "1234"},
+        Case{{"/a", "0x10"}, StartMode::password, 16, "0x10"},
+        Case{{"/p"}, StartMode::preview, 0, ""},
+        Case{{"/p", "  77"}, StartMode::preview, 77, "77"}}) {
+    const CommandLine command = parse_command_line(c.arguments);
+    const std::string arguments = shown(c.arguments);
+    EXPECT_EQ(command.start.mode, c.mode) << arguments;
+    EXPECT_EQ(command.start.host_window.handle, c.handle) << arguments;
+    EXPECT_EQ(command.host_window_text, c.as_written) << arguments;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,7 @@
 
 #include "program/program_fixture.h"
 #include "startup/start_up.h"
+#include "startup/windows_switches.h"
 
 namespace nagiroo::testing {
 namespace {
@@ -16,8 +17,10 @@ class CommandLineSplit : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineSplit, GivesTheModeAndTheHandle) {
   const CommandLineCase& c = GetParam();
-  EXPECT_EQ(start_mode(command_switch(c.arguments)), c.mode) << "'" << c.arguments << "'";
-  EXPECT_EQ(host_window_handle(c.arguments), c.handle) << "'" << c.arguments << "'";
+  const StartRequest request = read_windows_switches(c.arguments);
+  EXPECT_EQ(request.mode, c.mode) << "'" << c.arguments << "'";
+  EXPECT_EQ(request.host_window.handle, c.handle) << "'" << c.arguments << "'";
+  EXPECT_EQ(request.settings, OneRunSettings{}) << "'" << c.arguments << "'";
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, CommandLineSplit,
@@ -102,6 +105,34 @@ TEST_F(StartUp, ReadsTheSettingsInEveryModeRightAfterTheGuard) {
         << c.arguments;
     // Only the saver and the dialog hold the claim: a preview never stops them.
     EXPECT_EQ(fresh.claimed, std::string(c.guard_call) == "claim_single_instance") << c.arguments;
+  }
+}
+
+// The settings a start gives for its run lie over the loaded ones, the bear scale too, and are
+// never written back; the stored value of each setting not given stays in force.
+TEST_F(StartUp, TheRunsOwnSettingsLieOverTheStoredOnesWithoutBeingStored) {
+  struct Case {
+    OneRunSettings given;
+    Options expected;  // mouse mode, speed, background mode, bear scale
+  };
+  for (const Case& c :
+       {Case{{}, {1, 35, 0, 3}}, Case{{2, std::nullopt, std::nullopt}, {1, 35, 2, 3}},
+        Case{{std::nullopt, 200, std::nullopt}, {1, 200, 0, 3}},
+        Case{{std::nullopt, std::nullopt, 0}, {1, 35, 0, 0}}, Case{{1, 7, 8}, {1, 7, 1, 8}}}) {
+    FakeHost fresh;
+    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, "1");
+    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "35");
+    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBackgroundMode, "0");
+    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, "3");
+    const int writes_before = fresh.store.memory.writes;
+    Program run{fresh, sheets, random};
+    SettingsDialog run_dialog{run, fresh};
+    StartRequest request = request_for(StartMode::saver);
+    request.settings = c.given;
+    start_up(run, run_dialog, request);
+    EXPECT_EQ(run.options, c.expected);
+    EXPECT_EQ(fresh.store.memory.writes, writes_before) << "the run's settings were stored";
+    shutdown(run);
   }
 }
 

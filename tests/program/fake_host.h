@@ -94,7 +94,6 @@ class FakeHost final : public Host,
   // Start-up
   bool claim_single_instance() override;
   bool other_instance_running() override;
-  std::string argument_text() override { return arguments; }
   Size screen_size() override { return {screen_width_px, screen_height_px}; }
   double twips_per_pixel_x() override { return tpp_x; }
   double twips_per_pixel_y() override { return tpp_y; }
@@ -151,7 +150,7 @@ class FakeHost final : public Host,
   // The log from the last call of `call` on (empty when there is none).
   CallLog since_last(std::string_view call) const;
 
-  std::string arguments;
+  std::string arguments;            // the Windows switches the fixtures start the program with
   bool other_copy_running = false;  // another process holds the one-copy claim
   bool claimed = false;             // this one took it
   std::map<std::int32_t, Rect> windows;

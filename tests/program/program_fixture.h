@@ -10,6 +10,7 @@
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"
 #include "startup/start_up.h"
+#include "startup/windows_switches.h"
 
 namespace nagiroo::testing {
 
@@ -17,7 +18,7 @@ namespace nagiroo::testing {
 struct StartedRun {
   StartedRun(FakeHost& host, const SpriteSheets& sheets, RandomSource& random)
       : program{host, sheets, random}, dialog{program, host} {
-    start_up(program, dialog);
+    start_up(program, dialog, read_windows_switches(host.arguments));
   }
   Program program;
   SettingsDialog dialog;
@@ -34,7 +35,7 @@ class ProgramTest : public ::testing::Test {
   }
   void start(const std::string& arguments) {
     host.arguments = arguments;
-    start_up(program, dialog);
+    start_up(program, dialog, read_windows_switches(arguments));
   }
 
   FakeHost host;

@@ -121,10 +121,10 @@ class RunProgramTest : public ::testing::TestWithParam<WayOut> {};
 TEST_P(RunProgramTest, EveryWayOutReleasesTheCursor) {
   const Way way = GetParam().way;
   FakeHost host;
-  host.arguments = "/s";
   const SpriteSheets sheets = make_test_sheets();
   ScriptedEvents events(way);
-  const RunParts parts{host, host, events, sheets, random_for_monitor(7)};
+  const RunParts parts{request_for(StartMode::saver), host, host, events, sheets,
+                       random_for_monitor(7)};
   if (way == Way::serving_returns) {
     EXPECT_EQ(run_program(parts), 3);
     EXPECT_TRUE(events.confined_while_serving);

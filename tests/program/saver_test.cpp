@@ -97,10 +97,9 @@ TEST_F(Saver, ThePointersSquareLiesInsideEveryScreen) {
     FakeHost screen;
     screen.screen_width_px = c.width;
     screen.screen_height_px = c.height;
-    screen.arguments = "/s";
     Program run{screen, sheets, random};
     SettingsDialog run_dialog{run, screen};
-    start_up(run, run_dialog);
+    start_up(run, run_dialog, request_for(StartMode::saver));
     const auto has = [&](const std::string& entry) {
       return std::find(screen.log.begin(), screen.log.end(), entry) != screen.log.end();
     };

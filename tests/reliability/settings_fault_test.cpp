@@ -63,11 +63,9 @@ ChildResult load(const Scratch& home, bool as_nobody = false) {
   return run_child(argv, home.path());
 }
 
-std::vector<std::string> save_command(const Scratch& home, bool as_nobody = false,
-                                      bool through_override = false) {
+std::vector<std::string> save_command(const Scratch& home, bool as_nobody = false) {
   std::vector<std::string> argv{kProbe};
   if (as_nobody) argv.push_back("--as-nobody");
-  if (through_override) argv.push_back("--through-override");
   argv.insert(argv.end(), {home.path().string(), "save", "0", "150", "1"});
   return argv;
 }
@@ -271,12 +269,11 @@ TEST_P(SettingsRefusedSave, ReportsFailureAndKeepsTheOldValues) {
 INSTANTIATE_TEST_SUITE_P(Faults, SettingsRefusedSave, ::testing::ValuesIn(refused_saves()),
                          [](const auto& test_case) { return std::string(test_case.param.name); });
 
-// The dialog's OK, through the store each front end gives it and straight into the file: the
-// three values are one rename, so a rename that fails leaves all three old and says which file
-// and why, and a fault on a later rename misses the save.
+// The dialog's OK into the settings file, the store the X11 and Wayland hosts give the dialog:
+// the three values are one rename, so a rename that fails leaves all three old and says which
+// file and why, and a fault on a later rename misses the save.
 struct GroupSaveCase {
   const char* name;
-  bool through_override;
   const char* rename_fault;  // strace -e inject=rename:... rule
   bool completes;
 };
@@ -289,7 +286,7 @@ TEST_P(SettingsGroupSave, StoresAllThreeOrNone) {
   Scratch home;
   write_file(settings_path(home), kOldFile);
   std::vector<std::string> argv = traced({c.rename_fault});
-  for (const std::string& a : save_command(home, false, c.through_override)) argv.push_back(a);
+  for (const std::string& a : save_command(home)) argv.push_back(a);
   const ChildResult result = run_child(argv, home.path());
 
   EXPECT_EQ(result.err, "");
@@ -306,12 +303,8 @@ TEST_P(SettingsGroupSave, StoresAllThreeOrNone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Renames, SettingsGroupSave,
-    ::testing::Values(GroupSaveCase{"first_rename_fails", false, "rename:error=EIO:when=1", false},
-                      GroupSaveCase{"second_rename_fails", false, "rename:error=EIO:when=2", true},
-                      GroupSaveCase{"first_rename_fails_through_override", true,
-                                    "rename:error=EIO:when=1", false},
-                      GroupSaveCase{"second_rename_fails_through_override", true,
-                                    "rename:error=EIO:when=2", true}),
+    ::testing::Values(GroupSaveCase{"first_rename_fails", "rename:error=EIO:when=1", false},
+                      GroupSaveCase{"second_rename_fails", "rename:error=EIO:when=2", true}),
     [](const auto& test_case) { return std::string(test_case.param.name); });
 
 // A settings path that is not a plain file: saving must neither hang on it nor replace it.

@@ -1,13 +1,11 @@
 // Loads or saves the three settings through the Linux settings store, as the program does, so
 // that tests can run it under faults (a broken file, no permission, a full disk, a kill).
-//   nagiroo_settings_probe [--as-nobody] [--through-override] DIR load
+//   nagiroo_settings_probe [--as-nobody] DIR load
 //       prints "mouse_mode=M speed=S background_mode=K timer=T"; exit 0
-//   nagiroo_settings_probe [--as-nobody] [--through-override] DIR save M S K
+//   nagiroo_settings_probe [--as-nobody] DIR save M S K
 //       exit 0 when all three were stored; 1 when the store refused, with
 //       "not saved: PLACE: REASON" on standard output
 // --as-nobody: when run as root, become user and group 65534 first, so permissions count.
-// --through-override: through the store a front end gives its dialog (the stored settings under
-// the command line's, here none), as the X11 and Wayland hosts do.
 #include <grp.h>
 #include <unistd.h>
 
@@ -17,16 +15,13 @@
 #include <string_view>
 
 #include "platform/linux/ini_settings_store.h"
-#include "platform/linux/settings_override_store.h"
 #include "program/settings_store.h"
 #include "saver/saver.h"
 
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: nagiroo_settings_probe [--as-nobody] [--through-override] DIR load | "
-               "save M S K\n");
+  std::fprintf(stderr, "usage: nagiroo_settings_probe [--as-nobody] DIR load | save M S K\n");
   return 2;
 }
 
@@ -51,13 +46,8 @@ int main(int argc, char** argv) {
     }
     ++i;
   }
-  const bool through_override = i < argc && std::string_view(argv[i]) == "--through-override";
-  if (through_override) ++i;
   if (argc - i < 2) return usage();
-  nagiroo::linux_entry::IniSettingsStore file_store{std::string(argv[i])};
-  nagiroo::linux_entry::SettingsOverrideStore override_store{file_store, {}};
-  nagiroo::SettingsStore& store =
-      through_override ? static_cast<nagiroo::SettingsStore&>(override_store) : file_store;
+  nagiroo::linux_entry::IniSettingsStore store{std::string(argv[i])};
   const std::string_view action = argv[i + 1];
   nagiroo::Options m;
   if (action == "load" && argc - i == 2) {

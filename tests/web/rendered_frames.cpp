@@ -16,7 +16,7 @@ std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t
   static const SpriteSheets sheets = load_embedded_sprite_sheets();
   HeadlessHost::Settings settings;
   settings.background_mode = mode;
-  HeadlessHost host("/s", width, height, desktop, settings, scale);
+  HeadlessHost host(width, height, desktop, settings, scale);
   std::map<int, RenderedFrame> frames;
   const int last = ticks.empty() ? 0 : *std::max_element(ticks.begin(), ticks.end());
   ServedByOneCall events([&](Program& program) {
@@ -28,7 +28,8 @@ std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t
       frames[tick] = {*frame, program.record.scene};
     }
   });
-  run_program({host, host, events, sheets, random_for_monitor(seed)});
+  run_program(
+      {request_for(StartMode::saver), host, host, events, sheets, random_for_monitor(seed)});
   return frames;
 }
 

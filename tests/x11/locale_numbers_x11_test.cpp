@@ -19,7 +19,7 @@
 #include "program/settings_store.h"
 #include "program/translation.h"
 #include "startup/run_program.h"
-#include "startup/start_up.h"
+#include "startup/windows_switches.h"
 
 namespace nagiroo::x11test {
 namespace {
@@ -54,10 +54,11 @@ class NumbersUnderALocale : public X11Test, public ::testing::WithParamInterface
     read["window id in decimal"] = text_of(linux_entry::parse_window_id("29360135").value_or(0));
     const linux_entry::CommandLine command =
         linux_entry::parse_command_line({"--speed", "35", "--scale", "2", "--mode", "1"});
-    read["--speed"] = text_of(command.settings.speed.value_or(-1));
-    read["--scale"] = text_of(command.settings.scale.value_or(-1));
-    read["--mode"] = text_of(command.settings.mode.value_or(-1));
-    read["/p handle"] = text_of(host_window_handle("/p 123.5"));
+    const OneRunSettings& settings = command.start.settings;
+    read["--speed"] = text_of(settings.speed.value_or(-1));
+    read["--scale"] = text_of(settings.bear_scale.value_or(-1));
+    read["--mode"] = text_of(settings.background_mode.value_or(-1));
+    read["/p handle"] = text_of(read_windows_switches("/p 123.5").host_window.handle);
     return read;
   }
 };

@@ -35,14 +35,9 @@ void FrameKeeper::present(const Surface& frame, const Rect&) {
   ++frames_;
 }
 
-HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,
-                           const Settings& settings, int scale)
-    : arguments_(std::move(arguments)),
-      width_(width),
-      height_(height),
-      scale_(scale),
-      screen_(desktop),
-      desktop_(desktop) {
+HeadlessHost::HeadlessHost(int width, int height, const Surface& desktop, const Settings& settings,
+                           int scale)
+    : width_(width), height_(height), scale_(scale), screen_(desktop), desktop_(desktop) {
   const auto store = [this](std::string_view key, std::int16_t value) {
     settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
   };

@@ -59,8 +59,8 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
     std::int16_t background_mode = kDefaultBackgroundMode;
   };
 
-  HeadlessHost(std::string arguments, int width, int height, const Surface& desktop,
-               const Settings& settings, int scale = 1);
+  HeadlessHost(int width, int height, const Surface& desktop, const Settings& settings,
+               int scale = 1);
 
   // One tick of the saver window's timer: the virtual clock moves on by the interval.
   void tick(Program& program);
@@ -74,7 +74,6 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   // A virtual screen of its own: no other copy shares it.
   bool claim_single_instance() override { return true; }
   bool other_instance_running() override { return false; }
-  std::string argument_text() override { return arguments_; }
   Size screen_size() override { return {width_, height_}; }
   double twips_per_pixel_x() override { return 1; }
   double twips_per_pixel_y() override { return 1; }
@@ -111,7 +110,6 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
  private:
-  std::string arguments_;
   int width_;
   int height_;
   int scale_;

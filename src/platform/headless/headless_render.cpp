@@ -212,15 +212,15 @@ HeadlessHost::Settings settings_for(const RenderOptions& options) {
 // The still preview, as `/p` shows it in a host window as large as the options' screen.
 void write_preview(const RenderOptions& options, const SpriteSheets& sheets, const Surface& desktop,
                    OutputFile& file) {
-  HeadlessHost host("/p " + std::to_string(kPreviewHostWindow), options.width, options.height,
-                    desktop, settings_for(options));
+  HeadlessHost host(options.width, options.height, desktop, settings_for(options));
   ServedByOneCall events([&](Program&) {
     const Surface* picture = host.still_picture();
     if (picture == nullptr) throw RenderFailure(tr("the preview showed no picture"));
     write_png(file.stream(), *picture, file.path().string());
     file.commit();
   });
-  run_program({host, host, events, sheets, random_for_monitor(options.seed)});
+  const StartRequest preview{StartMode::preview, {kPreviewHostWindow}, {}};
+  run_program({preview, host, host, events, sheets, random_for_monitor(options.seed)});
 }
 
 // The ticks of the started saver, each frame written where the options say.
@@ -281,12 +281,12 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
              RenderStreams& streams, std::optional<OutputFile>& gif_file,
              std::optional<FrameFolder>& frame_folder) {
   // The scale is the virtual monitor's density, which the saver follows.
-  HeadlessHost host("/s", options.width, options.height, desktop, settings_for(options),
-                    options.scale);
+  HeadlessHost host(options.width, options.height, desktop, settings_for(options), options.scale);
   ServedByOneCall events([&](Program& program) {
     run_ticks(options, sheets, desktop, streams, gif_file, frame_folder, host, program);
   });
-  run_program({host, host, events, sheets, random_for_monitor(options.seed)});
+  run_program({request_for(StartMode::saver), host, host, events, sheets,
+               random_for_monitor(options.seed)});
 }
 
 int report_interrupted(RenderStreams& streams) {

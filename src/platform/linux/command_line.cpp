@@ -8,6 +8,7 @@
 
 #include "program/help_text.h"
 #include "program/translation.h"
+#include "startup/windows_switches.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -132,9 +133,10 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
                                     {"highest", std::to_string(high)},
                                     {"value", *text}}));
       }
-      (name == "-mode"    ? command.settings.mode
-       : name == "-speed" ? command.settings.speed
-                          : command.settings.scale) = *number;
+      OneRunSettings& settings = command.start.settings;
+      (name == "-mode"    ? settings.background_mode
+       : name == "-speed" ? settings.speed
+                          : settings.bear_scale) = static_cast<std::int16_t>(*number);
     } else if (name == "-add-to-xscreensaver" || name == "-remove-from-xscreensaver") {
       if (arguments.size() != 1) {
         return usage_error(fill_in(tr("{option} takes no other options"), {{"option", argument}}));
@@ -164,8 +166,29 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
   } else {
     command.place = Place::own_window;
   }
-  command.argument_text = "/s";
+  command.start.mode = StartMode::saver;
   return command;
+}
+
+// The word of the argument text from its 4th character on, where the switches' window stands.
+std::string_view window_word(std::string_view text) {
+  if (text.size() < 4) return {};
+  std::string_view word = text.substr(3);
+  word.remove_prefix(std::min(word.size(), word.find_first_not_of(" \t\n")));
+  return word.substr(0, word.find_first_of(" \t\n"));
+}
+
+// The window as X11 writes it: 0x and 1 to 16 hex digits. X window ids take 29 bits, so a larger
+// number names no window (0).
+std::optional<std::int32_t> x11_window_handle(std::string_view word) {
+  const bool hex = word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X') &&
+                   word.size() <= 2 + 16 &&
+                   word.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos;
+  if (!hex) return std::nullopt;
+  std::uint64_t value = 0;
+  std::from_chars(word.data() + 2, word.data() + word.size(), value, 16);
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return 0;
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace
@@ -202,13 +225,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     return parse_hack_options(arguments);
   }
 
-  CommandLine command;
-  command.argument_text = join(words);
-  if (const auto option = option_after_switch(command.argument_text)) {
-    return usage_error(
-        fill_in(tr("unexpected option '{option}' after the switch '{switch}'"),
-                {{"option", *option}, {"switch", first_word(command.argument_text)}}));
+  const std::string text = join(words);
+  if (const auto option = option_after_switch(text)) {
+    return usage_error(fill_in(tr("unexpected option '{option}' after the switch '{switch}'"),
+                               {{"option", *option}, {"switch", first_word(text)}}));
   }
+  CommandLine command;
+  command.start = read_windows_switches(text);
+  const std::string_view window = window_word(text);
+  command.host_window_text = window;
+  if (const auto handle = x11_window_handle(window)) command.start.host_window = {*handle};
   return command;
 }
 

@@ -1,6 +1,6 @@
 // nagiroo's command line on Linux: the switches of a Windows screen saver (/s, /p ID, /c, /a,
-// read by the program's start-up as they are), or the options of an XScreenSaver hack, with
-// one dash or two:
+// read as Windows reads them, and ID also in X11's 0x form), or the options of an XScreenSaver
+// hack, with one dash or two:
 //   -root            the screen saver: in $XSCREENSAVER_WINDOW when XScreenSaver names one
 //   -window-id ID    inside the window ID (0x... hexadecimal, or decimal), at its size
 //   -window          in an ordinary window of its own (also when no place is given)
@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "startup/start_request.h"
+
 namespace nagiroo::linux_entry {
 
 // An X window, as Xlib's Window (an XID).
@@ -24,7 +26,7 @@ inline constexpr int kHighestScale = 8;  // 0 follows the screen's density
 
 // Where the animation runs.
 enum class Place {
-  as_switch,   // as the Windows-style switch in the argument text says
+  as_switch,   // as the Windows-style switch says
   root,        // the screen saver; XScreenSaver's window when $XSCREENSAVER_WINDOW names one
   window_id,   // a window someone else made
   own_window,  // an ordinary window made for it
@@ -39,26 +41,21 @@ enum class Action {
   usage_error
 };
 
-// The settings a run takes from the command line instead of the stored ones.
-struct SettingsOverride {
-  std::optional<int> mode;
-  std::optional<int> speed;
-  std::optional<int> scale;
-  bool empty() const { return !mode && !speed && !scale; }
-  friend bool operator==(const SettingsOverride&, const SettingsOverride&) = default;
-};
-
 struct CommandLine {
   Action action = Action::run;
   Place place = Place::as_switch;
-  std::string argument_text;  // what start-up reads: the switch text, or "/s" for a hack place
-  WindowId window = 0;        // for Place::window_id
-  SettingsOverride settings;
-  std::string error;  // for Action::usage_error: one line saying what is wrong
+  // What the run does: the switch's mode and window, or the saver for a hack's place; with the
+  // settings -mode, -speed and -scale give for this run.
+  StartRequest start;
+  std::string host_window_text;  // the switch's window as written, for messages; "" for none
+  WindowId window = 0;           // for Place::window_id
+  std::string error;             // for Action::usage_error: one line saying what is wrong
 };
 
 // Splits the process arguments (without the program's name). Arguments that start with '/'
-// or with no dash at all are a Windows-style argument text, joined by single spaces; -root
+// or with no dash at all are a Windows-style argument text, joined by single spaces, whose
+// window may also be 0x and up to 16 hex digits (as xwininfo prints it; above 2^31-1 it names
+// none); -root
 // and --root may stand anywhere in it. The switches take no options: any other word of the
 // text after its first that looks like one (-x, --x; not a number such as /p's -5) is a usage
 // error. An argument list that starts with a dash is read as a hack's options: each at most

@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "program/translation.h"
-#include "startup/start_up.h"
 
 namespace nagiroo::linux_entry {
 namespace {
@@ -17,9 +16,9 @@ bool is_set(const char* value) {
 DisplayChoice choose_display_system(const CommandLine& command,
                                     const EnvironmentLookup& environment) {
   // These are X windows, or an X11 dialog, whatever the session.
-  const bool needs_x11 = command.place == Place::window_id || command.place == Place::own_window ||
-                         (command.place == Place::as_switch &&
-                          start_mode(command_switch(command.argument_text)) == StartMode::settings);
+  const bool needs_x11 =
+      command.place == Place::window_id || command.place == Place::own_window ||
+      (command.place == Place::as_switch && command.start.mode == StartMode::settings);
   const char* forced = environment("NAGIROO_BACKEND");
   if (is_set(forced)) {
     const std::string_view name = forced;

@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     const nagiroo::SpriteSheets sheets = nagiroo::load_embedded_sprite_sheets();
 #ifdef NAGIROO_WITH_WAYLAND
     if (choice.system == nagiroo::linux_entry::DisplaySystem::wayland) {
-      return nagiroo::wayland::run(command.argument_text, command.settings, sheets,
-                                   random_for_monitor, pipeline_from_environment());
+      return nagiroo::wayland::run(command.start, sheets, random_for_monitor,
+                                   pipeline_from_environment());
     }
 #endif
     return nagiroo::x11::run(command, sheets, random_for_monitor, pipeline_from_environment());

@@ -12,12 +12,11 @@ namespace nagiroo::wayland {
 namespace {
 
 // The run until it ends, its surfaces and its connection gone.
-int run_to_the_end(const std::string& argument_text, const linux_entry::SettingsOverride& settings,
-                   const SpriteSheets& sheets, const RandomForMonitor& random_for_monitor,
-                   Pipeline pipeline) {
+int run_to_the_end(const StartRequest& request, const SpriteSheets& sheets,
+                   const RandomForMonitor& random_for_monitor, Pipeline pipeline) {
   try {
-    WaylandHost host(argument_text, settings);
-    return run_program({host, host, host, sheets, random_for_monitor, pipeline});
+    WaylandHost host(request.mode);
+    return run_program({request, host, host, host, sheets, random_for_monitor, pipeline});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "nagiroo: %s\n", failure_text(error).c_str());
     return 1;
@@ -26,9 +25,9 @@ int run_to_the_end(const std::string& argument_text, const linux_entry::Settings
 
 }  // namespace
 
-int run(const std::string& argument_text, const linux_entry::SettingsOverride& settings,
-        const SpriteSheets& sheets, const RandomForMonitor& random_for_monitor, Pipeline pipeline) {
-  const int code = run_to_the_end(argument_text, settings, sheets, random_for_monitor, pipeline);
+int run(const StartRequest& request, const SpriteSheets& sheets,
+        const RandomForMonitor& random_for_monitor, Pipeline pipeline) {
+  const int code = run_to_the_end(request, sheets, random_for_monitor, pipeline);
   posix::end_by_termination_signal();
   return code;
 }

@@ -15,7 +15,6 @@
 #include "program/program.h"
 #include "program/translation.h"
 #include "saver/saver.h"
-#include "startup/start_up.h"
 
 namespace nagiroo::wayland {
 namespace {
@@ -64,12 +63,10 @@ bool SaverLock::take() {
   return true;
 }
 
-WaylandHost::WaylandHost(std::string argument_text, linux_entry::SettingsOverride settings)
-    : argument_text_(std::move(argument_text)), settings_(stored_settings_, settings) {
+WaylandHost::WaylandHost(StartMode mode) {
   display_ = std::make_unique<WaylandDisplay>(*this);
   loop_ = std::make_unique<posix::EventLoop>();
   loop_->serve_connection(connection_);
-  const StartMode mode = start_mode(command_switch(argument_text_));
   if (mode == StartMode::saver) {
     // From the start, so that a signal during the set-up too ends the run the orderly way.
     loop_->catch_termination([this](int /*signal*/) {

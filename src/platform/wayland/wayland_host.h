@@ -18,7 +18,6 @@
 
 #include "platform/linux/command_line.h"
 #include "platform/linux/ini_settings_store.h"
-#include "platform/linux/settings_override_store.h"
 #include "platform/posix/event_loop.h"
 #include "platform/wayland/desktop_capture.h"
 #include "platform/wayland/output_window.h"
@@ -69,7 +68,7 @@ class WaylandHost final : public Host,
                           public DisplayEvents {
  public:
   // Connects to the compositor; throws ConnectionLost.
-  WaylandHost(std::string argument_text, linux_entry::SettingsOverride settings = {});
+  explicit WaylandHost(StartMode mode);
   ~WaylandHost() override;
 
   void attach(Program& program) override { program_ = &program; }
@@ -78,7 +77,6 @@ class WaylandHost final : public Host,
 
   bool claim_single_instance() override { return lock_.take(); }
   bool other_instance_running() override { return lock_.held_elsewhere(); }
-  std::string argument_text() override { return argument_text_; }
   Size screen_size() override;
   bool window_bounds(std::int32_t window, Rect& rect) override;
   void serve_pending_events() override;
@@ -173,13 +171,11 @@ class WaylandHost final : public Host,
   bool close_requested() const;
   void after_handler();
 
-  std::string argument_text_;
   Program* program_ = nullptr;
   std::unique_ptr<WaylandDisplay> display_;
   std::unique_ptr<posix::EventLoop> loop_;
   LoopConnection connection_{*this};
-  linux_entry::IniSettingsStore stored_settings_;
-  linux_entry::SettingsOverrideStore settings_;
+  linux_entry::IniSettingsStore settings_;
   DesktopCapture capture_{*this, 0};
   OutputSink sink_{*this, 0};
   SaverLock lock_;

@@ -36,7 +36,9 @@ class PageEvents final : public FrontEndEvents {
 struct Run {
   Run(const PageScreen& screen, const DesktopPicture& desktop, const SpriteSheets& sheets,
       std::optional<std::uint64_t> seed)
-      : host(screen, desktop), started({host, host, events, sheets, random_for_monitor(seed)}) {}
+      : host(screen, desktop),
+        started({request_for(StartMode::saver), host, host, events, sheets,
+                 random_for_monitor(seed)}) {}
   WebHost host;
   PageEvents events;
   StartedProgram started;

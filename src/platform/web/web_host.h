@@ -43,7 +43,6 @@ class WebHost final : public Host, public SettingsDialogHost {
   // One run per page: the page starts no second one beside it.
   bool claim_single_instance() override { return true; }
   bool other_instance_running() override { return false; }
-  std::string argument_text() override { return "/s"; }
   Size screen_size() override { return {screen_.width, screen_.height}; }
   bool window_bounds(std::int32_t, Rect&) override { return false; }
   void serve_pending_events() override {}

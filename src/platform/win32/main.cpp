@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/win32/command_line.h"
 #include "platform/win32/resource_pictures.h"
 #include "platform/win32/system_library.h"
 #include "platform/win32/user_language.h"
@@ -39,8 +40,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_l
     nagiroo::win32::use_user_language(instance);
     const nagiroo::SpriteSheets sheets = nagiroo::win32::load_resource_sprite_sheets(instance);
     const std::optional<std::uint64_t> seed = fixed_seed();
+    const nagiroo::StartRequest request = nagiroo::win32::read_start_request();
     nagiroo::win32::Win32Host host(instance);
-    return nagiroo::run_program({host, host, host, sheets, nagiroo::random_for_monitor(seed)});
+    return nagiroo::run_program(
+        {request, host, host, host, sheets, nagiroo::random_for_monitor(seed)});
   } catch (const std::exception& error) {
     ClipCursor(nullptr);
     std::fprintf(stderr, "nagiroo: %s\n", error.what());

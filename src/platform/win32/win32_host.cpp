@@ -176,12 +176,6 @@ bool Win32Host::other_instance_running() {
   return true;
 }
 
-std::string Win32Host::argument_text() {
-  wchar_t program[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, program, MAX_PATH);
-  return narrow(win32::argument_text(GetCommandLineW(), program));
-}
-
 Size Win32Host::screen_size() {
   return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }

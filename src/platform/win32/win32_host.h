@@ -66,7 +66,6 @@ class Win32Host final : public Host,
   // Host
   bool claim_single_instance() override;
   bool other_instance_running() override;
-  std::string argument_text() override;
   Size screen_size() override;
   double twips_per_pixel_x() override;
   double twips_per_pixel_y() override;

@@ -29,9 +29,10 @@ constexpr int kOwnWindowHeight = 480;
 int run_once(Connection& connection, const linux_entry::CommandLine& command,
              const AnimationWindow& animation, const SpriteSheets& sheets,
              const RandomForMonitor& random_for_monitor, Pipeline pipeline, bool& restart) {
-  X11Host host(connection, command.argument_text, animation, command.settings);
+  X11Host host(connection, command.start.mode, command.host_window_text, animation);
   try {
-    const int code = run_program({host, host, host, sheets, random_for_monitor, pipeline});
+    const int code =
+        run_program({command.start, host, host, host, sheets, random_for_monitor, pipeline});
     restart = host.restart_requested();
     return code;
   } catch (const std::exception& error) {

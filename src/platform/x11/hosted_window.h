@@ -4,13 +4,15 @@
 #include <X11/Xlib.h>
 
 #include <optional>
-#include <string_view>
+
+#include "startup/start_request.h"
 
 namespace nagiroo::x11 {
 
 class OwnWindow;
 
-// The window named by $XSCREENSAVER_WINDOW (decimal or 0x-hex), if it names one.
+// The window named by $XSCREENSAVER_WINDOW (as linux_entry::parse_window_id reads it), if it
+// names one.
 std::optional<Window> xscreensaver_window(Display* display);
 
 // Where a hack's run animates instead of on a screen of its own: a window of someone else
@@ -24,7 +26,6 @@ struct AnimationWindow {
 
 // The window a run animates in: the one it was given, or XScreenSaver's for /s; None for a screen
 // of its own.
-Window animation_window_for(Display* display, std::string_view argument_text,
-                            const AnimationWindow& animation);
+Window animation_window_for(Display* display, StartMode mode, const AnimationWindow& animation);
 
 }  // namespace nagiroo::x11

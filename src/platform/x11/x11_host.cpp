@@ -15,18 +15,16 @@
 #include "program/program.h"
 #include "program/translation.h"
 #include "saver/saver.h"
-#include "startup/start_up.h"
 
 namespace nagiroo::x11 {
 
-X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWindow animation,
-                 linux_entry::SettingsOverride settings)
+X11Host::X11Host(Connection& connection, StartMode mode, std::string host_window_text,
+                 AnimationWindow animation)
     : connection_(connection),
       display_(connection.display()),
-      argument_text_(std::move(argument_text)),
-      hosted_in_(animation_window_for(display_, argument_text_, animation)),
+      window_as_given_(std::move(host_window_text)),
+      hosted_in_(animation_window_for(display_, mode, animation)),
       own_window_(animation.own),
-      settings_with_override_(settings_, settings),
       capture_(display_),
       helper_picture_(display_, hosted_in_),
       image_(display_),
@@ -44,7 +42,6 @@ X11Host::X11Host(Connection& connection, std::string argument_text, AnimationWin
                  StructureNotifyMask | (own_window_ != nullptr ? KeyPressMask : NoEventMask));
     hosted_size_ = window_geometry(display_, hosted_in_);
   }
-  const StartMode mode = start_mode(command_switch(argument_text_));
   full_screen_ = mode == StartMode::saver;
   if (full_screen_run()) {
     const Rect primary = primary_area();
@@ -87,23 +84,6 @@ ScreenCapture& X11Host::screen() {
   // In a window of its own or someone else's, the picture follows XScreenSaver's settings.
   if (hosted()) return helper_picture_;
   return capture_;
-}
-
-std::optional<std::int32_t> X11Host::host_window_in_own_form(std::string_view argument_text) {
-  window_as_given_.clear();
-  if (argument_text.size() < 4) return std::nullopt;
-  std::string_view id = argument_text.substr(3);
-  id.remove_prefix(std::min(id.size(), id.find_first_not_of(" \t\n")));
-  id = id.substr(0, id.find_first_of(" \t\n"));
-  window_as_given_ = id;
-  const bool hex = id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X') &&
-                   id.size() <= 2 + 16 &&
-                   id.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string_view::npos;
-  if (!hex) return std::nullopt;
-  const unsigned long long value = std::strtoull(std::string(id).c_str(), nullptr, 16);
-  // X window ids take 29 bits; a larger number names no window.
-  if (value > static_cast<unsigned long long>(std::numeric_limits<std::int32_t>::max())) return 0;
-  return static_cast<std::int32_t>(value);
 }
 
 void X11Host::no_window_to_show_in(const char* why) {

@@ -11,7 +11,6 @@
 
 #include "platform/linux/command_line.h"
 #include "platform/linux/ini_settings_store.h"
-#include "platform/linux/settings_override_store.h"
 #include "platform/posix/event_loop.h"
 #include "platform/x11/desktop_picture.h"
 #include "platform/x11/hosted_window.h"
@@ -37,8 +36,9 @@ class FltkDialogView;
 
 class X11Host final : public Host, public SettingsDialogHost, public FrontEndEvents {
  public:
-  X11Host(Connection& connection, std::string argument_text, AnimationWindow animation = {},
-          linux_entry::SettingsOverride settings = {});
+  // `mode` is the start's; `host_window_text` its window as the command line wrote it.
+  X11Host(Connection& connection, StartMode mode, std::string host_window_text,
+          AnimationWindow animation = {});
   ~X11Host() override;
 
   void attach(Program& program) override { program_ = &program; }
@@ -55,14 +55,11 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
     return hosted() ? !InstanceClaim::held_by_another(display_) : instance_claim_.take(display_);
   }
   bool other_instance_running() override { return InstanceClaim::held_by_another(display_); }
-  // Also 0x and hex digits, the form xwininfo and xdotool print.
-  std::optional<std::int32_t> host_window_in_own_form(std::string_view argument_text) override;
-  std::string argument_text() override { return argument_text_; }
   Size screen_size() override;
   bool window_bounds(std::int32_t window, Rect& rect) override;
   void serve_pending_events() override;
   void end_program() override;
-  SettingsStore& settings_store() override { return settings_with_override_; }
+  SettingsStore& settings_store() override { return settings_; }
 
   void confine_cursor(const Rect& rect) override;
   void release_cursor() override;
@@ -111,7 +108,6 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
 
   Connection& connection_;
   Display* display_;
-  std::string argument_text_;
   std::string window_as_given_;  // the preview's window as the command line wrote it
   Window hosted_in_ = None;      // the window a hack's run draws into
   const OwnWindow* own_window_ = nullptr;
@@ -128,7 +124,6 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
   bool monitors_may_have_changed_ = false;
   Program* program_ = nullptr;
   linux_entry::IniSettingsStore settings_;
-  linux_entry::SettingsOverrideStore settings_with_override_;
   InstanceClaim instance_claim_;
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;
