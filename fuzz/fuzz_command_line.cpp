@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.screen_width_px = 160;
   host.screen_height_px = 120;
   host.arguments = lines[0];
-  const std::string_view keys[] = {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed,
-                                   nagiroo::kKeyBackgroundMode};
+  const std::string_view keys[] = {nagiroo::kMouseModeSetting.key, nagiroo::kSpeedSetting.key,
+                                   nagiroo::kBackgroundModeSetting.key};
   for (std::size_t i = 0; i < 3; ++i) {
     if (i + 1 < lines.size())
       host.store.memory.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, keys[i],

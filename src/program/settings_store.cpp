@@ -41,24 +41,24 @@ std::optional<std::int16_t> parse_setting_value(std::string_view text) {
 
 namespace {
 
-std::int16_t read_option(SettingsStore& store, std::string_view key, std::int16_t fallback) {
-  const std::string text =
-      store.get_setting(kSettingsApp, kSettingsSection, key, std::to_string(fallback));
+std::int16_t read_option(SettingsStore& store, const IntegerSetting& setting) {
+  const std::string text = store.get_setting(kSettingsApp, kSettingsSection, setting.key,
+                                             std::to_string(setting.default_value));
   // Anything that is not a 16-bit decimal integer is treated as if the key were absent.
-  return parse_setting_value(text).value_or(fallback);
+  return parse_setting_value(text).value_or(setting.default_value);
 }
 
 }  // namespace
 
 void load_options(Options& options, SettingsStore& store) {
-  options.mouse_mode = read_option(store, kKeyMouseMode, kDefaultMouseMode);
-  options.speed = read_option(store, kKeySpeed, kDefaultSpeed);
-  options.background_mode = read_option(store, kKeyBackgroundMode, kDefaultBackgroundMode);
+  options.mouse_mode = read_option(store, kMouseModeSetting);
+  options.speed = read_option(store, kSpeedSetting);
+  options.background_mode = read_option(store, kBackgroundModeSetting);
 }
 
 std::int16_t load_bear_scale(SettingsStore& store) {
-  const std::int16_t scale = read_option(store, kKeyBearScale, kScaleFollowsDensity);
-  return scale >= 1 && scale <= kMaxBearScale ? scale : kScaleFollowsDensity;
+  const std::int16_t scale = read_option(store, kBearScaleSetting);
+  return kBearScaleSetting.held_or_default(scale);
 }
 
 SaveResult SettingsStore::save_settings(std::string_view app, std::string_view section,
@@ -75,9 +75,10 @@ SaveResult SettingsStore::save_settings(std::string_view app, std::string_view s
 }
 
 SaveResult save_options(const Options& options, SettingsStore& store) {
-  const SettingValue values[] = {{kKeyMouseMode, std::to_string(options.mouse_mode)},
-                                 {kKeySpeed, std::to_string(options.speed)},
-                                 {kKeyBackgroundMode, std::to_string(options.background_mode)}};
+  const SettingValue values[] = {
+      {kMouseModeSetting.key, std::to_string(options.mouse_mode)},
+      {kSpeedSetting.key, std::to_string(options.speed)},
+      {kBackgroundModeSetting.key, std::to_string(options.background_mode)}};
   return store.save_settings(kSettingsApp, kSettingsSection, values);
 }
 

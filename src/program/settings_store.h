@@ -9,30 +9,20 @@
 #include <string_view>
 #include <tuple>
 
+#include "program/stored_settings.h"
+
 namespace nagiroo {
 
 inline constexpr std::string_view kSettingsApp = "Mopeton";
 inline constexpr std::string_view kSettingsSection = "Option";
-inline constexpr std::string_view kKeyMouseMode = "mouse mode";
-inline constexpr std::string_view kKeySpeed = "tiko speed";
-inline constexpr std::string_view kKeyBackgroundMode = "kage mode";
-inline constexpr std::string_view kKeyBearScale = "bear scale";
-// Every key the program stores under kSettingsSection.
-inline constexpr std::string_view kStoredKeys[] = {kKeyMouseMode, kKeySpeed, kKeyBackgroundMode,
-                                                   kKeyBearScale};
-inline constexpr std::int16_t kDefaultMouseMode = 0;
-inline constexpr std::int16_t kDefaultSpeed = 20;
-inline constexpr std::int16_t kDefaultBackgroundMode = 0;
-inline constexpr std::int16_t kScaleFollowsDensity = 0;  // "bear scale" 0: from the monitor
-inline constexpr std::int16_t kMaxBearScale = 8;
 
 // The options the program runs with, each stored under the key named beside it.
 struct Options {
   // "mouse mode": 0 any movement ends the saver, 1 only a click or a key
-  std::int16_t mouse_mode = kDefaultMouseMode;
-  std::int16_t speed = kDefaultSpeed;  // "tiko speed": the timer interval, ms
+  std::int16_t mouse_mode = kMouseModeSetting.default_value;
+  std::int16_t speed = kSpeedSetting.default_value;  // "tiko speed": the timer interval, ms
   // "kage mode": what the bear runs over, 0 black, 1 the desktop, 2 the desktop wiped out
-  std::int16_t background_mode = kDefaultBackgroundMode;
+  std::int16_t background_mode = kBackgroundModeSetting.default_value;
   std::int16_t bear_scale = kScaleFollowsDensity;  // "bear scale"
 
   friend bool operator==(const Options&, const Options&) = default;

@@ -10,10 +10,10 @@ namespace {
 
 TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
   MemorySettingsStore stored;
-  stored.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, "1");
-  stored.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "35");
-  stored.save_setting(kSettingsApp, kSettingsSection, kKeyBackgroundMode, "0");
-  stored.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, "3");
+  stored.save_setting(kSettingsApp, kSettingsSection, kMouseModeSetting.key, "1");
+  stored.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "35");
+  stored.save_setting(kSettingsApp, kSettingsSection, kBackgroundModeSetting.key, "0");
+  stored.save_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key, "3");
   const int writes_before = stored.writes;
 
   struct Case {
@@ -31,7 +31,8 @@ TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
     EXPECT_EQ(m.mouse_mode, c.mouse_mode);
     EXPECT_EQ(m.speed, c.speed);
     EXPECT_EQ(m.background_mode, c.background_mode);
-    EXPECT_EQ(store.get_setting(kSettingsApp, kSettingsSection, kKeyBearScale, "0"), c.scale);
+    EXPECT_EQ(store.get_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key, "0"),
+              c.scale);
   }
   EXPECT_EQ(stored.writes, writes_before) << "reading wrote to the store";
 }
@@ -39,18 +40,18 @@ TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
 TEST(SettingsOverride, OnlyTheSaversOwnSectionIsOverridden) {
   MemorySettingsStore stored;
   SettingsOverrideStore store(stored, {2, 50, 4});
-  EXPECT_EQ(store.get_setting("Other", kSettingsSection, kKeyBackgroundMode, "x"), "x");
-  EXPECT_EQ(store.get_setting(kSettingsApp, "Elsewhere", kKeySpeed, "y"), "y");
-  EXPECT_EQ(store.get_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, "0"), "0");
+  EXPECT_EQ(store.get_setting("Other", kSettingsSection, kBackgroundModeSetting.key, "x"), "x");
+  EXPECT_EQ(store.get_setting(kSettingsApp, "Elsewhere", kSpeedSetting.key, "y"), "y");
+  EXPECT_EQ(store.get_setting(kSettingsApp, kSettingsSection, kMouseModeSetting.key, "0"), "0");
 }
 
 TEST(SettingsOverride, WritesGoToTheStoredSettings) {
   MemorySettingsStore stored;
   SettingsOverrideStore store(stored, {2, 50, 4});
-  EXPECT_TRUE(store.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "90"));
-  EXPECT_EQ(stored.value(kKeySpeed), "90");
+  EXPECT_TRUE(store.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "90"));
+  EXPECT_EQ(stored.value(kSpeedSetting.key), "90");
   stored.fail_writes = true;
-  EXPECT_FALSE(store.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "91"));
+  EXPECT_FALSE(store.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "91"));
 }
 
 // A store that keeps each group write as one call, as the settings file does.
@@ -81,7 +82,7 @@ TEST(SettingsOverride, SavingTheOptionsReachesTheStoreAsOneWrite) {
   EXPECT_EQ(stored.single_writes, 0) << "the options were written one by one";
   ASSERT_EQ(stored.groups.size(), 1u);
   ASSERT_EQ(stored.groups[0].size(), 3u);
-  EXPECT_EQ(stored.groups[0][1].key, kKeySpeed);
+  EXPECT_EQ(stored.groups[0][1].key, kSpeedSetting.key);
   EXPECT_EQ(stored.groups[0][1].value, "35");
   // The store's own account of a failure comes back as it is.
   EXPECT_FALSE(result);

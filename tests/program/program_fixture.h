@@ -27,9 +27,10 @@ class ProgramTest : public ::testing::Test {
  protected:
   void store_settings(const std::string& mouse_mode, const std::string& speed,
                       const std::string& background_mode) {
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, mouse_mode);
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, speed);
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBackgroundMode,
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kMouseModeSetting.key,
+                                   mouse_mode);
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, speed);
+    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kBackgroundModeSetting.key,
                                    background_mode);
   }
   void start(const std::string& arguments) {

@@ -207,12 +207,12 @@ TEST(BearScale, OneToEightIsKeptAndEverythingElseFollowsTheDensity) {
       {"", 0},  {"two", 0}, {" 2", 0}, {"2.0", 0}, {"32768", 0}, {"00003", 3}, {"-0", 0}};
   for (const auto& [text, scale] : cases) {
     MemorySettingsStore store;
-    store.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, text);
+    store.save_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key, text);
     EXPECT_EQ(load_bear_scale(store), scale) << '"' << text << '"';
   }
   // Under its own key in the section of the other three.
   MemorySettingsStore store;
-  store.save_setting(kSettingsApp, "Other", kKeyBearScale, "3");
+  store.save_setting(kSettingsApp, "Other", kBearScaleSetting.key, "3");
   EXPECT_EQ(load_bear_scale(store), 0);
   store.save_setting(kSettingsApp, kSettingsSection, "bear scale", "3");
   EXPECT_EQ(load_bear_scale(store), 3);

@@ -46,9 +46,9 @@ HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const S
   const auto store = [this](std::string_view key, std::int16_t value) {
     settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
   };
-  store(kKeyMouseMode, settings.mouse_mode);
-  store(kKeySpeed, settings.speed);
-  store(kKeyBackgroundMode, settings.background_mode);
+  store(kMouseModeSetting.key, settings.mouse_mode);
+  store(kSpeedSetting.key, settings.speed);
+  store(kBackgroundModeSetting.key, settings.background_mode);
 }
 
 void HeadlessHost::tick(Program& program) {

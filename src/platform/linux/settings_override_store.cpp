@@ -6,10 +6,10 @@ std::string SettingsOverrideStore::get_setting(std::string_view app, std::string
                                                std::string_view key,
                                                std::string_view default_text) {
   if (app == kSettingsApp && section == kSettingsSection) {
-    const std::optional<int>& value = key == kKeyBackgroundMode ? override_.mode
-                                      : key == kKeySpeed        ? override_.speed
-                                      : key == kKeyBearScale    ? override_.scale
-                                                                : std::optional<int>{};
+    const std::optional<int>& value = key == kBackgroundModeSetting.key ? override_.mode
+                                      : key == kSpeedSetting.key        ? override_.speed
+                                      : key == kBearScaleSetting.key    ? override_.scale
+                                                                        : std::optional<int>{};
     if (value) return std::to_string(*value);
   }
   return stored_.get_setting(app, section, key, default_text);

@@ -257,7 +257,7 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
     case 2:
       return kScrollLimits.small_change;
     case 3:
-      return kMaxBearScale;
+      return kBearScaleSetting.highest;
     case 4:
       return static_cast<int>(kMostPagePixels);
     default:
@@ -276,15 +276,13 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_store_settings(int mouse_mode, int speed, int b
                                                 int bear_scale) {
   LocalStorageSettings store;
   Options options;
-  options.mouse_mode = static_cast<std::int16_t>(mouse_mode == 1 ? 1 : 0);
-  options.speed =
-      static_cast<std::int16_t>(std::clamp<int>(speed, kScrollLimits.min, kScrollLimits.max));
-  options.background_mode =
-      static_cast<std::int16_t>(background_mode >= 0 && background_mode <= 2 ? background_mode : 0);
-  const int scale = bear_scale >= 1 && bear_scale <= kMaxBearScale ? bear_scale : 0;
+  options.mouse_mode = kMouseModeSetting.held_or_default(mouse_mode);
+  options.speed = kSpeedSetting.nearest(speed);
+  options.background_mode = kBackgroundModeSetting.held_or_default(background_mode);
+  const std::int16_t scale = kBearScaleSetting.held_or_default(bear_scale);
   const bool saved = static_cast<bool>(save_options(options, store));
-  const bool scale_saved =
-      store.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, std::to_string(scale));
+  const bool scale_saved = store.save_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key,
+                                              std::to_string(scale));
   return saved && scale_saved ? 1 : 0;
 }
 
