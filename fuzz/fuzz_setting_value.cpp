@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string_view key : {nagiroo::kMouseModeSetting.key, nagiroo::kSpeedSetting.key,
                                      nagiroo::kBackgroundModeSetting.key}) {
     nagiroo::MemorySettingsStore store;
-    store.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, key, text);
+    store.values[std::string(key)] = text;
     nagiroo::Options m;
     nagiroo::load_options(m, store);
     const std::int16_t expected_mouse =
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (m.mouse_mode != expected_mouse || m.speed != expected_speed ||
         m.background_mode != expected_background)
       std::abort();
-    if (store.writes != 1) std::abort();  // reading never writes
+    if (store.writes != 0) std::abort();  // reading never writes
   }
   return 0;
 }

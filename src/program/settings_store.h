@@ -1,4 +1,4 @@
-// The stored options, over a per-user store keyed by application, section and key.
+// The stored options, over a per-user store of the program's settings.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,13 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 
 #include "program/stored_settings.h"
 
 namespace nagiroo {
 
+// Where every store keeps the settings: the application's and the section's name, as a
+// registry key, a folder and an INI section spell them.
 inline constexpr std::string_view kSettingsApp = "Mopeton";
 inline constexpr std::string_view kSettingsSection = "Option";
 
@@ -46,33 +47,28 @@ struct SaveResult {
   }
 };
 
+// The program's settings, kept per user under kSettingsApp and kSettingsSection.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
-  // The stored text, or `default_text` when the key is absent (or the store cannot be read).
-  virtual std::string get_setting(std::string_view app, std::string_view section,
-                                  std::string_view key, std::string_view default_text) = 0;
-  // Returns false when the value could not be stored.
-  virtual bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                            std::string_view value) = 0;
+  // The stored text of the setting `key`, or `default_text` when it is absent (or the store
+  // cannot be read).
+  virtual std::string get_setting(std::string_view key, std::string_view default_text) = 0;
   // Stores all of `values` as one change where the store can: afterwards it holds every new
-  // value, or, on failure, the old ones. This one writes them one by one.
-  virtual SaveResult save_settings(std::string_view app, std::string_view section,
-                                   std::span<const SettingValue> values);
+  // value, or, on failure, the old ones.
+  virtual SaveResult save_settings(std::span<const SettingValue> values) = 0;
 };
 
 // Keeps the values in memory; for tests and tools.
 class MemorySettingsStore final : public SettingsStore {
  public:
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override;
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
+  // All or nothing: with fail_writes set it stores none of them.
+  SaveResult save_settings(std::span<const SettingValue> values) override;
 
-  std::optional<std::string> value(std::string_view key) const;  // under Mopeton/Option
-  using Key = std::tuple<std::string, std::string, std::string>;
-  std::map<Key, std::string> values;
-  int writes = 0;
+  std::optional<std::string> value(std::string_view key) const;
+  std::map<std::string, std::string, std::less<>> values;
+  int writes = 0;  // the values stored, one for each
   bool fail_writes = false;
 };
 

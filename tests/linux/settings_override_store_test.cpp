@@ -10,10 +10,10 @@ namespace {
 
 TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
   MemorySettingsStore stored;
-  stored.save_setting(kSettingsApp, kSettingsSection, kMouseModeSetting.key, "1");
-  stored.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "35");
-  stored.save_setting(kSettingsApp, kSettingsSection, kBackgroundModeSetting.key, "0");
-  stored.save_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key, "3");
+  stored.values[std::string(kMouseModeSetting.key)] = "1";
+  stored.values[std::string(kSpeedSetting.key)] = "35";
+  stored.values[std::string(kBackgroundModeSetting.key)] = "0";
+  stored.values[std::string(kBearScaleSetting.key)] = "3";
   const int writes_before = stored.writes;
 
   struct Case {
@@ -31,47 +31,39 @@ TEST(SettingsOverride, ReplacesTheGivenSettingsAndKeepsTheOthersAsStored) {
     EXPECT_EQ(m.mouse_mode, c.mouse_mode);
     EXPECT_EQ(m.speed, c.speed);
     EXPECT_EQ(m.background_mode, c.background_mode);
-    EXPECT_EQ(store.get_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key, "0"),
-              c.scale);
+    EXPECT_EQ(store.get_setting(kBearScaleSetting.key, "0"), c.scale);
   }
   EXPECT_EQ(stored.writes, writes_before) << "reading wrote to the store";
 }
 
-TEST(SettingsOverride, OnlyTheSaversOwnSectionIsOverridden) {
+TEST(SettingsOverride, AKeyTheCommandLineDoesNotSetIsReadAsStored) {
   MemorySettingsStore stored;
   SettingsOverrideStore store(stored, {2, 50, 4});
-  EXPECT_EQ(store.get_setting("Other", kSettingsSection, kBackgroundModeSetting.key, "x"), "x");
-  EXPECT_EQ(store.get_setting(kSettingsApp, "Elsewhere", kSpeedSetting.key, "y"), "y");
-  EXPECT_EQ(store.get_setting(kSettingsApp, kSettingsSection, kMouseModeSetting.key, "0"), "0");
+  EXPECT_EQ(store.get_setting(kMouseModeSetting.key, "0"), "0");
+  EXPECT_EQ(store.get_setting("other key", "x"), "x");
 }
 
 TEST(SettingsOverride, WritesGoToTheStoredSettings) {
   MemorySettingsStore stored;
   SettingsOverrideStore store(stored, {2, 50, 4});
-  EXPECT_TRUE(store.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "90"));
+  const SettingValue speed_90[] = {{kSpeedSetting.key, "90"}};
+  EXPECT_TRUE(store.save_settings(speed_90));
   EXPECT_EQ(stored.value(kSpeedSetting.key), "90");
   stored.fail_writes = true;
-  EXPECT_FALSE(store.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "91"));
+  const SettingValue speed_91[] = {{kSpeedSetting.key, "91"}};
+  EXPECT_FALSE(store.save_settings(speed_91));
 }
 
 // A store that keeps each group write as one call, as the settings file does.
 class GroupStore final : public SettingsStore {
  public:
-  std::string get_setting(std::string_view, std::string_view, std::string_view,
-                          std::string_view default_text) override {
+  std::string get_setting(std::string_view, std::string_view default_text) override {
     return std::string(default_text);
   }
-  bool save_setting(std::string_view, std::string_view, std::string_view,
-                    std::string_view) override {
-    ++single_writes;
-    return true;
-  }
-  SaveResult save_settings(std::string_view, std::string_view,
-                           std::span<const SettingValue> values) override {
+  SaveResult save_settings(std::span<const SettingValue> values) override {
     groups.emplace_back(values.begin(), values.end());
     return SaveResult::failure("/home/u/.config/Mopeton/settings.ini", "Input/output error");
   }
-  int single_writes = 0;
   std::vector<std::vector<SettingValue>> groups;
 };
 
@@ -79,7 +71,6 @@ TEST(SettingsOverride, SavingTheOptionsReachesTheStoreAsOneWrite) {
   GroupStore stored;
   SettingsOverrideStore store(stored, {2, 50, 4});
   const SaveResult result = save_options({1, 35, 2, 0}, store);
-  EXPECT_EQ(stored.single_writes, 0) << "the options were written one by one";
   ASSERT_EQ(stored.groups.size(), 1u);
   ASSERT_EQ(stored.groups[0].size(), 3u);
   EXPECT_EQ(stored.groups[0][1].key, kSpeedSetting.key);

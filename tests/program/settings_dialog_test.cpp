@@ -135,7 +135,7 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
     SCOPED_TRACE(then_ok ? "then OK" : "then CANCEL");
     FakeHost fresh;
     fresh.arguments = "/c";
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kSpeedSetting.key, "80");
+    fresh.store.memory.values[std::string(kSpeedSetting.key)] = "80";
     StartedRun run{fresh, sheets, random};
     user_drags_thumb(run.dialog, 35);
     user_clicks_check(run.dialog, C::ignore_mouse_check);
@@ -253,8 +253,7 @@ TEST_F(Dialog, MouseModeShowsInTheIgnoreMouseCheck) {
   for (const Case& c : {Case{"0", 0}, Case{"1", 1}, Case{"2", 0}, Case{"-1", 0}}) {
     FakeHost fresh;
     fresh.arguments = "/c";
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kMouseModeSetting.key,
-                                    c.stored);
+    fresh.store.memory.values[std::string(kMouseModeSetting.key)] = c.stored;
     StartedRun run{fresh, sheets, random};
     EXPECT_EQ(run.dialog.state.ignore_mouse, c.shown) << c.stored;
     user_presses_button(run.dialog, C::ok_button);

@@ -43,12 +43,11 @@ HeadlessHost::HeadlessHost(std::string arguments, int width, int height, const S
       scale_(scale),
       screen_(desktop),
       desktop_(desktop) {
-  const auto store = [this](std::string_view key, std::int16_t value) {
-    settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
-  };
-  store(kMouseModeSetting.key, settings.mouse_mode);
-  store(kSpeedSetting.key, settings.speed);
-  store(kBackgroundModeSetting.key, settings.background_mode);
+  Options stored;
+  stored.mouse_mode = settings.mouse_mode;
+  stored.speed = settings.speed;
+  stored.background_mode = settings.background_mode;
+  save_options(stored, settings_);
 }
 
 void HeadlessHost::tick(Program& program) {

@@ -18,15 +18,9 @@ class SettingsOverrideStore final : public SettingsStore {
   SettingsOverrideStore(SettingsStore& stored, SettingsOverride override)
       : stored_(stored), override_(override) {}
 
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override {
-    return stored_.save_setting(app, section, key, value);
-  }
-  SaveResult save_settings(std::string_view app, std::string_view section,
-                           std::span<const SettingValue> values) override {
-    return stored_.save_settings(app, section, values);
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
+  SaveResult save_settings(std::span<const SettingValue> values) override {
+    return stored_.save_settings(values);
   }
 
  private:

@@ -275,15 +275,17 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_scale_for_dpi(double dots_per_inch) {
 EMSCRIPTEN_KEEPALIVE int nagiroo_store_settings(int mouse_mode, int speed, int background_mode,
                                                 int bear_scale) {
   LocalStorageSettings store;
-  Options options;
+  Options options;  // as the dialog holds them
   options.mouse_mode = kMouseModeSetting.held_or_default(mouse_mode);
   options.speed = kSpeedSetting.nearest(speed);
   options.background_mode = kBackgroundModeSetting.held_or_default(background_mode);
   const std::int16_t scale = kBearScaleSetting.held_or_default(bear_scale);
-  const bool saved = static_cast<bool>(save_options(options, store));
-  const bool scale_saved = store.save_setting(kSettingsApp, kSettingsSection, kBearScaleSetting.key,
-                                              std::to_string(scale));
-  return saved && scale_saved ? 1 : 0;
+  const SettingValue values[] = {
+      {kMouseModeSetting.key, std::to_string(options.mouse_mode)},
+      {kSpeedSetting.key, std::to_string(options.speed)},
+      {kBackgroundModeSetting.key, std::to_string(options.background_mode)},
+      {kBearScaleSetting.key, std::to_string(scale)}};
+  return store.save_settings(values) ? 1 : 0;
 }
 
 }  // extern "C"
