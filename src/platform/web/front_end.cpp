@@ -246,6 +246,24 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_stored_setting(int which) {
   }
 }
 
+// A stored setting as the settings form holds it, numbered as nagiroo_stored_setting: a value
+// the controls cannot hold is the nearest one they can, as in the native dialog.
+EMSCRIPTEN_KEEPALIVE int nagiroo_form_setting(int which) {
+  const Options options = stored_options();
+  switch (which) {
+    case 0:
+      return kMouseModeSetting.held_or_default(options.mouse_mode);
+    case 1:
+      return kSpeedSetting.nearest(options.speed);
+    case 2:
+      return kBackgroundModeSetting.held_or_default(options.background_mode);
+    case 3:
+      return options.bear_scale;
+    default:
+      return 0;
+  }
+}
+
 // The settings form's limits: 0 and 1 the speed bar's least and greatest value, 2 its arrow
 // step, 3 the greatest bear scale, 4 the most pixels a canvas or a picture may have.
 EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
