@@ -36,6 +36,14 @@ std::string plain_value(std::string value) {
   return out;
 }
 
+// The store refuses a value that would read back shorter: one with a '#' or ';' after a blank.
+bool reads_as_a_comment(std::string_view value) {
+  for (std::size_t i = 1; i < value.size(); ++i)
+    if ((value[i] == '#' || value[i] == ';') && (value[i - 1] == ' ' || value[i - 1] == '\t'))
+      return true;
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view key = kKeys[input.ConsumeIntegralInRange<std::size_t>(0, 4)];
   const std::string value = plain_value(input.ConsumeRandomLengthString(40));
   const std::string text = input.ConsumeRemainingBytesAsString();
+  if (reads_as_a_comment(value)) return 0;
 
   const std::string written = nagiroo::linux_entry::ini_with_value(text, section, key, value);
   if (nagiroo::linux_entry::ini_lookup(written, section, key) != value) std::abort();
