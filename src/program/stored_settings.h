@@ -7,7 +7,8 @@
 
 namespace nagiroo {
 
-// A stored setting that holds a whole number from `lowest` to `highest`.
+// A stored setting: a whole number that the user chooses from `lowest` to `highest`. A store
+// may hold others; load_options and load_bear_scale say how they are read.
 struct IntegerSetting {
   std::string_view key;  // the stored name, as it is on disk and in the registry
   std::int16_t default_value;
@@ -34,7 +35,7 @@ inline constexpr IntegerSetting kBackgroundModeSetting{"kage mode", 0, 0, 2};
 // 1 to 8 draws the bear that many times larger on every monitor; 0 follows each monitor's
 // density.
 inline constexpr IntegerSetting kBearScaleSetting{"bear scale", 0, 0, 8};
-inline constexpr std::int16_t kScaleFollowsDensity = 0;
+inline constexpr std::int16_t kScaleFollowsDensity = kBearScaleSetting.default_value;
 inline constexpr std::int16_t kLeastFixedBearScale = 1;
 
 // The renderer takes any positive 16-bit interval, wider than the speed bar on purpose: its
