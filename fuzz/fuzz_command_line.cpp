@@ -56,12 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.screen_width_px = 160;
   host.screen_height_px = 120;
   host.arguments = lines[0];
-  const std::string_view keys[] = {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed,
-                                   nagiroo::kKeyBackgroundMode};
+  const std::string_view keys[] = {nagiroo::kMouseModeSetting.key, nagiroo::kSpeedSetting.key,
+                                   nagiroo::kBackgroundModeSetting.key};
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i + 1 < lines.size())
-      host.store.memory.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, keys[i],
-                                     lines[i + 1]);
+    if (i + 1 < lines.size()) host.store.memory.values[std::string(keys[i])] = lines[i + 1];
   }
   const std::string flags = lines.size() > 4 ? lines[4] : "";
   std::istringstream numbers(flags.substr(std::min(flags.find(' '), flags.size())));
@@ -108,6 +106,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mode == nagiroo::StartMode::none &&
       (calls(host, "create_saver_window") != 0 || calls(host, "create_settings_dialog") != 0))
     std::abort();
-  if (calls(host, "save_setting") != 0) std::abort();  // starting never writes the settings
+  if (calls(host, "save_settings") != 0) std::abort();  // starting never writes the settings
   return 0;
 }

@@ -37,22 +37,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (nagiroo::parse_setting_value(text) != reference_value(text)) std::abort();
 
   // The same text under each of the three keys, one key at a time.
-  for (const std::string_view key :
-       {nagiroo::kKeyMouseMode, nagiroo::kKeySpeed, nagiroo::kKeyBackgroundMode}) {
+  for (const std::string_view key : {nagiroo::kMouseModeSetting.key, nagiroo::kSpeedSetting.key,
+                                     nagiroo::kBackgroundModeSetting.key}) {
     nagiroo::MemorySettingsStore store;
-    store.save_setting(nagiroo::kSettingsApp, nagiroo::kSettingsSection, key, text);
+    store.values[std::string(key)] = text;
     nagiroo::Options m;
     nagiroo::load_options(m, store);
     const std::int16_t expected_mouse =
-        key == nagiroo::kKeyMouseMode ? reference_value(text).value_or(0) : 0;
+        key == nagiroo::kMouseModeSetting.key ? reference_value(text).value_or(0) : 0;
     const std::int16_t expected_speed =
-        key == nagiroo::kKeySpeed ? reference_value(text).value_or(20) : 20;
+        key == nagiroo::kSpeedSetting.key ? reference_value(text).value_or(20) : 20;
     const std::int16_t expected_background =
-        key == nagiroo::kKeyBackgroundMode ? reference_value(text).value_or(0) : 0;
+        key == nagiroo::kBackgroundModeSetting.key ? reference_value(text).value_or(0) : 0;
     if (m.mouse_mode != expected_mouse || m.speed != expected_speed ||
         m.background_mode != expected_background)
       std::abort();
-    if (store.writes != 1) std::abort();  // reading never writes
+    if (store.writes != 0) std::abort();  // reading never writes
   }
   return 0;
 }

@@ -53,8 +53,6 @@ enum class Pipeline {
   full,    // the whole background is copied and the whole frame presented, every tick
 };
 
-inline constexpr int kMaxScale = 8;
-
 // Whether a background mode shows the desktop, captured at the start (modes 1 and 2).
 inline bool shows_desktop(std::int16_t background_mode) {
   return background_mode == 1 || background_mode == 2;

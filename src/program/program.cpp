@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "program/stored_settings.h"
+
 namespace nagiroo {
 
 int scale_for_dpi(double dots_per_inch) {
   if (!(dots_per_inch > 0)) return 1;
   const double scale = std::floor(dots_per_inch / 96.0 + 0.5);
-  return static_cast<int>(std::clamp(scale, 1.0, static_cast<double>(kMaxScale)));
+  // The scales a user may store.
+  return static_cast<int>(std::clamp(scale, static_cast<double>(kLeastFixedBearScale),
+                                     static_cast<double>(kBearScaleSetting.highest)));
 }
 
 void confine_cursor(Program& program, const Rect& rect) {

@@ -7,23 +7,25 @@
 
 namespace nagiroo {
 
-std::string MemorySettingsStore::get_setting(std::string_view app, std::string_view section,
-                                             std::string_view key, std::string_view default_text) {
-  const auto found = values.find({std::string(app), std::string(section), std::string(key)});
-  return found == values.end() ? std::string(default_text) : found->second;
+std::string MemorySettingsStore::get_setting(std::string_view key, std::string_view default_text) {
+  return value(key).value_or(std::string(default_text));
 }
 
-bool MemorySettingsStore::save_setting(std::string_view app, std::string_view section,
-                                       std::string_view key, std::string_view value) {
-  if (fail_writes) return false;
-  ++writes;
-  values[{std::string(app), std::string(section), std::string(key)}] = std::string(value);
-  return true;
+SaveResult MemorySettingsStore::save_settings(std::span<const SettingValue> values_to_store) {
+  if (fail_writes && !values_to_store.empty()) {
+    return SaveResult::failure(std::string(kSettingsApp) + "/" + std::string(kSettingsSection) +
+                                   "/" + std::string(values_to_store.front().key),
+                               tr("the value could not be stored"));
+  }
+  for (const SettingValue& v : values_to_store) {
+    ++writes;
+    values[std::string(v.key)] = v.value;
+  }
+  return {};
 }
 
 std::optional<std::string> MemorySettingsStore::value(std::string_view key) const {
-  const auto found =
-      values.find({std::string(kSettingsApp), std::string(kSettingsSection), std::string(key)});
+  const auto found = values.find(key);
   if (found == values.end()) return std::nullopt;
   return found->second;
 }
@@ -41,44 +43,31 @@ std::optional<std::int16_t> parse_setting_value(std::string_view text) {
 
 namespace {
 
-std::int16_t read_option(SettingsStore& store, std::string_view key, std::int16_t fallback) {
-  const std::string text =
-      store.get_setting(kSettingsApp, kSettingsSection, key, std::to_string(fallback));
+std::int16_t read_option(SettingsStore& store, const IntegerSetting& setting) {
+  const std::string text = store.get_setting(setting.key, std::to_string(setting.default_value));
   // Anything that is not a 16-bit decimal integer is treated as if the key were absent.
-  return parse_setting_value(text).value_or(fallback);
+  return parse_setting_value(text).value_or(setting.default_value);
 }
 
 }  // namespace
 
 void load_options(Options& options, SettingsStore& store) {
-  options.mouse_mode = read_option(store, kKeyMouseMode, kDefaultMouseMode);
-  options.speed = read_option(store, kKeySpeed, kDefaultSpeed);
-  options.background_mode = read_option(store, kKeyBackgroundMode, kDefaultBackgroundMode);
+  options.mouse_mode = read_option(store, kMouseModeSetting);
+  options.speed = read_option(store, kSpeedSetting);
+  options.background_mode = read_option(store, kBackgroundModeSetting);
 }
 
 std::int16_t load_bear_scale(SettingsStore& store) {
-  const std::int16_t scale = read_option(store, kKeyBearScale, kScaleFollowsDensity);
-  return scale >= 1 && scale <= kMaxBearScale ? scale : kScaleFollowsDensity;
-}
-
-SaveResult SettingsStore::save_settings(std::string_view app, std::string_view section,
-                                        std::span<const SettingValue> values) {
-  SaveResult result;
-  for (const SettingValue& v : values) {
-    if (!save_setting(app, section, v.key, v.value) && result) {
-      result = SaveResult::failure(
-          std::string(app) + "/" + std::string(section) + "/" + std::string(v.key),
-          tr("the value could not be stored"));
-    }
-  }
-  return result;
+  const std::int16_t scale = read_option(store, kBearScaleSetting);
+  return kBearScaleSetting.held_or_default(scale);
 }
 
 SaveResult save_options(const Options& options, SettingsStore& store) {
-  const SettingValue values[] = {{kKeyMouseMode, std::to_string(options.mouse_mode)},
-                                 {kKeySpeed, std::to_string(options.speed)},
-                                 {kKeyBackgroundMode, std::to_string(options.background_mode)}};
-  return store.save_settings(kSettingsApp, kSettingsSection, values);
+  const SettingValue values[] = {
+      {kMouseModeSetting.key, std::to_string(options.mouse_mode)},
+      {kSpeedSetting.key, std::to_string(options.speed)},
+      {kBackgroundModeSetting.key, std::to_string(options.background_mode)}};
+  return store.save_settings(values);
 }
 
 }  // namespace nagiroo

@@ -1,4 +1,4 @@
-// The stored options, over a per-user store keyed by application, section and key.
+// The stored options, over a per-user store of the program's settings.
 #pragma once
 
 #include <cstdint>
@@ -7,32 +7,23 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
+
+#include "program/stored_settings.h"
 
 namespace nagiroo {
 
+// Where every store keeps the settings: the application's and the section's name, as a
+// registry key, a folder and an INI section spell them.
 inline constexpr std::string_view kSettingsApp = "Mopeton";
 inline constexpr std::string_view kSettingsSection = "Option";
-inline constexpr std::string_view kKeyMouseMode = "mouse mode";
-inline constexpr std::string_view kKeySpeed = "tiko speed";
-inline constexpr std::string_view kKeyBackgroundMode = "kage mode";
-inline constexpr std::string_view kKeyBearScale = "bear scale";
-// Every key the program stores under kSettingsSection.
-inline constexpr std::string_view kStoredKeys[] = {kKeyMouseMode, kKeySpeed, kKeyBackgroundMode,
-                                                   kKeyBearScale};
-inline constexpr std::int16_t kDefaultMouseMode = 0;
-inline constexpr std::int16_t kDefaultSpeed = 20;
-inline constexpr std::int16_t kDefaultBackgroundMode = 0;
-inline constexpr std::int16_t kScaleFollowsDensity = 0;  // "bear scale" 0: from the monitor
-inline constexpr std::int16_t kMaxBearScale = 8;
 
 // The options the program runs with, each stored under the key named beside it.
 struct Options {
   // "mouse mode": 0 any movement ends the saver, 1 only a click or a key
-  std::int16_t mouse_mode = kDefaultMouseMode;
-  std::int16_t speed = kDefaultSpeed;  // "tiko speed": the timer interval, ms
+  std::int16_t mouse_mode = kMouseModeSetting.default_value;
+  std::int16_t speed = kSpeedSetting.default_value;  // "tiko speed": the timer interval, ms
   // "kage mode": what the bear runs over, 0 black, 1 the desktop, 2 the desktop wiped out
-  std::int16_t background_mode = kDefaultBackgroundMode;
+  std::int16_t background_mode = kBackgroundModeSetting.default_value;
   std::int16_t bear_scale = kScaleFollowsDensity;  // "bear scale"
 
   friend bool operator==(const Options&, const Options&) = default;
@@ -56,33 +47,28 @@ struct SaveResult {
   }
 };
 
+// The program's settings, kept per user under kSettingsApp and kSettingsSection.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;
-  // The stored text, or `default_text` when the key is absent (or the store cannot be read).
-  virtual std::string get_setting(std::string_view app, std::string_view section,
-                                  std::string_view key, std::string_view default_text) = 0;
-  // Returns false when the value could not be stored.
-  virtual bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                            std::string_view value) = 0;
+  // The stored text of the setting `key`, or `default_text` when it is absent (or the store
+  // cannot be read).
+  virtual std::string get_setting(std::string_view key, std::string_view default_text) = 0;
   // Stores all of `values` as one change where the store can: afterwards it holds every new
-  // value, or, on failure, the old ones. This one writes them one by one.
-  virtual SaveResult save_settings(std::string_view app, std::string_view section,
-                                   std::span<const SettingValue> values);
+  // value, or, on failure, the old ones.
+  virtual SaveResult save_settings(std::span<const SettingValue> values) = 0;
 };
 
 // Keeps the values in memory; for tests and tools.
 class MemorySettingsStore final : public SettingsStore {
  public:
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override;
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
+  // All or nothing: with fail_writes set it stores none of them.
+  SaveResult save_settings(std::span<const SettingValue> values) override;
 
-  std::optional<std::string> value(std::string_view key) const;  // under Mopeton/Option
-  using Key = std::tuple<std::string, std::string, std::string>;
-  std::map<Key, std::string> values;
-  int writes = 0;
+  std::optional<std::string> value(std::string_view key) const;
+  std::map<std::string, std::string, std::less<>> values;
+  int writes = 0;  // the values stored, one for each
   bool fail_writes = false;
 };
 

@@ -156,7 +156,7 @@ Rect cursor_cage_for(std::int32_t width, std::int32_t height) {
 
 std::int16_t timer_interval_for(std::int16_t speed) {
   // An interval below 1 would stop the timer and freeze the saver.
-  return speed < 1 ? kDefaultSpeed : speed;
+  return speed < 1 ? kSpeedSetting.default_value : speed;
 }
 
 void open_saver(Program& program) {

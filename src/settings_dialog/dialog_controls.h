@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "program/stored_settings.h"
 #include "program/translation.h"
 
 namespace nagiroo {
@@ -100,7 +101,8 @@ struct ScrollLimits {
   std::int16_t small_change;  // an arrow click
   std::int16_t large_change;  // a click in the trough
 };
-inline constexpr ScrollLimits kScrollLimits{1, 200, 10, 50};
+// The speed bar offers every speed the setting holds.
+inline constexpr ScrollLimits kScrollLimits{kSpeedSetting.lowest, kSpeedSetting.highest, 10, 50};
 
 // The dialog window itself.
 inline constexpr std::string_view kDialogCaption = "Nagiroo";

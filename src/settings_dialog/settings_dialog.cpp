@@ -69,11 +69,6 @@ int centred_start(int outer, int inner, double twips_per_pixel) {
       twips_per_pixel);
 }
 
-// The controls show a setting they cannot hold as the nearest value they can.
-std::int16_t check_state_for_mouse_mode(std::int16_t mouse_mode) {
-  return mouse_mode == 1 ? 1 : 0;
-}
-
 }  // namespace
 
 void show_settings(SettingsDialog& dialog) {
@@ -89,7 +84,7 @@ void show_settings(SettingsDialog& dialog) {
   native.move_to({centred_start(screen.w, outer.w, host.twips_per_pixel_x()),
                   centred_start(screen.h, outer.h, host.twips_per_pixel_y())});
   set_check_value(dialog, DialogControl::ignore_mouse_check,
-                  check_state_for_mouse_mode(options.mouse_mode));
+                  kMouseModeSetting.held_or_default(options.mouse_mode));
   set_scroll_value(dialog, options.speed);
   if (options.background_mode == 1) {
     set_option_value(dialog, DialogControl::desktop_option, true);
@@ -180,8 +175,7 @@ void set_check_value(SettingsDialog& dialog, DialogControl check_box, std::int16
 
 void set_scroll_value(SettingsDialog& dialog, int value) {
   if (!dialog_open(dialog)) return;
-  const auto held =
-      static_cast<std::int16_t>(std::clamp<int>(value, kScrollLimits.min, kScrollLimits.max));
+  const std::int16_t held = kSpeedSetting.nearest(value);
   dialog.state.speed = held;
   view(dialog).show_scroll_value(held);
 }

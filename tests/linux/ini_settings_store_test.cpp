@@ -17,6 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Stores one value, as a group of one.
+bool save_one(IniSettingsStore& store, std::string_view key, std::string_view value) {
+  const SettingValue one[] = {{key, std::string(value)}};
+  return static_cast<bool>(store.save_settings(one));
+}
+
 class IniStore : public ::testing::Test {
  protected:
   static fs::path fresh_folder() {
@@ -36,9 +42,7 @@ class IniStore : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  std::string get(std::string_view key) {
-    return store_.get_setting("Mopeton", "Option", key, "default");
-  }
+  std::string get(std::string_view key) { return store_.get_setting(key, "default"); }
 
   fs::path dir_ = fresh_folder();
   IniSettingsStore store_{dir_};
@@ -74,13 +78,13 @@ TEST_F(IniStore, SavedOptionsReadBackAndCreateTheFile) {
 
 TEST_F(IniStore, WritingKeepsEveryOtherLineAndReplacesOnlyTheKey) {
   write("; comment\r\n[Other]\ntiko speed=99\n\n[option]\n  Tiko Speed = 7 \r\nx=1\n[Last]\ny=2");
-  ASSERT_TRUE(store_.save_setting("Mopeton", "Option", "tiko speed", "35"));
-  ASSERT_TRUE(store_.save_setting("Mopeton", "Option", "kage mode", "2"));
+  ASSERT_TRUE(save_one(store_, "tiko speed", "35"));
+  ASSERT_TRUE(save_one(store_, "kage mode", "2"));
   EXPECT_EQ(read(),
             "; comment\r\n[Other]\ntiko speed=99\n\n[option]\ntiko speed=35\r\nx=1\nkage mode=2\n"
             "[Last]\ny=2\n");
   EXPECT_EQ(get("tiko speed"), "35");
-  EXPECT_EQ(store_.get_setting("Mopeton", "Other", "tiko speed", ""), "99");
+  EXPECT_EQ(ini_lookup(read(), "Other", "tiko speed"), "99");
 }
 
 TEST_F(IniStore, AMalformedFileGivesDefaultsAndDoesNotCrash) {
@@ -132,8 +136,8 @@ TEST_F(IniStore, ACommentAfterAValueIsNotPartOfIt) {
 // Saving replaces the value and keeps the comment after it.
 TEST_F(IniStore, SavingANewValueKeepsTheCommentAfterTheOldOne) {
   write("[Option]\ntiko speed = 35   # slower\r\nkage mode=2;not a comment\n");
-  ASSERT_TRUE(store_.save_setting("Mopeton", "Option", "tiko speed", "50"));
-  ASSERT_TRUE(store_.save_setting("Mopeton", "Option", "kage mode", "1"));
+  ASSERT_TRUE(save_one(store_, "tiko speed", "50"));
+  ASSERT_TRUE(save_one(store_, "kage mode", "1"));
   EXPECT_EQ(read(), "[Option]\ntiko speed=50   # slower\r\nkage mode=1\n");
   EXPECT_EQ(get("tiko speed"), "50");
 }
@@ -142,19 +146,17 @@ TEST_F(IniStore, FailuresAreReportedAndLoseNothing) {
   // A folder where the file should be: it can be neither read nor replaced.
   fs::create_directories(file());
   EXPECT_EQ(get("tiko speed"), "default");
-  EXPECT_FALSE(store_.save_setting("Mopeton", "Option", "tiko speed", "35"));
+  EXPECT_FALSE(save_one(store_, "tiko speed", "35"));
   EXPECT_TRUE(fs::is_directory(file()));
 
   // Keys and values that would break the file's lines are refused.
   IniSettingsStore other(dir_ / "other");
-  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key\nx", "1"));
-  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "a=b", "1"));
-  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key", "1\n[Evil]"));
+  EXPECT_FALSE(save_one(other, "key\nx", "1"));
+  EXPECT_FALSE(save_one(other, "a=b", "1"));
+  EXPECT_FALSE(save_one(other, "key", "1\n[Evil]"));
   // Values that would read back as something else.
-  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key", "1 # two"));
-  EXPECT_FALSE(other.save_setting("Mopeton", "Option", "key", " 1"));
-  EXPECT_FALSE(other.save_setting("Mopeton", "Opt]ion", "key", "1"));
-  EXPECT_FALSE(other.save_setting("../escape", "Option", "key", "1"));
+  EXPECT_FALSE(save_one(other, "key", "1 # two"));
+  EXPECT_FALSE(save_one(other, "key", " 1"));
   EXPECT_FALSE(fs::exists(dir_ / "other"));
 }
 
@@ -164,7 +166,7 @@ TEST_F(IniStore, WritesThroughASymbolicLinkAndKeepsIt) {
   fs::create_directories(link.parent_path());
   fs::create_symlink(file(), link);
   IniSettingsStore linked(dir_ / "linked");
-  ASSERT_TRUE(linked.save_setting("Mopeton", "Option", "kage mode", "2"));
+  ASSERT_TRUE(save_one(linked, "kage mode", "2"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read(), "[Option]\nkage mode=2\n");
 }
@@ -211,10 +213,10 @@ TEST_F(IniStore, AByteOrderMarkIsSkippedOnReadingAndKeptOnWriting) {
 TEST_F(IniStore, OneSaveStoresEveryValueOrNone) {
   write("[Option]\nmouse mode=0\ntiko speed=150\nkage mode=1\n");
   const SettingValue good[] = {{"mouse mode", "1"}, {"tiko speed", "35"}, {"kage mode", "2"}};
-  ASSERT_TRUE(store_.save_settings("Mopeton", "Option", good));
+  ASSERT_TRUE(store_.save_settings(good));
   EXPECT_EQ(read(), "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n");
   const SettingValue one_bad[] = {{"tiko speed", "9"}, {"kage mode", "0"}, {"bad\nkey", "1"}};
-  EXPECT_FALSE(store_.save_settings("Mopeton", "Option", one_bad));
+  EXPECT_FALSE(store_.save_settings(one_bad));
   EXPECT_EQ(read(), "[Option]\nmouse mode=1\ntiko speed=35\nkage mode=2\n")
       << "the values before the refused one were stored";
 }
@@ -225,16 +227,16 @@ TEST_F(IniStore, ALinkToAMissingFileCreatesItInTheFolderTheLinkNames) {
   fs::create_directories(dir_ / "real");
   fs::create_symlink("../../real/mine.ini", link_folder / "settings.ini");  // relative
   IniSettingsStore linked(dir_ / "linked");
-  ASSERT_TRUE(linked.save_setting("Mopeton", "Option", "kage mode", "2"));
+  ASSERT_TRUE(save_one(linked, "kage mode", "2"));
   EXPECT_TRUE(fs::is_symlink(link_folder / "settings.ini"));
-  EXPECT_EQ(linked.get_setting("Mopeton", "Option", "kage mode", ""), "2");
+  EXPECT_EQ(linked.get_setting("kage mode", ""), "2");
   EXPECT_TRUE(fs::is_regular_file(dir_ / "real" / "mine.ini"));
 
   // A link into a folder that does not exist: nothing is created, and the reason names both.
   fs::remove(link_folder / "settings.ini");
   fs::create_symlink(dir_ / "gone" / "mine.ini", link_folder / "settings.ini");
   const SettingValue value[] = {{"kage mode", "1"}};
-  const SaveResult result = linked.save_settings("Mopeton", "Option", value);
+  const SaveResult result = linked.save_settings(value);
   EXPECT_FALSE(result);
   EXPECT_NE(result.place.find((link_folder / "settings.ini").string()), std::string::npos)
       << result.place;

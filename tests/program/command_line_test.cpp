@@ -120,10 +120,11 @@ TEST_F(StartUp, TheRunsOwnSettingsLieOverTheStoredOnesWithoutBeingStored) {
         Case{{std::nullopt, 200, std::nullopt}, {1, 200, 0, 3}},
         Case{{std::nullopt, std::nullopt, 0}, {1, 35, 0, 0}}, Case{{1, 7, 8}, {1, 7, 1, 8}}}) {
     FakeHost fresh;
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, "1");
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "35");
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBackgroundMode, "0");
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, "3");
+    const SettingValue stored[] = {{kMouseModeSetting.key, "1"},
+                                   {kSpeedSetting.key, "35"},
+                                   {kBackgroundModeSetting.key, "0"},
+                                   {kBearScaleSetting.key, "3"}};
+    fresh.store.memory.save_settings(stored);
     const int writes_before = fresh.store.memory.writes;
     Program run{fresh, sheets, random};
     SettingsDialog run_dialog{run, fresh};

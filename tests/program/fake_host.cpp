@@ -47,16 +47,16 @@ SpriteSheets make_test_sheets() {
   return sheets;
 }
 
-std::string RecordingStore::get_setting(std::string_view app, std::string_view section,
-                                        std::string_view key, std::string_view default_text) {
+std::string RecordingStore::get_setting(std::string_view key, std::string_view default_text) {
   log_.push_back(call("get_setting", key));
-  return memory.get_setting(app, section, key, default_text);
+  return memory.get_setting(key, default_text);
 }
 
-bool RecordingStore::save_setting(std::string_view app, std::string_view section,
-                                  std::string_view key, std::string_view value) {
-  log_.push_back(call("save_setting", key, value));
-  return memory.save_setting(app, section, key, value);
+SaveResult RecordingStore::save_settings(std::span<const SettingValue> values) {
+  std::string entry = "save_settings";
+  for (const SettingValue& v : values) entry += " " + std::string(v.key) + "=" + v.value;
+  log_.push_back(entry);
+  return memory.save_settings(values);
 }
 
 void FakeDialogView::move_to(Point at) {

@@ -33,10 +33,8 @@ SpriteSheets make_test_sheets();
 class RecordingStore final : public SettingsStore {
  public:
   explicit RecordingStore(CallLog& log) : log_(log) {}
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override;
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
+  SaveResult save_settings(std::span<const SettingValue> values) override;
   MemorySettingsStore memory;
 
  private:

@@ -179,7 +179,7 @@ TEST_F(Monitors, TheScaleFollowsEachMonitorsDensityUnlessTheSettingFixesIt) {
     fresh.arguments = "/s";
     fresh.monitor_list = {Monitor{kPrimary.area, 2}, Monitor{kRight.area, 1}};
     if (c.stored != nullptr)
-      fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, c.stored);
+      fresh.store.memory.values[std::string(kBearScaleSetting.key)] = c.stored;
     StartedRun started(fresh, sheets, random);
     const Program& run = started.program;
     ASSERT_EQ(run.other_bears.size(), 1u);

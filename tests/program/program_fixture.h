@@ -28,10 +28,9 @@ class ProgramTest : public ::testing::Test {
  protected:
   void store_settings(const std::string& mouse_mode, const std::string& speed,
                       const std::string& background_mode) {
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, mouse_mode);
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, speed);
-    host.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyBackgroundMode,
-                                   background_mode);
+    host.store.memory.values[std::string(kMouseModeSetting.key)] = mouse_mode;
+    host.store.memory.values[std::string(kSpeedSetting.key)] = speed;
+    host.store.memory.values[std::string(kBackgroundModeSetting.key)] = background_mode;
   }
   void start(const std::string& arguments) {
     host.arguments = arguments;

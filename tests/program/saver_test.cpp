@@ -124,7 +124,7 @@ TEST_F(Saver, TimerIntervalComesFromTheSpeed) {
                         Case{"0", "set_tick_interval 20"}, Case{"-5", "set_tick_interval 20"}}) {
     FakeHost fresh;
     fresh.arguments = "/s";
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, c.stored);
+    fresh.store.memory.values[std::string(kSpeedSetting.key)] = c.stored;
     StartedRun run{fresh, sheets, random};
     EXPECT_EQ(fresh.count(c.interval), 1) << c.stored;
   }

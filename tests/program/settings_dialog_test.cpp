@@ -66,7 +66,7 @@ TEST_P(DialogByBackgroundMode, ShowsTheBackgroundChoiceAndOkStoresItAgain) {
   EXPECT_EQ(state().wipe_out_option_enabled, c.enabled);
   expect_view_in_step();
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyBackgroundMode), c.stored_by_ok);
+  EXPECT_EQ(stored(kBackgroundModeSetting.key), c.stored_by_ok);
   EXPECT_EQ(host.log.back(), "view.close");
 }
 
@@ -91,7 +91,7 @@ TEST_F(Dialog, OtherModeStoresTheOptionChosen) {
   open("0", "20", "5");
   user_clicks_option(dialog, C::desktop_option);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyBackgroundMode), "1");
+  EXPECT_EQ(stored(kBackgroundModeSetting.key), "1");
 }
 
 TEST_F(Dialog, OkStoresWhatTheControlsShow) {
@@ -102,9 +102,9 @@ TEST_F(Dialog, OkStoresWhatTheControlsShow) {
   user_clicks_option(dialog, C::wipe_out_option);
   user_drags_thumb(dialog, 35);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeySpeed), "35");
-  EXPECT_EQ(stored(kKeyMouseMode), "1");
-  EXPECT_EQ(stored(kKeyBackgroundMode), "2");
+  EXPECT_EQ(stored(kSpeedSetting.key), "35");
+  EXPECT_EQ(stored(kMouseModeSetting.key), "1");
+  EXPECT_EQ(stored(kBackgroundModeSetting.key), "2");
   EXPECT_EQ(host.store.memory.writes, 3);
   EXPECT_EQ(program.options.speed, 35);
   EXPECT_TRUE(host.dialog_view.closed);
@@ -135,7 +135,7 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
     SCOPED_TRACE(then_ok ? "then OK" : "then CANCEL");
     FakeHost fresh;
     fresh.arguments = "/c";
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeySpeed, "80");
+    fresh.store.memory.values[std::string(kSpeedSetting.key)] = "80";
     StartedRun run{fresh, sheets, random};
     user_drags_thumb(run.dialog, 35);
     user_clicks_check(run.dialog, C::ignore_mouse_check);
@@ -154,8 +154,8 @@ TEST_F(Dialog, AFailedSaveTellsWhereAndWhyAndTheDialogStaysOpen) {
     fresh.store.memory.fail_writes = false;
     user_presses_button(run.dialog, then_ok ? C::ok_button : C::cancel_button);
     EXPECT_TRUE(fresh.dialog_view.closed);
-    EXPECT_EQ(fresh.store.memory.value(kKeySpeed), then_ok ? "35" : "80");
-    EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode),
+    EXPECT_EQ(fresh.store.memory.value(kSpeedSetting.key), then_ok ? "35" : "80");
+    EXPECT_EQ(fresh.store.memory.value(kMouseModeSetting.key),
               then_ok ? std::optional<std::string>("1") : std::nullopt);
     EXPECT_EQ(fresh.dialog_view.save_failures.size(), 1u);
   }
@@ -191,7 +191,7 @@ TEST_F(Dialog, ClearingTheKeepDesktopCheckStoresZeroAndTickingItRestoresTheChoic
   EXPECT_TRUE(state().desktop_option);
   user_clicks_check(dialog, C::keep_desktop_check);
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeyBackgroundMode), "0");
+  EXPECT_EQ(stored(kBackgroundModeSetting.key), "0");
 }
 
 TEST_F(Dialog, KeepDesktopCheckClickRunsOnlyWhenTheStateChanges) {
@@ -220,7 +220,7 @@ TEST_P(DialogScrollBar, HoldsOneToTwoHundred) {
   EXPECT_EQ(state().speed, c.after_move);
   expect_view_in_step();
   user_presses_button(dialog, C::ok_button);
-  EXPECT_EQ(stored(kKeySpeed), std::to_string(c.after_move));
+  EXPECT_EQ(stored(kSpeedSetting.key), std::to_string(c.after_move));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -253,11 +253,11 @@ TEST_F(Dialog, MouseModeShowsInTheIgnoreMouseCheck) {
   for (const Case& c : {Case{"0", 0}, Case{"1", 1}, Case{"2", 0}, Case{"-1", 0}}) {
     FakeHost fresh;
     fresh.arguments = "/c";
-    fresh.store.memory.save_setting(kSettingsApp, kSettingsSection, kKeyMouseMode, c.stored);
+    fresh.store.memory.values[std::string(kMouseModeSetting.key)] = c.stored;
     StartedRun run{fresh, sheets, random};
     EXPECT_EQ(run.dialog.state.ignore_mouse, c.shown) << c.stored;
     user_presses_button(run.dialog, C::ok_button);
-    EXPECT_EQ(fresh.store.memory.value(kKeyMouseMode), std::to_string(c.shown)) << c.stored;
+    EXPECT_EQ(fresh.store.memory.value(kMouseModeSetting.key), std::to_string(c.shown)) << c.stored;
   }
 }
 

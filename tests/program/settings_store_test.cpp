@@ -10,23 +10,22 @@
 namespace nagiroo {
 namespace {
 
-// A store that logs every call, with the texts it holds under Mopeton/Option.
+// A store that logs every call, with the texts it holds.
 class RecordingStore final : public SettingsStore {
  public:
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override {
-    calls.push_back("get " + std::string(app) + "/" + std::string(section) + "/" +
-                    std::string(key) + " default " + std::string(default_text));
-    if (app != "Mopeton" || section != "Option") return std::string(default_text);
+  std::string get_setting(std::string_view key, std::string_view default_text) override {
+    calls.push_back("get " + std::string(key) + " default " + std::string(default_text));
     const auto it = held.find(std::string(key));
     return it == held.end() ? std::string(default_text) : it->second;
   }
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override {
-    calls.push_back("save " + std::string(app) + "/" + std::string(section) + "/" +
-                    std::string(key) + " = " + std::string(value));
-    if (app == "Mopeton" && section == "Option") held[std::string(key)] = std::string(value);
-    return true;
+  SaveResult save_settings(std::span<const SettingValue> values) override {
+    std::string call = "save";
+    for (const SettingValue& v : values) {
+      call += " " + std::string(v.key) + " = " + v.value + ";";
+      held[std::string(v.key)] = v.value;
+    }
+    calls.push_back(call);
+    return {};
   }
   std::map<std::string, std::string> held;
   std::vector<std::string> calls;
@@ -40,9 +39,9 @@ TEST(LoadOptions, ReadsTheThreeKeysInOrderWithTheirDefaultsAndWritesNothing) {
   m.background_mode = 9;
   load_options(m, store);
   EXPECT_EQ(store.calls, (std::vector<std::string>{
-                             "get Mopeton/Option/mouse mode default 0",
-                             "get Mopeton/Option/tiko speed default 20",
-                             "get Mopeton/Option/kage mode default 0",
+                             "get mouse mode default 0",
+                             "get tiko speed default 20",
+                             "get kage mode default 0",
                          }));
   EXPECT_EQ(m.mouse_mode, 0);
   EXPECT_EQ(m.speed, 20);
@@ -88,10 +87,9 @@ TEST(SaveOptions, WritesDecimalTextsInOrderAndTheyReadBack) {
   m.mouse_mode = 1;
   m.background_mode = 2;
   EXPECT_TRUE(save_options(m, store));
+  // One write for all three.
   EXPECT_EQ(store.calls, (std::vector<std::string>{
-                             "save Mopeton/Option/mouse mode = 1",
-                             "save Mopeton/Option/tiko speed = 35",
-                             "save Mopeton/Option/kage mode = 2",
+                             "save mouse mode = 1; tiko speed = 35; kage mode = 2;",
                          }));
   Options back;
   load_options(back, store);
@@ -111,7 +109,7 @@ TEST(SaveOptions, MemoryStoreHoldsTheTextsUnderTheirKeys) {
   EXPECT_EQ(store.value("mouse mode"), "1");
   EXPECT_EQ(store.value("kage mode"), "2");
   EXPECT_EQ(store.writes, 3);
-  EXPECT_EQ(store.values.at({"Mopeton", "Option", "tiko speed"}), "35");
+  EXPECT_EQ(store.values.at("tiko speed"), "35");
 }
 
 TEST(SaveOptions, ExtremeAndNegativeValuesRoundTrip) {
@@ -207,25 +205,32 @@ TEST(BearScale, OneToEightIsKeptAndEverythingElseFollowsTheDensity) {
       {"", 0},  {"two", 0}, {" 2", 0}, {"2.0", 0}, {"32768", 0}, {"00003", 3}, {"-0", 0}};
   for (const auto& [text, scale] : cases) {
     MemorySettingsStore store;
-    store.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, text);
+    store.values[std::string(kBearScaleSetting.key)] = text;
     EXPECT_EQ(load_bear_scale(store), scale) << '"' << text << '"';
   }
-  // Under its own key in the section of the other three.
+  // Under its own key, spelled as the stores keep it.
   MemorySettingsStore store;
-  store.save_setting(kSettingsApp, "Other", kKeyBearScale, "3");
-  EXPECT_EQ(load_bear_scale(store), 0);
-  store.save_setting(kSettingsApp, kSettingsSection, "bear scale", "3");
+  store.values["bear scale"] = "3";
   EXPECT_EQ(load_bear_scale(store), 3);
 }
 
-TEST(MemoryStore, KeysAreKeptApartByApplicationAndSection) {
+// The dialog's tests fail a save through this store: a failed group leaves the old values.
+TEST(MemoryStore, AGroupIsStoredWholeOrNotAtAll) {
   MemorySettingsStore store;
-  store.save_setting("Other", "Option", "tiko speed", "99");
-  store.save_setting("Mopeton", "Other", "tiko speed", "98");
-  EXPECT_EQ(store.get_setting("Mopeton", "Option", "tiko speed", "20"), "20");
-  EXPECT_EQ(store.value("tiko speed"), std::nullopt);
-  store.save_setting("Mopeton", "Option", "tiko speed", "97");
-  EXPECT_EQ(store.get_setting("Mopeton", "Option", "tiko speed", "20"), "97");
+  store.values["tiko speed"] = "97";
+  const SettingValue group[] = {{"mouse mode", "1"}, {"tiko speed", "35"}};
+  store.fail_writes = true;
+  const SaveResult failed = store.save_settings(group);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(failed.place, "Mopeton/Option/mouse mode");
+  EXPECT_EQ(store.value("mouse mode"), std::nullopt);
+  EXPECT_EQ(store.get_setting("tiko speed", "20"), "97");
+  EXPECT_EQ(store.writes, 0);
+  store.fail_writes = false;
+  EXPECT_TRUE(store.save_settings(group));
+  EXPECT_EQ(store.get_setting("tiko speed", "20"), "35");
+  EXPECT_EQ(store.value("mouse mode"), "1");
+  EXPECT_EQ(store.writes, 2);
 }
 
 }  // namespace

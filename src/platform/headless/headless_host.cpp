@@ -38,12 +38,11 @@ void FrameKeeper::present(const Surface& frame, const Rect&) {
 HeadlessHost::HeadlessHost(int width, int height, const Surface& desktop, const Settings& settings,
                            int scale)
     : width_(width), height_(height), scale_(scale), screen_(desktop), desktop_(desktop) {
-  const auto store = [this](std::string_view key, std::int16_t value) {
-    settings_.save_setting(kSettingsApp, kSettingsSection, key, std::to_string(value));
-  };
-  store(kKeyMouseMode, settings.mouse_mode);
-  store(kKeySpeed, settings.speed);
-  store(kKeyBackgroundMode, settings.background_mode);
+  Options stored;
+  stored.mouse_mode = settings.mouse_mode;
+  stored.speed = settings.speed;
+  stored.background_mode = settings.background_mode;
+  save_options(stored, settings_);
 }
 
 void HeadlessHost::tick(Program& program) {

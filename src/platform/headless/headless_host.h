@@ -54,9 +54,9 @@ inline constexpr std::int32_t kPreviewHostWindow = 1;
 class HeadlessHost final : public Host, public SettingsDialogHost {
  public:
   struct Settings {
-    std::int16_t mouse_mode = kDefaultMouseMode;
-    std::int16_t speed = kDefaultSpeed;
-    std::int16_t background_mode = kDefaultBackgroundMode;
+    std::int16_t mouse_mode = kMouseModeSetting.default_value;
+    std::int16_t speed = kSpeedSetting.default_value;
+    std::int16_t background_mode = kBackgroundModeSetting.default_value;
   };
 
   HeadlessHost(int width, int height, const Surface& desktop, const Settings& settings,

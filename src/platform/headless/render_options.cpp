@@ -6,6 +6,7 @@
 #include <set>
 
 #include "program/help_text.h"
+#include "program/stored_settings.h"
 #include "program/translation.h"
 
 namespace nagiroo {
@@ -98,7 +99,8 @@ RenderOptions parse_render_options(std::span<const std::string_view> args) {
     if (name == "--size") {
       parse_size(value(), options);
     } else if (name == "--mode") {
-      options.background_mode = parse_number<std::int16_t>("--mode", value(), 0, 2);
+      options.background_mode = parse_number<std::int16_t>(
+          "--mode", value(), kBackgroundModeSetting.lowest, kBackgroundModeSetting.highest);
     } else if (name == "--ticks") {
       options.ticks = parse_number<std::uint32_t>("--ticks", value(), 0, 100'000'000);
       animation_option = true;
@@ -107,10 +109,12 @@ RenderOptions parse_render_options(std::span<const std::string_view> args) {
                                                  std::numeric_limits<std::uint64_t>::max());
       animation_option = true;
     } else if (name == "--speed") {
-      options.speed_ms = parse_number("--speed", value(), 1, 32767);
+      options.speed_ms =
+          parse_number("--speed", value(), int{kSpeedSetting.lowest}, int{kRendererHighestSpeed});
       animation_option = true;
     } else if (name == "--scale") {
-      options.scale = parse_number("--scale", value(), 1, 8);
+      options.scale = parse_number("--scale", value(), int{kLeastFixedBearScale},
+                                   int{kBearScaleSetting.highest});
     } else if (name == "--desktop") {
       options.desktop_file = non_empty_path(name, value());
     } else if (name == "--png-dir") {
@@ -162,6 +166,13 @@ int gif_delay_centiseconds(int speed_ms) {
   const long rounded = std::lrint(static_cast<double>(speed_ms) / 10.0);
   return static_cast<int>(std::max(2L, rounded));
 }
+
+// The help names the ranges and defaults in its words.
+static_assert(kBackgroundModeSetting.lowest == 0 && kBackgroundModeSetting.highest == 2 &&
+              kBackgroundModeSetting.default_value == 0);
+static_assert(kSpeedSetting.lowest == 1 && kRendererHighestSpeed == 32767 &&
+              kSpeedSetting.default_value == 20);
+static_assert(kLeastFixedBearScale == 1 && kBearScaleSetting.highest == 8);
 
 std::string render_usage() {
   constexpr std::size_t kColumn = 18;  // where the descriptions start

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "picture_files/bad_input.h"
+#include "program/stored_settings.h"
 
 namespace nagiroo {
 
@@ -17,11 +18,11 @@ inline constexpr int kMaxScreenSide = 16384;
 struct RenderOptions {
   int width = 640;
   int height = 480;
-  std::int16_t background_mode = 0;
+  std::int16_t background_mode = kBackgroundModeSetting.default_value;
   std::uint32_t ticks = 500;  // ticks after the first frame: frames 0 to ticks are rendered
   std::uint64_t seed = 1;
-  int speed_ms = 20;
-  int scale = 1;  // screen pixels per grid cell of the scene, each way
+  int speed_ms = kSpeedSetting.default_value;
+  int scale = kLeastFixedBearScale;  // screen pixels per grid cell of the scene, each way
   std::optional<std::string> desktop_file;
   std::optional<std::string> png_dir;
   std::optional<std::string> gif_file;

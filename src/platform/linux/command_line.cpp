@@ -7,6 +7,7 @@
 #include <set>
 
 #include "program/help_text.h"
+#include "program/stored_settings.h"
 #include "program/translation.h"
 #include "startup/windows_switches.h"
 
@@ -123,8 +124,11 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
     } else if (name == "-mode" || name == "-speed" || name == "-scale") {
       const auto text = value();
       if (!text) return usage_error(fill_in(tr("{option} needs a number"), {{"option", argument}}));
-      const int low = name == "-speed" ? kLowestSpeed : 0;
-      const int high = name == "-mode" ? 2 : name == "-speed" ? kHighestSpeed : kHighestScale;
+      const IntegerSetting& setting = name == "-mode"    ? kBackgroundModeSetting
+                                      : name == "-speed" ? kSpeedSetting
+                                                         : kBearScaleSetting;
+      const int low = setting.lowest;
+      const int high = setting.highest;
       const auto number = parse_in_range(*text, low, high);
       if (!number) {
         return usage_error(fill_in(tr("{option} takes {lowest} to {highest}, not '{value}'"),
@@ -237,6 +241,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   if (const auto handle = x11_window_handle(window)) command.start.host_window = {*handle};
   return command;
 }
+
+// The help names the settings' ranges in its words.
+static_assert(kBackgroundModeSetting.lowest == 0 && kBackgroundModeSetting.highest == 2);
+static_assert(kSpeedSetting.lowest == 1 && kSpeedSetting.highest == 200);
+static_assert(kBearScaleSetting.lowest == 0 && kBearScaleSetting.highest == 8);
 
 std::string usage_text() {
   // The column the descriptions start at, and that of the two list edits.

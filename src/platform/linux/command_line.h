@@ -20,10 +20,6 @@ namespace nagiroo::linux_entry {
 // An X window, as Xlib's Window (an XID).
 using WindowId = unsigned long;
 
-inline constexpr int kLowestSpeed = 1;  // the timer interval in ms, as the dialog offers it
-inline constexpr int kHighestSpeed = 200;
-inline constexpr int kHighestScale = 8;  // 0 follows the screen's density
-
 // Where the animation runs.
 enum class Place {
   as_switch,   // as the Windows-style switch says

@@ -120,11 +120,6 @@ bool usable_key(std::string_view key) {
          key.front() != '#';
 }
 
-bool usable_section(std::string_view section) {
-  return !section.empty() && trim(section) == section && plain_text(section) &&
-         section.find(']') == std::string_view::npos;
-}
-
 // Why there is no folder for the settings files: $HOME names none, nor does the user's entry.
 std::string no_settings_folder() {
   const std::string problem = home_folder().problem;
@@ -211,38 +206,22 @@ IniSettingsStore::IniSettingsStore() : IniSettingsStore(config_home()) {}
 IniSettingsStore::IniSettingsStore(std::filesystem::path directory)
     : directory_(std::move(directory)) {}
 
-std::optional<std::filesystem::path> IniSettingsStore::file_for(std::string_view app) const {
-  if (directory_.empty() || app.empty() || app == "." || app == ".." ||
-      app.find('/') != std::string_view::npos || !plain_text(app)) {
-    return std::nullopt;
-  }
-  return directory_ / app / kFileName;
+std::optional<std::filesystem::path> IniSettingsStore::file() const {
+  if (directory_.empty()) return std::nullopt;
+  return directory_ / kSettingsApp / kFileName;
 }
 
-std::string IniSettingsStore::get_setting(std::string_view app, std::string_view section,
-                                          std::string_view key, std::string_view default_text) {
-  const auto path = file_for(app);
+std::string IniSettingsStore::get_setting(std::string_view key, std::string_view default_text) {
+  const auto path = file();
   std::string text;
   if (!path || read_plain_file(*path, text) != ReadResult::ok) return std::string(default_text);
-  return ini_lookup(text, section, key).value_or(std::string(default_text));
+  return ini_lookup(text, kSettingsSection, key).value_or(std::string(default_text));
 }
 
-bool IniSettingsStore::save_setting(std::string_view app, std::string_view section,
-                                    std::string_view key, std::string_view value) {
-  const SettingValue one[] = {{key, std::string(value)}};
-  return static_cast<bool>(save_settings(app, section, one));
-}
-
-SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_view section,
-                                           std::span<const SettingValue> values) {
-  const auto path = file_for(app);
-  if (!path) {
-    return SaveResult::failure(
-        directory_.empty() ? std::string(kFileName) : (directory_ / app).string(),
-        directory_.empty() ? no_settings_folder() : tr("not a usable application name"));
-  }
+SaveResult IniSettingsStore::save_settings(std::span<const SettingValue> values) {
+  const auto path = file();
+  if (!path) return SaveResult::failure(std::string(kFileName), no_settings_folder());
   const std::string place = path->string();
-  if (!usable_section(section)) return SaveResult::failure(place, tr("not a usable section name"));
   for (const SettingValue& v : values) {
     if (!usable_key(v.key) || !usable_value(v.value)) {
       return SaveResult::failure(place,
@@ -288,7 +267,8 @@ SaveResult IniSettingsStore::save_settings(std::string_view app, std::string_vie
       return SaveResult::failure(target_place,
                                  fill_in(tr("cannot read it: {reason}"), {{"reason", why}}));
   }
-  for (const SettingValue& v : values) text = ini_with_value(text, section, v.key, v.value);
+  for (const SettingValue& v : values)
+    text = ini_with_value(text, kSettingsSection, v.key, v.value);
   why = replace_file(target, text, mode);
   if (!why.empty()) return SaveResult::failure(target_place, why);
   return {};

@@ -1,5 +1,5 @@
-// The per-user settings store on Linux: one INI file per application under the XDG config
-// directory, e.g. ~/.config/Mopeton/settings.ini, with sections and "key=value" lines. A line
+// The per-user settings store on Linux: an INI file under the XDG config directory,
+// ~/.config/Mopeton/settings.ini, with the settings as "key=value" lines in its [Option]. A line
 // that starts with '#' or ';' is a comment, and so is the rest of a line from a '#' or ';' that
 // follows a blank: "bear scale=2  # doubled" holds 2.
 #pragma once
@@ -19,25 +19,21 @@ std::filesystem::path config_home();
 
 class IniSettingsStore final : public SettingsStore {
  public:
-  // Keeps each application's file under `directory`; by default config_home().
+  // Keeps the file under `directory`; by default config_home().
   IniSettingsStore();
   explicit IniSettingsStore(std::filesystem::path directory);
 
-  // <directory>/<app>/settings.ini; nullopt for a name that is not a plain file name.
-  std::optional<std::filesystem::path> file_for(std::string_view app) const;
+  // <directory>/Mopeton/settings.ini; nullopt when there is no directory.
+  std::optional<std::filesystem::path> file() const;
 
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override;
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
   // Rewrites the file once for all the values, through a temporary file beside it and a
   // rename, so a reader sees the old file or the new one, never a part. Every other line, the
   // comment after a replaced value and a leading UTF-8 byte order mark are kept. A value that
   // would not read back as itself (blanks around it, a comment in it) is refused. A symbolic link
   // is written through (a missing target is created in its folder). Temporary files that an
   // earlier, killed save left beside the file are removed first.
-  SaveResult save_settings(std::string_view app, std::string_view section,
-                           std::span<const SettingValue> values) override;
+  SaveResult save_settings(std::span<const SettingValue> values) override;
 
  private:
   std::filesystem::path directory_;

@@ -248,6 +248,24 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_stored_setting(int which) {
   }
 }
 
+// A stored setting as the settings form holds it, numbered as nagiroo_stored_setting: a value
+// the controls cannot hold is the nearest one they can, as in the native dialog.
+EMSCRIPTEN_KEEPALIVE int nagiroo_form_setting(int which) {
+  const Options options = stored_options();
+  switch (which) {
+    case 0:
+      return kMouseModeSetting.held_or_default(options.mouse_mode);
+    case 1:
+      return kSpeedSetting.nearest(options.speed);
+    case 2:
+      return kBackgroundModeSetting.held_or_default(options.background_mode);
+    case 3:
+      return options.bear_scale;
+    default:
+      return 0;
+  }
+}
+
 // The settings form's limits: 0 and 1 the speed bar's least and greatest value, 2 its arrow
 // step, 3 the greatest bear scale, 4 the most pixels a canvas or a picture may have.
 EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
@@ -259,7 +277,7 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_setting_limit(int which) {
     case 2:
       return kScrollLimits.small_change;
     case 3:
-      return kMaxBearScale;
+      return kBearScaleSetting.highest;
     case 4:
       return static_cast<int>(kMostPagePixels);
     default:
@@ -277,17 +295,17 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_scale_for_dpi(double dots_per_inch) {
 EMSCRIPTEN_KEEPALIVE int nagiroo_store_settings(int mouse_mode, int speed, int background_mode,
                                                 int bear_scale) {
   LocalStorageSettings store;
-  Options options;
-  options.mouse_mode = static_cast<std::int16_t>(mouse_mode == 1 ? 1 : 0);
-  options.speed =
-      static_cast<std::int16_t>(std::clamp<int>(speed, kScrollLimits.min, kScrollLimits.max));
-  options.background_mode =
-      static_cast<std::int16_t>(background_mode >= 0 && background_mode <= 2 ? background_mode : 0);
-  const int scale = bear_scale >= 1 && bear_scale <= kMaxBearScale ? bear_scale : 0;
-  const bool saved = static_cast<bool>(save_options(options, store));
-  const bool scale_saved =
-      store.save_setting(kSettingsApp, kSettingsSection, kKeyBearScale, std::to_string(scale));
-  return saved && scale_saved ? 1 : 0;
+  Options options;  // as the dialog holds them
+  options.mouse_mode = kMouseModeSetting.held_or_default(mouse_mode);
+  options.speed = kSpeedSetting.nearest(speed);
+  options.background_mode = kBackgroundModeSetting.held_or_default(background_mode);
+  const std::int16_t scale = kBearScaleSetting.held_or_default(bear_scale);
+  const SettingValue values[] = {
+      {kMouseModeSetting.key, std::to_string(options.mouse_mode)},
+      {kSpeedSetting.key, std::to_string(options.speed)},
+      {kBackgroundModeSetting.key, std::to_string(options.background_mode)},
+      {kBearScaleSetting.key, std::to_string(scale)}};
+  return store.save_settings(values) ? 1 : 0;
 }
 
 }  // extern "C"

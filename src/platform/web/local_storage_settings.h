@@ -8,16 +8,13 @@
 
 namespace nagiroo::web {
 
-// The localStorage key of a setting: the key name itself ("tiko speed") for the program's own
-// Mopeton/Option, else "app/section/key".
-std::string local_storage_key(std::string_view app, std::string_view section, std::string_view key);
-
 class LocalStorageSettings final : public SettingsStore {
  public:
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override;
+  // Each setting under its own name as the localStorage key ("tiko speed").
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
+  // One by one, as localStorage has no transactions: a value that cannot be stored (the
+  // storage full or refused) is reported, and the values after it are still tried.
+  SaveResult save_settings(std::span<const SettingValue> values) override;
 };
 
 }  // namespace nagiroo::web

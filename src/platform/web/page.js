@@ -98,26 +98,26 @@ var nagirooPage = (function () {
   }
 
   // --- The settings form ---
+  // The stored settings as the saver reads them, each held as the form's controls hold it (the
+  // front end converts them, as for the native dialog).
   function storedSettings() {
     return {
-      mouseMode: _nagiroo_stored_setting(0),
-      speed: _nagiroo_stored_setting(1),
-      backgroundMode: _nagiroo_stored_setting(2),
-      bearScale: _nagiroo_stored_setting(3),
+      mouseMode: _nagiroo_form_setting(0),
+      speed: _nagiroo_form_setting(1),
+      backgroundMode: _nagiroo_form_setting(2),
+      bearScale: _nagiroo_form_setting(3),
     };
   }
 
-  // The form shows the stored settings as the saver reads them; a value the controls cannot
-  // hold shows as the nearest one they can, as in the native dialog.
   function showSettings() {
     const stored = storedSettings();
     const speed = byId("speed");
-    speed.value = String(Math.min(Math.max(stored.speed, Number(speed.min)), Number(speed.max)));
+    speed.value = String(stored.speed);
     byId("speed-value").textContent = say("speedValue", { ms: speed.value });
     byId("mouse").checked = stored.mouseMode === 1;
     // As in the dialog: black is "Show desktop" unticked, and the option chosen before stays
     // chosen for when it is ticked again ("Wipe it out" when the page opens over black).
-    const mode = stored.backgroundMode >= 0 && stored.backgroundMode <= 2 ? stored.backgroundMode : 0;
+    const mode = stored.backgroundMode;
     byId("show-desktop").checked = mode !== 0;
     const desktop = byId("background-desktop");
     const wipeOut = byId("background-wipeOut");

@@ -13,8 +13,8 @@
 namespace nagiroo::win32 {
 namespace {
 
-std::wstring key_path(std::string_view app, std::string_view section) {
-  return L"Software\\" + widen(app) + L"\\" + widen(section);
+std::wstring key_path() {
+  return L"Software\\" + widen(kSettingsApp) + L"\\" + widen(kSettingsSection);
 }
 
 // The system's words for an error code.
@@ -113,11 +113,10 @@ void put_back(HKEY key, const StoredValue& value) {
 
 }  // namespace
 
-std::string RegistrySettingsStore::get_setting(std::string_view app, std::string_view section,
-                                               std::string_view key,
+std::string RegistrySettingsStore::get_setting(std::string_view key,
                                                std::string_view default_text) {
   HKEY hkey = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, key_path(app, section).c_str(), 0, KEY_QUERY_VALUE, &hkey) !=
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key_path().c_str(), 0, KEY_QUERY_VALUE, &hkey) !=
       ERROR_SUCCESS) {
     return std::string(default_text);
   }
@@ -139,25 +138,8 @@ std::string RegistrySettingsStore::get_setting(std::string_view app, std::string
   return result;
 }
 
-bool RegistrySettingsStore::save_setting(std::string_view app, std::string_view section,
-                                         std::string_view key, std::string_view value) {
-  HKEY hkey = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, key_path(app, section).c_str(), 0, nullptr, 0,
-                      KEY_SET_VALUE, nullptr, &hkey, nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  const std::wstring text = widen(value);
-  const auto size = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-  const bool ok =
-      RegSetValueExW(hkey, widen(key).c_str(), 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(text.c_str()), size) == ERROR_SUCCESS;
-  RegCloseKey(hkey);
-  return ok;
-}
-
-SaveResult RegistrySettingsStore::save_settings(std::string_view app, std::string_view section,
-                                                std::span<const SettingValue> values) {
-  const std::wstring path = key_path(app, section);
+SaveResult RegistrySettingsStore::save_settings(std::span<const SettingValue> values) {
+  const std::wstring path = key_path();
   const std::string place = "HKEY_CURRENT_USER\\" + narrow(path);
   RegistryTransaction transaction;
   HKEY key = nullptr;

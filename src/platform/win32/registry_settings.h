@@ -1,4 +1,4 @@
-// The settings store of Windows: HKEY_CURRENT_USER\Software\<app>\<section>, REG_SZ values.
+// The settings store of Windows: HKEY_CURRENT_USER\Software\Mopeton\Option, REG_SZ values.
 #pragma once
 
 #include <string>
@@ -10,15 +10,11 @@ namespace nagiroo::win32 {
 
 class RegistrySettingsStore final : public SettingsStore {
  public:
-  std::string get_setting(std::string_view app, std::string_view section, std::string_view key,
-                          std::string_view default_text) override;
-  bool save_setting(std::string_view app, std::string_view section, std::string_view key,
-                    std::string_view value) override;
+  std::string get_setting(std::string_view key, std::string_view default_text) override;
   // All values in one registry transaction where Windows offers them (Vista and later, through
   // ktmw32.dll): a failure or a kill part-way leaves the old values. Without transactions the
   // values are written one by one, and one that fails puts back those already written.
-  SaveResult save_settings(std::string_view app, std::string_view section,
-                           std::span<const SettingValue> values) override;
+  SaveResult save_settings(std::span<const SettingValue> values) override;
 };
 
 }  // namespace nagiroo::win32
