@@ -138,12 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Killed outright ----
 
-// The hidden names in `folder`: what runs have under way or left there.
+// The hidden names in `folder`: what runs have under way or left there (not its lock).
 std::set<std::string> hidden_in(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename();
-    if (name.starts_with(".")) names.insert(name);
+    // The folder's lock is there only while a render tidies up or names its files.
+    if (name.starts_with(".") && name != ".nagiroo-lock") names.insert(name);
   }
   return names;
 }
