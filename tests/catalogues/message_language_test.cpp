@@ -9,6 +9,7 @@
 #include <libintl.h>
 #include <locale.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
@@ -218,9 +219,14 @@ TEST_P(MessageCharacterSet, AMessageIsInTheLocalesCharacterSet) {
   Scratch locales;
   Scratch home;
   // localedef warns that Shift_JIS is not ASCII compatible (exit 1) and makes the locale anyway.
-  reliability::run_child({"localedef", "--no-warnings=ascii", "-c", "-f", locale.charmap, "-i",
+  // GB18030's table is large: on a loaded machine localedef takes well over the usual 20 s,
+  // and one cut short leaves a locale folder glibc does not take.
+  const ChildResult made = reliability::collect(
+      reliability::spawn({"localedef", "--no-warnings=ascii", "-c", "-f", locale.charmap, "-i",
                           locale.source, (locales.path() / locale.name).string()},
-                         home.path());
+                         home.path()),
+      home.path(), std::chrono::minutes(5));
+  ASSERT_NE(made.exit_code, -2) << "localedef " << locale.name << ": " << made.err;
   ASSERT_TRUE(std::filesystem::is_directory(locales.path() / locale.name))
       << "localedef could not make " << locale.name << " (the package locales has the sources)";
   const auto catalogue = read_compiled_catalogue(compiled_catalogue_file(locale.language));
