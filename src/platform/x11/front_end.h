@@ -3,7 +3,7 @@
 
 #include "engine/show.h"
 #include "engine/sprite_sheets.h"
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 #include "program/program.h"
 
 namespace nagiroo::x11 {

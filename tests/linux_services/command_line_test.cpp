@@ -2,7 +2,7 @@
 // an XScreenSaver hack.
 #include <gtest/gtest.h>
 
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 #include "startup/windows_switches.h"
 
 namespace nagiroo::linux_entry {

@@ -1,4 +1,4 @@
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/ini_settings_store.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/linux/home_folder.h"
-#include "platform/linux/plain_file.h"
+#include "platform/linux_services/home_folder.h"
+#include "platform/linux_services/plain_file.h"
 #include "platform/posix/folder_lock.h"
 #include "program/translation.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/plain_file.h"
+#include "platform/linux_services/plain_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,14 +1,14 @@
-#include "platform/linux/xscreensaver_file_edit.h"
+#include "platform/xscreensaver_list/xscreensaver_file_edit.h"
 
 #include <sys/stat.h>
 
 #include <functional>
 
-#include "platform/linux/home_folder.h"
-#include "platform/linux/plain_file.h"
-#include "platform/linux/xscreensaver_list_edit.h"
-#include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/linux_services/home_folder.h"
+#include "platform/linux_services/plain_file.h"
 #include "platform/posix/folder_lock.h"
+#include "platform/xscreensaver_list/xscreensaver_list_edit.h"
+#include "platform/xscreensaver_list/xscreensaver_resource_reader.h"
 #include "program/translation.h"
 
 namespace nagiroo::linux_entry {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 
 namespace nagiroo::linux_entry {
 

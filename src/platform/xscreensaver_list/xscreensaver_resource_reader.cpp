@@ -1,4 +1,4 @@
-#include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/xscreensaver_list/xscreensaver_resource_reader.h"
 
 #include <algorithm>
 #include <utility>

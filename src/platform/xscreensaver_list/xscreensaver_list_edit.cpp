@@ -1,11 +1,11 @@
-#include "platform/linux/xscreensaver_list_edit.h"
+#include "platform/xscreensaver_list/xscreensaver_list_edit.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/xscreensaver_list/xscreensaver_resource_reader.h"
 #include "program/translation.h"
 
 namespace nagiroo::linux_entry {

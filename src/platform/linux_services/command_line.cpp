@@ -1,4 +1,4 @@
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 
 #include <algorithm>
 #include <charconv>

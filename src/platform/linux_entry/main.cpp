@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
-#include "platform/linux/command_line.h"
-#include "platform/linux/display_choice.h"
-#include "platform/linux/home_folder.h"
-#include "platform/linux/xscreensaver_file_edit.h"
+#include "platform/linux_services/command_line.h"
+#include "platform/linux_services/display_choice.h"
+#include "platform/linux_services/home_folder.h"
 #include "platform/posix/user_language.h"
 #include "platform/x11/front_end.h"
+#include "platform/xscreensaver_list/xscreensaver_file_edit.h"
 #include "program/failure_text.h"
 #include "program/translation.h"
 #include "startup/run_program.h"

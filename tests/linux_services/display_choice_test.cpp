@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/command_line.h"
-#include "platform/linux/display_choice.h"
+#include "platform/linux_services/command_line.h"
+#include "platform/linux_services/display_choice.h"
 
 namespace nagiroo::linux_entry {
 namespace {

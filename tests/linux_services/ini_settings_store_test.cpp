@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/ini_settings_store.h"
 #include "program/settings_store.h"
 
 namespace nagiroo::linux_entry {

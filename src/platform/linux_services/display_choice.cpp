@@ -1,4 +1,4 @@
-#include "platform/linux/display_choice.h"
+#include "platform/linux_services/display_choice.h"
 
 #include <string_view>
 

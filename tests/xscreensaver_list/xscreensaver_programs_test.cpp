@@ -12,9 +12,9 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/linux/xscreensaver_file_edit.h"
-#include "platform/linux/xscreensaver_list_edit.h"
-#include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/xscreensaver_list/xscreensaver_file_edit.h"
+#include "platform/xscreensaver_list/xscreensaver_list_edit.h"
+#include "platform/xscreensaver_list/xscreensaver_resource_reader.h"
 
 namespace nagiroo::linux_entry {
 namespace {
