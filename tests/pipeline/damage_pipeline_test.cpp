@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "pipeline/pipeline_fixtures.h"
 
 namespace nagiroo {

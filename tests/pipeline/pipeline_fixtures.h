@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 
 namespace nagiroo::pipeline_test {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "program/program_fixture.h"
 #include "saver/saver.h"
 

@@ -1,4 +1,5 @@
-// The animation: the surfaces it composes, the frame pipeline and the drawing routines.
+// The animation's show: the surfaces it composes, the frame pipeline and the drawing routines
+// (the scenes it steps are in scene_machine.h and wipeout_sequences.h).
 #pragma once
 
 #include <cstdint>
@@ -124,14 +125,6 @@ void start_show(Show& show);  // captures the backdrop if the mode needs it, the
 void next_frame(Show& show);
 void scene_reset(Show& show);   // starts the walk-in unless the show has begun
 void render_frame(Show& show);  // composes and presents one frame: one step of the scene
-
-// The six scenes: each moves, draws one sprite frame into work, and picks the next scene.
-void scene_walk(Show& show);
-void scene_paddle(Show& show);
-void scene_ride(Show& show);
-void scene_turn(Show& show);
-void scene_wipeout_r(Show& show);
-void scene_wipeout_l(Show& show);
 
 // Masked drawing of one frame at (pos_x, pos_y); all but the walker also stamp the silhouette
 // into background when background_mode is 2.
