@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
+#include "headless/render_test_support.h"
 #include "picture_files/picture_decoder.h"
 #include "platform/headless/png_writer.h"
-#include "render/render_test_support.h"
 
 namespace nagiroo::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/frame_pipeline.h"
-#include "pipeline/pipeline_fixtures.h"
+#include "pipeline_fixtures.h"
 
 namespace nagiroo {
 namespace {

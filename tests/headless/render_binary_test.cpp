@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "render/render_test_support.h"
+#include "headless/render_test_support.h"
 
 namespace nagiroo::test {
 namespace {

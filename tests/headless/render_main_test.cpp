@@ -10,11 +10,11 @@
 
 #include "engine/bmp_decoder.h"
 #include "engine/preview_picture.h"
+#include "headless/render_test_support.h"
 #include "picture_files/picture_decoder.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/headless_render.h"
 #include "platform/headless/png_writer.h"
-#include "render/render_test_support.h"
 
 namespace nagiroo::test {
 namespace {
