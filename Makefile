@@ -35,10 +35,10 @@ WAYLAND_SOCKET_PATH = $(if $(filter /%,$(WAYLAND_DISPLAY)),$(WAYLAND_DISPLAY),$(
 run: build
 	@if [ -n "$$WAYLAND_DISPLAY" ] && [ -S "$(WAYLAND_SOCKET_PATH)" ]; then \
 	  echo "running the saver on Wayland display $$WAYLAND_DISPLAY (a key, a click or a mouse move ends it)"; \
-	  $(BUILD)/src/platform/linux/nagiroo /s; \
+	  $(BUILD)/src/platform/linux_entry/nagiroo /s; \
 	elif [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  echo "running the saver on display $$DISPLAY (a key, a click or a mouse move ends it)"; \
-	  $(BUILD)/src/platform/linux/nagiroo /s; \
+	  $(BUILD)/src/platform/linux_entry/nagiroo /s; \
 	else \
 	  echo "no X display reachable (DISPLAY='$$DISPLAY'): rendering the animation into a GIF instead"; \
 	  mkdir -p out && \

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 
 namespace nagiroo {
 namespace {

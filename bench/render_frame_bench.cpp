@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
-#include "engine/show.h"
 #include "engine/surface.h"
 
 namespace nagiroo {

@@ -1,6 +1,6 @@
 # The front ends are peers: none includes or links another, and no layer below them uses one.
 # A front end is the folder src/platform/<name> for each name in NAGIROO_FRONT_ENDS. What two
-# of them share goes into a library below both (src/platform/linux, src/platform/posix,
+# of them share goes into a library below both (src/platform/linux_services, src/platform/posix,
 # src/picture_files). Only the entry points choose among front ends and may use several: the
 # programs in NAGIROO_ENTRY_TARGETS that lie outside every front end's folder, and for
 # includes the files in NAGIROO_ENTRY_SOURCES.
@@ -12,7 +12,7 @@
 
 set(NAGIROO_FRONT_ENDS win32 x11 wayland headless web)
 set(NAGIROO_ENTRY_TARGETS nagiroo)
-set(NAGIROO_ENTRY_SOURCES src/platform/linux/main.cpp)
+set(NAGIROO_ENTRY_SOURCES src/platform/linux_entry/main.cpp)
 
 # The front end that `path` (absolute, or relative to `root`) lies in, or "" for none.
 function(nagiroo_front_end_of_path root path out)

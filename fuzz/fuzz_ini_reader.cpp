@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/ini_settings_store.h"
 
 namespace {
 

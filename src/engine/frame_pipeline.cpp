@@ -1,7 +1,9 @@
 #include <algorithm>
 
 #include "engine/checked_narrow.h"
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
+#include "engine/scene_machine.h"
+#include "engine/wipeout_sequences.h"
 
 namespace nagiroo {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/sprite_sheets.h"
 #include "engine/surface.h"
 

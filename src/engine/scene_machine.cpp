@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/checked_narrow.h"
-#include "engine/show.h"
+#include "engine/scene_machine.h"
 
 namespace nagiroo {
 namespace {

@@ -2,7 +2,7 @@
 #include <array>
 
 #include "engine/checked_narrow.h"
-#include "engine/show.h"
+#include "engine/wipeout_sequences.h"
 
 namespace nagiroo {
 namespace {

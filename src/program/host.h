@@ -55,8 +55,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/frame_pipeline.h"
 #include "engine/scene_record.h"
-#include "engine/show.h"
 #include "engine/surface.h"
 #include "program/settings_store.h"
 #include "program/units.h"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
-#include "engine/show.h"
 #include "engine/sprite_sheets.h"
 #include "program/host.h"
 #include "program/settings_store.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/checked_narrow.h"
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 #include "program/program.h"
 #include "program/settings_store.h"
 

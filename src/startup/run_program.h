@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/sprite_sheets.h"
 #include "program/program.h"
 #include "settings_dialog/settings_dialog.h"

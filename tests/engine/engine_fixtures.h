@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
-#include "engine/show.h"
 #include "engine/sprite_sheets.h"
 #include "engine/surface.h"
 

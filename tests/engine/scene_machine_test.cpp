@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene_machine.h"
 #include "engine_fixtures.h"
 
 namespace nagiroo {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 #include "engine_fixtures.h"
 
 namespace nagiroo {

@@ -13,7 +13,9 @@ set(folders
   "engine:engine"
   "picture_files:picture_files"
   "platform/posix:posix"
-  "platform/linux:linux,entry(program)"
+  "platform/linux_services:linux"
+  "platform/xscreensaver_list:xscreensaver_list"
+  "platform/linux_entry:entry(program)"
   "platform/x11:x11"
   "platform/wayland:wayland,wayland_platform"
   "platform/headless:headless,render(program)"
@@ -24,7 +26,7 @@ set(folders
 # the lines the refusal must name (the links and the lines separated by |).
 set(link_cases
   "the Linux layout as built"
-  "x11:PUBLIC:linux|wayland:PUBLIC:linux|wayland:PUBLIC:wayland_platform|wayland_platform:PRIVATE:picture_files|wayland_platform:PRIVATE:posix|headless:PUBLIC:picture_files|render:PRIVATE:headless|entry:PRIVATE:x11|entry:PRIVATE:wayland|linux:PUBLIC:engine|picture_files:PUBLIC:engine"
+  "x11:PUBLIC:linux|wayland:PUBLIC:linux|wayland:PUBLIC:wayland_platform|wayland_platform:PRIVATE:picture_files|wayland_platform:PRIVATE:posix|headless:PUBLIC:picture_files|render:PRIVATE:headless|entry:PRIVATE:x11|entry:PRIVATE:wayland|entry:PRIVATE:xscreensaver_list|xscreensaver_list:PRIVATE:linux|linux:PUBLIC:engine|picture_files:PUBLIC:engine"
   "ACCEPTED"
 
   "a front end links another in its interface"
@@ -59,7 +61,7 @@ set(link_cases
 # ACCEPTED or the lines the refusal must name.
 set(include_cases
   "includes along the layers, and the entry point's of both front ends"
-  "platform/x11/host.cpp:platform/linux/command_line.h|platform/x11/host.cpp:platform/x11/host.h|platform/wayland/capture.cpp:picture_files/decoder.h|platform/linux/main.cpp:platform/x11/front_end.h|platform/linux/main.cpp:platform/wayland/front_end.h|platform/x11/window.cpp:window.h"
+  "platform/x11/host.cpp:platform/linux_services/command_line.h|platform/x11/host.cpp:platform/x11/host.h|platform/wayland/capture.cpp:picture_files/decoder.h|platform/linux_entry/main.cpp:platform/x11/front_end.h|platform/linux_entry/main.cpp:platform/wayland/front_end.h|platform/x11/window.cpp:window.h"
   "ACCEPTED"
 
   "a front end includes another's header"
@@ -71,8 +73,8 @@ set(include_cases
   "src/platform/wayland/capture.cpp: #include \"../headless/picture_files.h\""
 
   "a layer below includes a front end's header"
-  "platform/linux/command_line.h:platform/x11/x11_display.h|engine/surface.cpp:platform/win32/text.h"
-  "src/engine/surface.cpp: #include \"platform/win32/text.h\"|src/platform/linux/command_line.h: #include \"platform/x11/x11_display.h\"")
+  "platform/linux_services/command_line.h:platform/x11/x11_display.h|engine/surface.cpp:platform/win32/text.h"
+  "src/engine/surface.cpp: #include \"platform/win32/text.h\"|src/platform/linux_services/command_line.h: #include \"platform/x11/x11_display.h\"")
 
 set(failures)
 

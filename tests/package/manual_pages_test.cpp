@@ -111,7 +111,8 @@ const std::vector<ProgramPage> kPages{
     {"nagiroo",
      NAGIROO_BINARY,
      "nagiroo.6",
-     {"platform/linux", "platform/x11", "platform/wayland", "platform/posix"},
+     {"platform/linux_entry", "platform/linux_services", "platform/xscreensaver_list",
+      "platform/x11", "platform/wayland", "platform/posix"},
      "NAGIROO_BACKEND"},  // read through a callback
     {"nagiroo-render",
      NAGIROO_RENDER_BINARY,

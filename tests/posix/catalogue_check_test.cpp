@@ -451,7 +451,7 @@ class CatalogueFolderChoice : public ::testing::Test {
 };
 
 TEST_F(CatalogueFolderChoice, AProgramInItsBuildTreeTakesTheBuildsLocaleFolder) {
-  EXPECT_EQ(catalogue_folder(build() / "src/platform/linux/nagiroo", build(), geteuid()),
+  EXPECT_EQ(catalogue_folder(build() / "src/platform/linux_entry/nagiroo", build(), geteuid()),
             build() / "locale");
 }
 
@@ -467,7 +467,7 @@ TEST_F(CatalogueFolderChoice, AnInstalledProgramTakesTheFolderBesideItsBinFolder
 
 TEST_F(CatalogueFolderChoice, AReleaseProgramInABuildTreeNeverTakesItsLocaleFolder) {
   const std::optional<fs::path> folder =
-      catalogue_folder(build() / "src/platform/linux/nagiroo", std::nullopt, geteuid());
+      catalogue_folder(build() / "src/platform/linux_entry/nagiroo", std::nullopt, geteuid());
   EXPECT_NE(folder, build() / "locale");
 }
 

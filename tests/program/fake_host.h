@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/sprite_sheets.h"
 #include "program/host.h"
 #include "program/settings_store.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "engine/frame_pipeline.h"
 #include "engine/scene_record.h"
-#include "engine/show.h"
 
 namespace nagiroo::reliability {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/checked_narrow.h"
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 #include "reliability/scene_invariants.h"
 
 namespace nagiroo::reliability {

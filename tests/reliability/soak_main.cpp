@@ -16,8 +16,8 @@
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
 #include "engine/checked_narrow.h"
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 #include "reliability/scene_invariants.h"
 
 namespace nagiroo::reliability {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/ini_settings_store.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {

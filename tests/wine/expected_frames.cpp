@@ -1,10 +1,10 @@
 #include "expected_frames.h"
 
 #include "assets/embedded_assets.h"
+#include "engine/frame_pipeline.h"
 #include "engine/preview_picture.h"
 #include "engine/random_source.h"
 #include "engine/scene_record.h"
-#include "engine/show.h"
 
 namespace nagiroo::wine_test {
 namespace {

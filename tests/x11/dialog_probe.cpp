@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 #include "platform/posix/user_language.h"
 #include "platform/x11/fltk_widgets.h"
 #include "platform/x11/front_end.h"

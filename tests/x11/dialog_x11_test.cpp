@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/ini_settings_store.h"
 #include "settings_dialog/dialog_controls.h"
 
 namespace nagiroo::x11test {

@@ -12,8 +12,8 @@
 #include <map>
 #include <string>
 
-#include "platform/linux/command_line.h"
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/command_line.h"
+#include "platform/linux_services/ini_settings_store.h"
 #include "platform/posix/user_language.h"
 #include "platform/x11/monitor_layout.h"
 #include "program/settings_store.h"

@@ -13,8 +13,8 @@
 #include <unordered_map>
 
 #include "assets/embedded_assets.h"
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 #include "platform/headless/headless_host.h"
 #include "platform/x11/input_grab.h"
 

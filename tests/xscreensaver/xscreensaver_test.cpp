@@ -19,7 +19,7 @@
 
 #include "picture_files/picture_decoder.h"
 #include "platform/headless/png_writer.h"
-#include "platform/linux/xscreensaver_resource_reader.h"
+#include "platform/xscreensaver_list/xscreensaver_resource_reader.h"
 #include "x11/x11_test_support.h"
 
 namespace nagiroo::x11test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/surface.h"
 #include "program/host.h"
 #include "program/settings_store.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/sprite_sheets.h"
 #include "engine/surface.h"
 #include "platform/headless/render_options.h"

@@ -1,8 +1,8 @@
 // The run of the program on Wayland.
 #pragma once
 
+#include "engine/frame_pipeline.h"
 #include "engine/random_source.h"
-#include "engine/show.h"
 #include "engine/sprite_sheets.h"
 #include "program/program.h"
 #include "startup/start_request.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/posix/resident_memory.h"
 #include "platform/wayland/wayland_display.h"

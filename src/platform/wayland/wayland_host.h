@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/command_line.h"
-#include "platform/linux/ini_settings_store.h"
+#include "platform/linux_services/command_line.h"
+#include "platform/linux_services/ini_settings_store.h"
 #include "platform/posix/event_loop.h"
 #include "platform/wayland/desktop_capture.h"
 #include "platform/wayland/output_window.h"

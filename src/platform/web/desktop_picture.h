@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/surface.h"
 
 namespace nagiroo::web {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 
 namespace nagiroo::x11 {
 

@@ -1,9 +1,9 @@
 // The run of the program on X11.
 #pragma once
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/sprite_sheets.h"
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 #include "program/program.h"
 
 namespace nagiroo::x11 {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/linux/command_line.h"
+#include "platform/linux_services/command_line.h"
 #include "platform/x11/x11_display.h"
 
 namespace nagiroo::x11 {

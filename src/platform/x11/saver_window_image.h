@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "platform/x11/window_image.h"
 
 namespace nagiroo::x11 {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "engine/show.h"
+#include "engine/frame_pipeline.h"
 #include "engine/surface.h"
 
 namespace nagiroo::x11 {
