@@ -148,34 +148,19 @@ SwaySession::SwaySession(const std::string& extra_config, FirstOutput first) {
   environment["WLR_RENDERER"] = "pixman";
   environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
   environment["DISPLAY"] = input_server_->name();
-  // In a fresh root sway now and then finds no socket it can open in its runtime folder at its
-  // first start ("Unable to open wayland socket"), why is not known yet; it is started once
-  // more, in the emptied folder, before the test gives up.
-  bool ready = false;
-  for (int attempt = 0; attempt < 2 && !ready; ++attempt) {
-    if (attempt > 0) {
-      stop(sway_);
-      std::error_code ignored;
-      for (const auto& entry : std::filesystem::directory_iterator(runtime_, ignored)) {
-        std::filesystem::remove_all(entry.path(), ignored);
-      }
-      ipc_socket_.clear();
-    }
-    sway_ = std::make_unique<Process>(
-        as_test_user({"sway", "-c", (scratch_ / "sway.config").string()}), environment);
-    ready = wait_until(
-                [&] {
-                  if (!sway_->running()) return true;  // ended: no use waiting
-                  for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
-                    const std::string name = entry.path().filename().string();
-                    if (name.starts_with("sway-ipc.")) ipc_socket_ = entry.path().string();
-                  }
-                  return !ipc_socket_.empty() && std::filesystem::exists(runtime_ / "wayland-1") &&
-                         run({"swaymsg", "-t", "get_outputs"}) == 0;
-                },
-                20s) &&
-            sway_->running();
-  }
+  sway_ = std::make_unique<Process>(
+      as_test_user({"sway", "-c", (scratch_ / "sway.config").string()}), environment);
+  const bool ready = wait_until(
+      [&] {
+        if (!sway_->running()) return false;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
+          const std::string name = entry.path().filename().string();
+          if (name.starts_with("sway-ipc.")) ipc_socket_ = entry.path().string();
+        }
+        return !ipc_socket_.empty() && std::filesystem::exists(runtime_ / "wayland-1") &&
+               run({"swaymsg", "-t", "get_outputs"}) == 0;
+      },
+      20s);
   if (!ready) throw std::runtime_error("sway did not start");
 }
 
