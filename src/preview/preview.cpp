@@ -7,18 +7,19 @@
 namespace nagiroo {
 
 void show_preview(Program& program) {
-  Host& host = program.host;
+  const Host& host = program.host;
   const SceneRecord& m = program.record;
-  host.move_saver_window(program.saver_window_origin);
+  move_saver_window(host, program.saver_window_origin);
   // The record keeps the preview's size in twips.
-  const std::int16_t width = round16(m.scr_w / host.twips_per_pixel_x());
-  const std::int16_t height = round16(m.scr_h / host.twips_per_pixel_y());
-  host.resize_saver_window({width, height});
+  const std::int16_t width = round16(m.scr_w / host.screen.twips_per_pixel_x());
+  const std::int16_t height = round16(m.scr_h / host.screen.twips_per_pixel_y());
+  resize_saver_window(host, {width, height});
   Surface& background = program.show.background;
   background = compose_preview(program.options.background_mode, width, height, program.show.sheets,
-                               host.screen());
-  host.present_still_picture(background);
-  host.show_saver_window();
+                               host.saver_window.screen());
+  // Start-up opens a preview only on a system that hosts one.
+  host.preview->present_still_picture(background);
+  show_saver_window(host);
 }
 
 }  // namespace nagiroo

@@ -17,18 +17,18 @@ int scale_for_dpi(double dots_per_inch) {
 
 void confine_cursor(Program& program, const Rect& rect) {
   program.cursor_confined = true;
-  program.host.confine_cursor(rect);
+  if (program.host.confinement != nullptr) program.host.confinement->confine_pointer(rect);
 }
 
 void release_cursor(Program& program) {
-  program.host.release_cursor();
+  if (program.host.confinement != nullptr) program.host.confinement->release_pointer();
   program.cursor_confined = false;
 }
 
 void end_program(Program& program) {
   if (program.cursor_confined) release_cursor(program);
   program.ended = true;
-  program.host.end_program();
+  program.host.end.end_program();
 }
 
 void shutdown(Program& program) {

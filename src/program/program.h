@@ -47,14 +47,14 @@ struct InputSnapshot {
 using RandomForMonitor = std::function<std::unique_ptr<RandomSource>(int index)>;
 
 struct Program {
-  Program(Host& host_, const SpriteSheets& sheets_, RandomSource& random)
+  Program(const Host& host_, const SpriteSheets& sheets_, RandomSource& random)
       : host(host_),
         sheets(sheets_),
-        show(record, sheets_, random, host_.screen(), host_.window()) {}
+        show(record, sheets_, random, host_.saver_window.screen(), host_.saver_window.image()) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  Host& host;
+  Host host;  // the parts of the system it runs on
   const SpriteSheets& sheets;
   SceneRecord record;
   Show show;  // its buffers are background and work
@@ -71,7 +71,7 @@ struct Program {
   std::vector<std::unique_ptr<MonitorBear>> other_bears;
   RandomForMonitor random_for_monitor;  // unset: every further bear reseeds from the clock
   bool cursor_confined = false;         // the program holds the cursor confined
-  bool password_check_open = false;     // verify_password() has not returned yet
+  bool password_check_open = false;     // the password check has not returned yet
   bool ended = false;                   // no handler runs any more
 };
 
@@ -80,7 +80,7 @@ void end_program(Program& program);
 
 // Every other way out (the OS closing a window, a signal, an error): releases the cursor
 // confinement if the program still holds it, and stops every later handler. Safe to call more
-// than once; it does not call Host::end_program.
+// than once; it does not call ProgramEnd::end_program.
 void shutdown(Program& program);
 
 // Confines the cursor and remembers it, so that every way out releases it.

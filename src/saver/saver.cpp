@@ -16,8 +16,8 @@ namespace nagiroo {
 namespace {
 
 void take_snapshot_points(Program& program) {
-  program.input.caret_now = program.host.caret_position();
-  program.input.mouse_now = program.host.cursor_position();
+  program.input.caret_now = caret_position(program.host);
+  program.input.mouse_now = program.host.pointer.pointer_position();
 }
 
 void store_snapshot(InputSnapshot& input) {
@@ -67,10 +67,12 @@ int height_of(const Rect& area) {
 
 // The host's monitors, each area once (mirrored monitors show the same pixels) and none empty.
 // A further monitor too large for the scene record's 16 bits is left out; the primary never is
-// (the saver reports it cannot run there).
-std::vector<Monitor> listed_monitors(Host& host) {
+// (the saver reports it cannot run there). On a system that opens no window over a further
+// monitor, only the primary is covered.
+std::vector<Monitor> listed_monitors(const Host& host) {
   std::vector<Monitor> monitors;
-  for (const Monitor& monitor : host.monitors()) {
+  for (const Monitor& monitor : host_monitors(host)) {
+    if (!monitors.empty() && host.monitor_windows == nullptr) break;
     const bool repeated = std::any_of(monitors.begin(), monitors.end(), [&](const Monitor& seen) {
       return seen.area == monitor.area;
     });
@@ -106,8 +108,9 @@ std::unique_ptr<RandomSource> random_for(Program& program, int index) {
 // A window and a bear for a monitor other than the primary; its first frame is drawn while
 // the window is still hidden.
 std::unique_ptr<MonitorBear> start_bear(Program& program, const Monitor& monitor, int index) {
-  auto bear = std::make_unique<MonitorBear>(monitor, program.host.open_monitor_window(monitor),
-                                            random_for(program, index), program.sheets);
+  auto bear = std::make_unique<MonitorBear>(
+      monitor, program.host.monitor_windows->open_monitor_window(monitor),
+      random_for(program, index), program.sheets);
   bear->show.background_mode = program.options.background_mode;
   bear->show.pipeline = program.show.pipeline;
   bear->show.size_screen(width_of(monitor.area), height_of(monitor.area),
@@ -124,20 +127,20 @@ bool has_bear(const Program& program, const Monitor& monitor) {
 // The saver window over a primary monitor that changed: hidden, moved and sized, the show
 // started afresh.
 void restart_primary(Program& program, const Monitor& primary) {
-  Host& host = program.host;
+  const Host& host = program.host;
   const bool cage_moved = cursor_cage(primary) != cursor_cage(program.primary);
   program.primary = primary;
   const auto width = narrow16(width_of(primary.area));
   const auto height = narrow16(height_of(primary.area));
-  host.hide_saver_window();
-  host.resize_saver_window({width, height});
-  host.move_saver_window(primary.area.origin());
+  hide_saver_window(host);
+  resize_saver_window(host, {width, height});
+  move_saver_window(host, primary.area.origin());
   size_work_buffer(program.show, width, height);
   size_background(program.show, width, height);
   program.show.use_scale(wanted_scale(program, primary));
   start_show(program.show);
-  host.show_saver_window();
-  host.show_saver_window_on_top();
+  show_saver_window(host);
+  show_saver_window_on_top(host);
   if (cage_moved && program.cursor_confined) confine_cursor(program, cursor_cage(primary));
 }
 
@@ -160,25 +163,25 @@ std::int16_t timer_interval_for(std::int16_t speed) {
 }
 
 void open_saver(Program& program) {
-  Host& host = program.host;
+  const Host& host = program.host;
   const SceneRecord& m = program.record;
   program.show.background_mode = program.options.background_mode;
   std::vector<Monitor> monitors = listed_monitors(host);
   if (monitors.empty()) monitors.push_back({{0, 0, m.scr_w, m.scr_h}});
   program.primary = monitors.front();
-  host.create_saver_window();
-  host.resize_saver_window({m.scr_w, m.scr_h});
+  host.saver_window.create();
+  resize_saver_window(host, {m.scr_w, m.scr_h});
   // Wholly off screen: below and right of every monitor.
   const Point corner = off_screen_corner(monitors);
-  host.move_saver_window({std::max<int>(m.scr_w, corner.x), std::max<int>(m.scr_h, corner.y)});
-  host.place_focus_holder(kFocusHolderArea);
-  host.show_saver_window();
-  host.focus_saver_window();
-  host.hide_saver_window();
-  host.move_saver_window(program.saver_window_origin);
+  move_saver_window(host, {std::max<int>(m.scr_w, corner.x), std::max<int>(m.scr_h, corner.y)});
+  place_focus_holder(host, kFocusHolderArea);
+  show_saver_window(host);
+  focus_saver_window(host);
+  hide_saver_window(host);
+  move_saver_window(host, program.saver_window_origin);
   size_work_buffer(program.show, m.scr_w, m.scr_h);
   size_background(program.show, m.scr_w, m.scr_h);
-  host.set_saver_pointer(MousePointer::invisible);
+  set_saver_pointer(host, MousePointer::invisible);
   take_snapshot_points(program);
   store_snapshot(program.input);
   program.show.use_scale(wanted_scale(program, program.primary));
@@ -187,9 +190,9 @@ void open_saver(Program& program) {
   for (std::size_t i = 1; i < monitors.size(); ++i) {
     program.other_bears.push_back(start_bear(program, monitors[i], static_cast<int>(i)));
   }
-  host.set_tick_interval(timer_interval_for(program.options.speed));
-  host.show_saver_window();
-  host.show_saver_window_on_top();
+  host.saver_window.set_tick_interval(timer_interval_for(program.options.speed));
+  show_saver_window(host);
+  show_saver_window_on_top(host);
   for (const auto& bear : program.other_bears) bear->window->show_on_top();
 }
 
@@ -222,25 +225,26 @@ void monitors_changed(Program& program) {
 }
 
 void tick_and_watch(Program& program, TickReason reason) {
-  Host& host = program.host;
+  const Host& host = program.host;
   next_frame(program.show);
   for (const auto& bear : program.other_bears) next_frame(bear->show);
   take_snapshot_points(program);
   // A tick, click or key that arrives while a check is open draws its frame, but never opens
   // a second check over the first.
   if (user_asks_to_end(program, reason) && !program.password_check_open) {
-    host.set_saver_pointer(MousePointer::arrow);
-    bool may_end = false;
-    {
+    set_saver_pointer(host, MousePointer::arrow);
+    // Without a password of the system's own (a locker keeps it), the saver may always end.
+    bool may_end = true;
+    if (host.password != nullptr) {
       OpenCheck open_check(program);
-      may_end = host.verify_password();
+      may_end = host.password->verify_password();
     }
     if (program.ended) return;  // the program went another way while the check ran
     if (may_end) {
       end_program(program);
       return;
     }
-    host.set_saver_pointer(MousePointer::invisible);
+    set_saver_pointer(host, MousePointer::invisible);
     take_snapshot_points(program);
   }
   store_snapshot(program.input);

@@ -72,17 +72,18 @@ int centred_start(int outer, int inner, double twips_per_pixel) {
 }  // namespace
 
 void show_settings(SettingsDialog& dialog) {
-  Host& host = dialog.program.host;
+  const Host& host = dialog.program.host;
   const Options& options = dialog.program.options;
-  dialog.view = &dialog.host.create_settings_dialog(dialog);
+  // Start-up opens the dialog only on a system that has one.
+  dialog.view = &host.settings_dialog->create_settings_dialog(dialog);
   dialog.state = SettingsDialogState{};
   dialog.state.open = true;
 
   SettingsDialogView& native = view(dialog);
-  const Size screen = host.screen_size();
+  const Size screen = host.screen.screen_size();
   const Size outer = native.outer_size();
-  native.move_to({centred_start(screen.w, outer.w, host.twips_per_pixel_x()),
-                  centred_start(screen.h, outer.h, host.twips_per_pixel_y())});
+  native.move_to({centred_start(screen.w, outer.w, host.screen.twips_per_pixel_x()),
+                  centred_start(screen.h, outer.h, host.screen.twips_per_pixel_y())});
   set_check_value(dialog, DialogControl::ignore_mouse_check,
                   kMouseModeSetting.held_or_default(options.mouse_mode));
   set_scroll_value(dialog, options.speed);
@@ -121,7 +122,7 @@ void close_settings(SettingsDialog& dialog, DialogAnswer answer) {
     } else if (d.wipe_out_option) {
       options.background_mode = 2;
     }
-    const SaveResult saved = save_options(options, dialog.program.host.settings_store());
+    const SaveResult saved = save_options(options, dialog.program.host.settings);
     if (!saved) {
       options = before;
       view(dialog).tell_save_failed(save_failed_message(saved));

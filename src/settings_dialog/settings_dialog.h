@@ -65,12 +65,11 @@ class SettingsDialogHost;
 
 // The dialog's part of one run: what its controls hold, and its view while it is open.
 struct SettingsDialog {
-  SettingsDialog(Program& program_, SettingsDialogHost& host_) : program(program_), host(host_) {}
+  explicit SettingsDialog(Program& program_) : program(program_) {}
   SettingsDialog(const SettingsDialog&) = delete;
   SettingsDialog& operator=(const SettingsDialog&) = delete;
 
-  Program& program;
-  SettingsDialogHost& host;
+  Program& program;  // its host's settings_dialog builds the native dialog
   SettingsDialogState state;
   SettingsDialogView* view = nullptr;  // while the dialog is open
 };
@@ -79,6 +78,8 @@ struct SettingsDialog {
 class SettingsDialogHost {
  public:
   virtual ~SettingsDialogHost() = default;
+  // Serves the window system's pending events once, then returns: before the dialog opens.
+  virtual void serve_pending_events() = 0;
   // Creates the dialog hidden from kDialogControls with their initial values; its mascot
   // timer starts, and the user's input goes to `dialog`. The view stays valid until its
   // close().

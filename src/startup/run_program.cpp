@@ -34,7 +34,7 @@ RandomForMonitor random_for_monitor(std::optional<std::uint64_t> seed) {
 StartedProgram::StartedProgram(const RunParts& parts)
     : random_(parts.random_for_monitor(0)),
       program_(parts.host, parts.sheets, *random_),
-      dialog_(program_, parts.dialog_host) {
+      dialog_(program_) {
   program_.random_for_monitor = parts.random_for_monitor;
   program_.show.pipeline = parts.pipeline;
   parts.events.attach(program_);

@@ -69,8 +69,7 @@ class ServedByOneCall final : public FrontEndEvents {
 
 struct RunParts {
   StartRequest request;  // what this start does, as its entry point decided it
-  Host& host;
-  SettingsDialogHost& dialog_host;
+  Host host;             // the parts of the system, its settings dialog among them
   FrontEndEvents& events;
   const SpriteSheets& sheets;
   RandomForMonitor random_for_monitor;  // the primary's (0) too

@@ -26,28 +26,28 @@ std::int16_t twips16(double twips) {
 
 void start_saver(Program& program, const OneRunSettings& settings) {
   SceneRecord& m = program.record;
-  Host& host = program.host;
+  const Host& host = program.host;
   program.options.bear_scale =
-      settings.bear_scale ? *settings.bear_scale : load_bear_scale(host.settings_store());
+      settings.bear_scale ? *settings.bear_scale : load_bear_scale(host.settings);
   program.saver_on = true;
   program.saver_window_origin = {0, 0};
-  const Size screen = host.screen_size();
+  const Size screen = host.screen.screen_size();
   m.scr_w = round16(screen.w);
   m.scr_h = round16(screen.h);
-  host.create_saver_window();
+  host.saver_window.create();
   // On a screen smaller than the square's place it moves inside, so the pointer stays held.
   const Rect cage = cursor_cage_for(m.scr_w, m.scr_h);
   confine_cursor(program, cage);
-  host.set_cursor_position(cage.x + cage.w / 2, cage.y + cage.h / 2);
+  host.pointer.move_pointer(cage.x + cage.w / 2, cage.y + cage.h / 2);
   open_saver(program);
 }
 
 void start_preview(Program& program, std::int32_t handle) {
   SceneRecord& m = program.record;
-  Host& host = program.host;
+  const Host& host = program.host;
   program.saver_on = false;
   Rect rect{};
-  if (!host.window_bounds(handle, rect)) {
+  if (host.preview == nullptr || !host.preview->window_bounds(handle, rect)) {
     // No window to show the preview in: nothing would ever end the program.
     end_program(program);
     return;
@@ -55,22 +55,29 @@ void start_preview(Program& program, std::int32_t handle) {
   program.saver_window_origin = {0, 0};
   const double width = rect.w;
   const double height = rect.h;
-  m.scr_w = twips16(width * host.twips_per_pixel_x());
-  m.scr_h = twips16(height * host.twips_per_pixel_y());
-  host.create_saver_window();
-  host.embed_saver_window(handle);
+  m.scr_w = twips16(width * host.screen.twips_per_pixel_x());
+  m.scr_h = twips16(height * host.screen.twips_per_pixel_y());
+  host.saver_window.create();
+  if (host.embedding != nullptr) host.embedding->embed(handle);
   show_preview(program);
 }
 
 void start_settings(SettingsDialog& dialog) {
-  dialog.program.host.serve_pending_events();
+  SettingsDialogHost* dialog_host = dialog.program.host.settings_dialog;
   dialog.program.saver_on = false;
+  if (dialog_host == nullptr) {
+    // A system without a settings dialog of its own: nothing would ever end the program.
+    end_program(dialog.program);
+    return;
+  }
+  dialog_host->serve_pending_events();
   show_settings(dialog);
 }
 
 void start_password_change(Program& program, std::int32_t handle) {
   program.saver_on = false;
-  if (handle != 0) program.host.change_password(handle);
+  if (handle != 0 && program.host.password != nullptr)
+    program.host.password->change_password(handle);
 }
 
 // The settings given for this run in place of the loaded ones.
@@ -82,18 +89,20 @@ void lay_over(Options& options, const OneRunSettings& settings) {
 }  // namespace
 
 void start_up(Program& program, SettingsDialog& dialog, const StartRequest& request) {
-  Host& host = program.host;
+  const Host& host = program.host;
   const StartMode mode = request.mode;
   // The saver and the dialog take the one-copy claim before any window opens, so of starts
   // at the same moment only one goes on; every other start only looks whether a copy runs.
   const bool opens_a_window = mode == StartMode::saver || mode == StartMode::settings;
-  const bool other_copy =
-      opens_a_window ? !host.claim_single_instance() : host.other_instance_running();
+  // Without a claim (a page, a renderer) a run never meets another.
+  InstanceClaim* claim = host.instance_claim;
+  const bool other_copy = claim != nullptr && (opens_a_window ? !claim->claim_single_instance()
+                                                              : claim->other_instance_running());
   if (other_copy) {
     end_program(program);
     return;
   }
-  load_options(program.options, host.settings_store());
+  load_options(program.options, host.settings);
   lay_over(program.options, request.settings);
 
   const std::int32_t handle = request.host_window.handle;

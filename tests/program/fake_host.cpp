@@ -105,6 +105,25 @@ void FakeDialogView::tell_save_failed(const std::string& message) {
 
 FakeHost::FakeHost() : store(log), dialog_view(log) {}
 
+Host FakeHost::parts() {
+  Host host{*this, *this, *this, store, *this};
+  host.visibility = this;
+  host.placement = this;
+  host.keyboard_focus = this;
+  host.focus_holder = this;
+  host.pointer_shape = this;
+  host.confinement = this;
+  host.caret = this;
+  host.monitor_list = this;
+  host.monitor_windows = this;
+  host.preview = this;
+  host.embedding = this;
+  host.instance_claim = this;
+  host.password = this;
+  host.settings_dialog = this;
+  return host;
+}
+
 bool FakeHost::claim_single_instance() {
   log.push_back("claim_single_instance");
   window_before_claim = saver_window.made;
@@ -130,13 +149,13 @@ void FakeHost::change_password(std::int32_t owner) {
   log.push_back(call("change_password", owner));
 }
 
-void FakeHost::confine_cursor(const Rect& rect) {
+void FakeHost::confine_pointer(const Rect& rect) {
   window_before_confinement = saver_window.made;
   // By its edges.
   log.push_back(call("confine_cursor", rect.x, rect.y, rect.right(), rect.bottom()));
 }
 
-void FakeHost::set_cursor_position(std::int32_t x, std::int32_t y) {
+void FakeHost::move_pointer(std::int32_t x, std::int32_t y) {
   cursor = {x, y};
   log.push_back(call("set_cursor_position", x, y));
 }
@@ -146,7 +165,7 @@ Point FakeHost::caret_position() {
   return caret;
 }
 
-Point FakeHost::cursor_position() {
+Point FakeHost::pointer_position() {
   log.push_back("cursor_position");
   return cursor;
 }
@@ -163,27 +182,27 @@ bool FakeHost::on_screen(const Rect& area) {
   });
 }
 
-void FakeHost::create_saver_window() {
+void FakeHost::create() {
   log.push_back("create_saver_window");
   if (saver_window.made) return;
   saver_window.made = true;
   saver_window.tick_interval = kSaverTimerFirstInterval;
 }
 
-void FakeHost::embed_saver_window(std::int32_t parent) {
+void FakeHost::embed(std::int32_t parent) {
   saver_window.parent = parent;
   saver_window.area = {};
   log.push_back(call("embed_saver_window", parent));
 }
 
-void FakeHost::resize_saver_window(Size size) {
+void FakeHost::resize(Size size) {
   saver_window.area.w = size.w;
   saver_window.area.h = size.h;
   log.push_back(call("resize_saver_window", size.w, size.h));
   note_sighting();
 }
 
-void FakeHost::move_saver_window(Point top_left) {
+void FakeHost::move(Point top_left) {
   saver_window.area.x = top_left.x;
   saver_window.area.y = top_left.y;
   log.push_back(call("move_saver_window", top_left.x, top_left.y));
@@ -195,25 +214,25 @@ void FakeHost::place_focus_holder(const Rect& area) {
   log.push_back(call("place_focus_holder", area.x, area.y, area.w, area.h));
 }
 
-void FakeHost::show_saver_window() {
+void FakeHost::show() {
   saver_window.shown = true;
   log.push_back("show_saver_window");
   note_sighting();
 }
 
-void FakeHost::hide_saver_window() {
+void FakeHost::hide() {
   saver_window.shown = false;
   saver_window.on_top = false;
   log.push_back("hide_saver_window");
 }
 
-void FakeHost::set_saver_pointer(MousePointer pointer) {
+void FakeHost::set_pointer(MousePointer pointer) {
   saver_window.pointer = pointer;
   log.push_back(
       call("set_saver_pointer", pointer == MousePointer::invisible ? "invisible" : "arrow"));
 }
 
-void FakeHost::focus_saver_window() {
+void FakeHost::focus() {
   saver_window.focused = true;
   when_focused = saver_window;
   log.push_back("focus_saver_window");
@@ -224,7 +243,7 @@ void FakeHost::set_tick_interval(std::int16_t milliseconds) {
   log.push_back(call("set_tick_interval", milliseconds));
 }
 
-void FakeHost::show_saver_window_on_top() {
+void FakeHost::show_on_top() {
   saver_window.shown = true;
   saver_window.on_top = true;
   log.push_back("show_saver_window_on_top");

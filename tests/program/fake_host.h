@@ -82,14 +82,34 @@ struct FakeSaverWindow {
   int images = 0;  // frames and still pictures presented in it
 };
 
-class FakeHost final : public Host,
+// Every part a system can have, recorded; parts() hands them to a program, and a test leaves
+// out those of a system without them.
+class FakeHost final : public ScreenGeometry,
+                       public SaverWindow,
+                       public PointerPosition,
+                       public ProgramEnd,
+                       public WindowVisibility,
+                       public WindowPlacement,
+                       public KeyboardFocus,
+                       public FocusHolder,
+                       public PointerShape,
+                       public PointerConfinement,
+                       public CaretPosition,
+                       public MonitorList,
+                       public MonitorWindows,
+                       public PreviewHosting,
+                       public WindowEmbedding,
+                       public InstanceClaim,
+                       public ScreenSaverPassword,
                        public SettingsDialogHost,
                        private ScreenCapture,
                        private FrameSink {
  public:
   FakeHost();
 
-  // Start-up
+  // All of them.
+  Host parts();
+
   bool claim_single_instance() override;
   bool other_instance_running() override;
   Size screen_size() override { return {screen_width_px, screen_height_px}; }
@@ -99,27 +119,26 @@ class FakeHost final : public Host,
   void change_password(std::int32_t owner) override;
   void serve_pending_events() override { log.push_back("serve_pending_events"); }
   void end_program() override { log.push_back("end_program"); }
-  SettingsStore& settings_store() override { return store; }
 
-  void confine_cursor(const Rect& rect) override;
-  void release_cursor() override { log.push_back("release_cursor"); }
-  void set_cursor_position(std::int32_t x, std::int32_t y) override;
+  void confine_pointer(const Rect& rect) override;
+  void release_pointer() override { log.push_back("release_cursor"); }
+  void move_pointer(std::int32_t x, std::int32_t y) override;
   Point caret_position() override;
-  Point cursor_position() override;
+  Point pointer_position() override;
 
-  void create_saver_window() override;
-  void embed_saver_window(std::int32_t parent) override;
-  void resize_saver_window(Size size) override;
-  void move_saver_window(Point top_left) override;
+  void create() override;
+  void embed(std::int32_t parent) override;
+  void resize(Size size) override;
+  void move(Point top_left) override;
   void place_focus_holder(const Rect& area) override;
-  void show_saver_window() override;
-  void hide_saver_window() override;
-  void set_saver_pointer(MousePointer pointer) override;
-  void focus_saver_window() override;
+  void show() override;
+  void hide() override;
+  void set_pointer(MousePointer pointer) override;
+  void focus() override;
   void set_tick_interval(std::int16_t milliseconds) override;
-  void show_saver_window_on_top() override;
+  void show_on_top() override;
   ScreenCapture& screen() override { return *this; }
-  FrameSink& window() override { return *this; }
+  FrameSink& image() override { return *this; }
   void present_still_picture(const Surface& picture) override;
   bool verify_password() override;
 
@@ -157,7 +176,7 @@ class FakeHost final : public Host,
   double tpp_x = 15;
   double tpp_y = 15;
   Point caret{0, 0};
-  Point cursor{0, 0};  // set_cursor_position moves it
+  Point cursor{0, 0};  // move_pointer moves it
   // Each check takes its answer from the front (true when empty); `during_check` runs inside
   // it, as the events a modal dialog lets through.
   std::deque<bool> check_answers;

@@ -17,7 +17,7 @@ namespace nagiroo::testing {
 // Another run of the program over a host of its own, started at once.
 struct StartedRun {
   StartedRun(FakeHost& host, const SpriteSheets& sheets, RandomSource& random)
-      : program{host, sheets, random}, dialog{program, host} {
+      : program{host.parts(), sheets, random}, dialog{program} {
     start_up(program, dialog, read_windows_switches(host.arguments));
   }
   Program program;
@@ -40,8 +40,8 @@ class ProgramTest : public ::testing::Test {
   FakeHost host;
   SpriteSheets sheets = make_test_sheets();
   SeededRandom random{7};
-  Program program{host, sheets, random};
-  SettingsDialog dialog{program, host};
+  Program program{host.parts(), sheets, random};
+  SettingsDialog dialog{program};
 };
 
 }  // namespace nagiroo::testing

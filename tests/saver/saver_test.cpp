@@ -97,8 +97,8 @@ TEST_F(Saver, ThePointersSquareLiesInsideEveryScreen) {
     FakeHost screen;
     screen.screen_width_px = c.width;
     screen.screen_height_px = c.height;
-    Program run{screen, sheets, random};
-    SettingsDialog run_dialog{run, screen};
+    Program run{screen.parts(), sheets, random};
+    SettingsDialog run_dialog{run};
     start_up(run, run_dialog, request_for(StartMode::saver));
     const auto has = [&](const std::string& entry) {
       return std::find(screen.log.begin(), screen.log.end(), entry) != screen.log.end();

@@ -123,7 +123,7 @@ TEST_P(RunProgramTest, EveryWayOutReleasesTheCursor) {
   FakeHost host;
   const SpriteSheets sheets = make_test_sheets();
   ScriptedEvents events(way);
-  const RunParts parts{request_for(StartMode::saver), host, host, events, sheets,
+  const RunParts parts{request_for(StartMode::saver), host.parts(), events, sheets,
                        random_for_monitor(7)};
   if (way == Way::serving_returns) {
     EXPECT_EQ(run_program(parts), 3);

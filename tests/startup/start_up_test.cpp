@@ -126,8 +126,8 @@ TEST_F(StartUp, TheRunsOwnSettingsLieOverTheStoredOnesWithoutBeingStored) {
                                    {kBearScaleSetting.key, "3"}};
     fresh.store.memory.save_settings(stored);
     const int writes_before = fresh.store.memory.writes;
-    Program run{fresh, sheets, random};
-    SettingsDialog run_dialog{run, fresh};
+    Program run{fresh.parts(), sheets, random};
+    SettingsDialog run_dialog{run};
     StartRequest request = request_for(StartMode::saver);
     request.settings = c.given;
     start_up(run, run_dialog, request);

@@ -29,7 +29,7 @@ std::map<int, RenderedFrame> rendered_frames(int width, int height, std::int16_t
     }
   });
   run_program(
-      {request_for(StartMode::saver), host, host, events, sheets, random_for_monitor(seed)});
+      {request_for(StartMode::saver), host.parts(), events, sheets, random_for_monitor(seed)});
   return frames;
 }
 

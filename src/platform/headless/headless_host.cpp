@@ -1,7 +1,5 @@
 #include "platform/headless/headless_host.h"
 
-#include <stdexcept>
-
 #include "program/program.h"
 #include "saver/saver.h"
 
@@ -19,7 +17,7 @@ class HeadlessMonitorWindow final : public MonitorWindow {
  public:
   HeadlessMonitorWindow(const Surface& desktop, const Monitor& monitor)
       : screen_(desktop, monitor.area.x, monitor.area.y) {}
-  void show_on_top() override {}
+  void show_on_top() override {}  // a virtual screen stacks nothing
   ScreenCapture& screen() override { return screen_; }
   FrameSink& image() override { return frames_; }
 
@@ -57,7 +55,15 @@ bool HeadlessHost::window_bounds(std::int32_t window, Rect& rect) {
   return true;
 }
 
-void HeadlessHost::create_saver_window() {
+Host HeadlessHost::parts() {
+  Host host{*this, *this, *this, settings_, *this};
+  host.monitor_list = this;
+  host.monitor_windows = this;
+  host.preview = this;
+  return host;
+}
+
+void HeadlessHost::create() {
   if (saver_window_) return;
   saver_window_ = true;
   tick_interval_ = kSaverTimerFirstInterval;
@@ -71,10 +77,6 @@ std::vector<Monitor> HeadlessHost::monitors() {
 
 std::unique_ptr<MonitorWindow> HeadlessHost::open_monitor_window(const Monitor& monitor) {
   return std::make_unique<HeadlessMonitorWindow>(desktop_, monitor);
-}
-
-SettingsDialogView& HeadlessHost::create_settings_dialog(SettingsDialog&) {
-  throw std::logic_error("the headless front end has no settings dialog");
 }
 
 }  // namespace nagiroo

@@ -50,8 +50,15 @@ inline constexpr std::int32_t kPreviewHostWindow = 1;
 // showing `desktop`, the three settings, and a pointer that stays where the program puts it.
 // More monitors may be added beside it, over other parts of `desktop`. The virtual screen
 // counts one twip per pixel, so that a preview as large as the screen still fits the scene
-// record's 16-bit twips.
-class HeadlessHost final : public Host, public SettingsDialogHost {
+// record's 16-bit twips. Its windows are never seen, so nothing shows, places or focuses
+// them; it has no dialog, no claim (a virtual screen of its own) and no pointer to hold.
+class HeadlessHost final : public ScreenGeometry,
+                           public SaverWindow,
+                           public PointerPosition,
+                           public ProgramEnd,
+                           public MonitorList,
+                           public MonitorWindows,
+                           public PreviewHosting {
  public:
   struct Settings {
     std::int16_t mouse_mode = kMouseModeSetting.default_value;
@@ -71,43 +78,28 @@ class HeadlessHost final : public Host, public SettingsDialogHost {
   // The preview's picture, once the program has shown it.
   const Surface* still_picture() const { return still_picture_; }
 
-  // A virtual screen of its own: no other copy shares it.
-  bool claim_single_instance() override { return true; }
-  bool other_instance_running() override { return false; }
+  // The parts the program runs on.
+  Host parts();
+
   Size screen_size() override { return {width_, height_}; }
   double twips_per_pixel_x() override { return 1; }
   double twips_per_pixel_y() override { return 1; }
   bool window_bounds(std::int32_t window, Rect& rect) override;
-  void serve_pending_events() override {}
   void end_program() override { ended_ = true; }
-  SettingsStore& settings_store() override { return settings_; }
 
-  void confine_cursor(const Rect&) override {}
-  void release_cursor() override {}
-  void set_cursor_position(std::int32_t x, std::int32_t y) override { cursor_ = {x, y}; }
-  Point cursor_position() override { return cursor_; }
+  void move_pointer(std::int32_t x, std::int32_t y) override { cursor_ = {x, y}; }
+  Point pointer_position() override { return cursor_; }
 
-  void create_saver_window() override;
-  void embed_saver_window(std::int32_t) override {}
-  void resize_saver_window(Size) override {}
-  void move_saver_window(Point) override {}
-  void show_saver_window() override {}
-  void hide_saver_window() override {}
-  void set_saver_pointer(MousePointer) override {}
-  void focus_saver_window() override {}
+  void create() override;
   void set_tick_interval(std::int16_t milliseconds) override { tick_interval_ = milliseconds; }
-  void show_saver_window_on_top() override {}
   ScreenCapture& screen() override { return screen_; }
-  FrameSink& window() override { return window_; }
+  FrameSink& image() override { return window_; }
   void present_still_picture(const Surface& picture) override { still_picture_ = &picture; }
 
   // A further monitor, listed after the first; its area lies within `desktop`.
   void add_monitor(const Monitor& monitor) { more_monitors_.push_back(monitor); }
   std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
-
-  // There is no one to use a dialog.
-  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
  private:
   int width_;

@@ -220,7 +220,7 @@ void write_preview(const RenderOptions& options, const SpriteSheets& sheets, con
     file.commit();
   });
   const StartRequest preview{StartMode::preview, {kPreviewHostWindow}, {}};
-  run_program({preview, host, host, events, sheets, random_for_monitor(options.seed)});
+  run_program({preview, host.parts(), events, sheets, random_for_monitor(options.seed)});
 }
 
 // The ticks of the started saver, each frame written where the options say.
@@ -285,7 +285,7 @@ void animate(const RenderOptions& options, const SpriteSheets& sheets, const Sur
   ServedByOneCall events([&](Program& program) {
     run_ticks(options, sheets, desktop, streams, gif_file, frame_folder, host, program);
   });
-  run_program({request_for(StartMode::saver), host, host, events, sheets,
+  run_program({request_for(StartMode::saver), host.parts(), events, sheets,
                random_for_monitor(options.seed)});
 }
 
