@@ -52,8 +52,8 @@ struct SaverRun {
   SaverRun(int monitors, std::int16_t mode, int scale)
       : host(kWidth, kHeight, desktop(), settings_for(mode), scale),
         random(1),
-        program(host, sheets(), random),
-        dialog(program, host) {
+        program(host.parts(), sheets(), random),
+        dialog(program) {
     for (int i = 1; i < monitors; ++i) {
       host.add_monitor(Monitor{{i * kWidth, 0, kWidth, kHeight}, scale});
     }

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nagiroo::StartMode mode = request.mode;
 
   nagiroo::SeededRandom random(1);
-  nagiroo::Program program(host, sheets, random);
-  nagiroo::SettingsDialog dialog(program, host);
+  nagiroo::Program program(host.parts(), sheets, random);
+  nagiroo::SettingsDialog dialog(program);
   try {
     nagiroo::start_up(program, dialog, request);
     if (mode == nagiroo::StartMode::saver) {

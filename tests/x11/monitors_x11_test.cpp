@@ -152,7 +152,7 @@ TEST_F(TwoMonitors, EachMonitorShowsTheFirstFrameOfItsOwnSizeSeedAndDesktop) {
         << "monitor " << i;
   }
   // The pointer's square is on the primary.
-  const x11::PointerPosition at = x11::pointer_position(display());
+  const x11::RootPointerPosition at = x11::pointer_position(display());
   EXPECT_EQ(at.x, 275);
   EXPECT_EQ(at.y, 275);
   auto second_start = start_nagiroo({"/s"});
@@ -296,12 +296,12 @@ TEST_F(RandrMonitors, ThePrimaryComesFirstWhereverItLies) {
   EXPECT_TRUE(screen_shows(expected[1], 0, 0));
   // The pointer's square is 250 pixels into the primary.
   EXPECT_TRUE(wait_until([&] {
-    const x11::PointerPosition at = x11::pointer_position(display());
+    const x11::RootPointerPosition at = x11::pointer_position(display());
     return at.x == 640 + 275 && at.y == 275;
   }));
   xdotool(display_name(), {"mousemove", "10", "10"});
   EXPECT_TRUE(wait_until([&] {
-    const x11::PointerPosition at = x11::pointer_position(display());
+    const x11::RootPointerPosition at = x11::pointer_position(display());
     return at.x == 640 + 250 && at.y == 250;
   })) << "the pointer left its square";
   xdotool(display_name(), {"key", "a"});

@@ -181,7 +181,7 @@ TEST_P(SaverEnds, OnTheRightInputAndLeavesThePointerFree) {
   ASSERT_TRUE(wait_for_saver_window());
   EXPECT_FALSE(input_is_free());
   EXPECT_TRUE(wait_until([&] { return !pointer_visible(display()); })) << "the pointer shows";
-  x11::PointerPosition at = x11::pointer_position(display());
+  x11::RootPointerPosition at = x11::pointer_position(display());
   EXPECT_EQ(at.x, 275);
   EXPECT_EQ(at.y, 275);
 

@@ -135,17 +135,15 @@ Size WaylandHost::screen_size() {
   return {output->pixel_width(), output->pixel_height()};
 }
 
-bool WaylandHost::window_bounds(std::int32_t /*window*/, Rect& /*rect*/) {
-  // Only the preview asks. Wayland has no window of another program to draw into.
-  std::fprintf(stderr, "nagiroo: %s\n",
-               tr("the preview (/p) draws into another program's window, which Wayland does not "
-                  "allow; run it under X11 (NAGIROO_BACKEND=x11 with XWayland)"));
-  exit_code_ = 1;
-  return false;
-}
-
-void WaylandHost::serve_pending_events() {
-  display_->roundtrip();
+Host WaylandHost::parts() {
+  Host host{*this, *this, *this, settings_, *this};
+  host.visibility = this;
+  host.pointer_shape = this;
+  host.confinement = this;
+  host.monitor_list = this;
+  host.monitor_windows = this;
+  host.instance_claim = this;
+  return host;
 }
 
 void WaylandHost::end_program() {
@@ -154,27 +152,27 @@ void WaylandHost::end_program() {
   loop_->quit();
 }
 
-void WaylandHost::confine_cursor(const Rect& /*rect*/) {
+void WaylandHost::confine_pointer(const Rect& /*rect*/) {
   // Wayland confines to a surface, not to a square of the screen: the pointer is held where
   // it is over the saver's surfaces.
   display_->lock_pointer(true);
 }
 
-void WaylandHost::release_cursor() {
+void WaylandHost::release_pointer() {
   display_->lock_pointer(false);
 }
 
-void WaylandHost::set_cursor_position(std::int32_t x, std::int32_t y) {
+void WaylandHost::move_pointer(std::int32_t x, std::int32_t y) {
   pointer_x_ = x;
   pointer_y_ = y;
 }
 
-Point WaylandHost::cursor_position() {
+Point WaylandHost::pointer_position() {
   return {static_cast<std::int32_t>(std::lround(pointer_x_)),
           static_cast<std::int32_t>(std::lround(pointer_y_))};
 }
 
-void WaylandHost::create_saver_window() {
+void WaylandHost::create() {
   if (saver_window_created_) return;
   if (saver_output() == nullptr) throw ConnectionLost(tr("the Wayland compositor has no output"));
   saver_window_created_ = true;
@@ -217,7 +215,7 @@ bool WaylandHost::close_requested() const {
   return false;
 }
 
-void WaylandHost::show_saver_window() {
+void WaylandHost::show() {
   // A surface appears with its first frame: until the saver has drawn one, nothing shows.
   OutputWindow* window = existing_window(0);
   if (window == nullptr || !window->has_frame() || finished()) return;
@@ -227,7 +225,7 @@ void WaylandHost::show_saver_window() {
   window->show();
 }
 
-void WaylandHost::hide_saver_window() {
+void WaylandHost::hide() {
   shown_ = false;
   OutputWindow* window = existing_window(0);
   if (window == nullptr) return;
@@ -241,11 +239,11 @@ void WaylandHost::hide_saver_window() {
   display_->roundtrip();
 }
 
-void WaylandHost::show_saver_window_on_top() {
-  show_saver_window();
+void WaylandHost::show_on_top() {
+  show();
 }
 
-void WaylandHost::set_saver_pointer(MousePointer pointer) {
+void WaylandHost::set_pointer(MousePointer pointer) {
   pointer_hidden_ = pointer == MousePointer::invisible;
   display_->hide_pointer(pointer_hidden_);
 }
@@ -318,10 +316,6 @@ void WaylandHost::serve_monitor_changes() {
   monitors_changed_ = false;
   monitors_changed(*program_);
   after_handler();
-}
-
-SettingsDialogView& WaylandHost::create_settings_dialog(SettingsDialog& /*dialog*/) {
-  throw std::logic_error("the settings dialog runs on X11");
 }
 
 DesktopPicture WaylandHost::desktop_picture(std::uint32_t global) {

@@ -62,8 +62,18 @@ class SaverLock {
   bool taken_ = false;
 };
 
-class WaylandHost final : public Host,
-                          public SettingsDialogHost,
+// The compositor sizes, places and focuses fullscreen surfaces itself, a client draws into no
+// other program's window, and the dialog runs on X11: those parts are absent.
+class WaylandHost final : public ScreenGeometry,
+                          public SaverWindow,
+                          public PointerPosition,
+                          public ProgramEnd,
+                          public WindowVisibility,
+                          public PointerShape,
+                          public PointerConfinement,
+                          public MonitorList,
+                          public MonitorWindows,
+                          public InstanceClaim,
                           public FrontEndEvents,
                           public DisplayEvents {
  public:
@@ -74,37 +84,29 @@ class WaylandHost final : public Host,
   void attach(Program& program) override { program_ = &program; }
   // After start_up: serves events until the program ends. Returns the exit code.
   int serve_events() override;
+  // The parts the program runs on.
+  Host parts();
 
   bool claim_single_instance() override { return lock_.take(); }
   bool other_instance_running() override { return lock_.held_elsewhere(); }
   Size screen_size() override;
-  bool window_bounds(std::int32_t window, Rect& rect) override;
-  void serve_pending_events() override;
   void end_program() override;
-  SettingsStore& settings_store() override { return settings_; }
 
-  void confine_cursor(const Rect& rect) override;
-  void release_cursor() override;
-  void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point cursor_position() override;
+  void confine_pointer(const Rect& rect) override;
+  void release_pointer() override;
+  void move_pointer(std::int32_t x, std::int32_t y) override;
+  Point pointer_position() override;
 
-  void create_saver_window() override;
-  void embed_saver_window(std::int32_t /*parent*/) override {}
-  // The compositor sizes and places fullscreen surfaces itself.
-  void resize_saver_window(Size) override {}
-  void move_saver_window(Point) override {}
-  void show_saver_window() override;
-  void hide_saver_window() override;
-  void set_saver_pointer(MousePointer pointer) override;
-  void focus_saver_window() override {}  // a new fullscreen surface gets the keyboard
+  void create() override;
+  void show() override;
+  void hide() override;
+  void set_pointer(MousePointer pointer) override;
   void set_tick_interval(std::int16_t milliseconds) override;
-  void show_saver_window_on_top() override;
+  void show_on_top() override;
   ScreenCapture& screen() override { return capture_; }
-  FrameSink& window() override { return sink_; }
-  void present_still_picture(const Surface& /*picture*/) override {}
+  FrameSink& image() override { return sink_; }
   std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
-  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
 
  private:
   // The desktop picture of an output (0: the saver window's), from grim; black and one line

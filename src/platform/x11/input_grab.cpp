@@ -92,14 +92,14 @@ void PointerConfinement::observe(const XEvent& event) {
   switch (event.type) {
     case MotionNotify:
       keep(event.xmotion.x_root, event.xmotion.y_root);
-      if (seen_) seen_ = PointerPosition{event.xmotion.x_root, event.xmotion.y_root};
+      if (seen_) seen_ = RootPointerPosition{event.xmotion.x_root, event.xmotion.y_root};
       break;
     case ButtonPress:
     case ButtonRelease:
-      if (seen_) seen_ = PointerPosition{event.xbutton.x_root, event.xbutton.y_root};
+      if (seen_) seen_ = RootPointerPosition{event.xbutton.x_root, event.xbutton.y_root};
       break;
     case KeyPress:
-      if (seen_) seen_ = PointerPosition{event.xkey.x_root, event.xkey.y_root};
+      if (seen_) seen_ = RootPointerPosition{event.xkey.x_root, event.xkey.y_root};
       break;
     case UnmapNotify:
     case ConfigureNotify:
@@ -111,9 +111,9 @@ void PointerConfinement::observe(const XEvent& event) {
   }
 }
 
-PointerPosition PointerConfinement::position() {
+RootPointerPosition PointerConfinement::position() {
   if (follows_pointer() && seen_) return *seen_;
-  const PointerPosition at = pointer_position(display_);
+  const RootPointerPosition at = pointer_position(display_);
   // From here on the grab's events keep it; those already queued come from before this
   // answer and end at the same place.
   if (follows_pointer()) seen_ = at;
@@ -166,10 +166,10 @@ void KeyboardGrab::release() {
   grabbed_ = false;
 }
 
-PointerPosition pointer_position(Display* display) {
+RootPointerPosition pointer_position(Display* display) {
   Window root = None;
   Window child = None;
-  PointerPosition at;
+  RootPointerPosition at;
   int window_x = 0;
   int window_y = 0;
   unsigned int buttons = 0;

@@ -16,7 +16,7 @@ namespace nagiroo::x11 {
 Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file);
 
 // The pointer position on the screen.
-struct PointerPosition {
+struct RootPointerPosition {
   int x = 0;
   int y = 0;
 };
@@ -46,7 +46,7 @@ class PointerConfinement {
   // Where the pointer is. While the grab holds, every move reaches this client as an event, so
   // the position is known without asking the server; otherwise, or once something happened to
   // the area window (which would end the grab), it is asked for.
-  PointerPosition position();
+  RootPointerPosition position();
 
  private:
   bool grab_pointer();
@@ -59,7 +59,7 @@ class PointerConfinement {
   Cursor cursor_ = None;
   bool grabbed_ = false;
   bool area_disturbed_ = false;  // another client unmapped, moved or destroyed the area window
-  std::optional<PointerPosition> seen_;  // the position the latest event told
+  std::optional<RootPointerPosition> seen_;  // the position the latest event told
 };
 
 // Every key press goes to this client while it lives.
@@ -78,7 +78,7 @@ class KeyboardGrab {
   bool grabbed_ = false;
 };
 
-PointerPosition pointer_position(Display* display);
+RootPointerPosition pointer_position(Display* display);
 void warp_pointer(Display* display, int x, int y);
 
 }  // namespace nagiroo::x11

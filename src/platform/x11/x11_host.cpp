@@ -105,6 +105,22 @@ Size X11Host::screen_size() {
   return {primary.w, primary.h};
 }
 
+Host X11Host::parts() {
+  Host host{*this, *this, *this, settings_, *this};
+  host.visibility = this;
+  host.placement = this;
+  host.keyboard_focus = this;
+  host.pointer_shape = this;
+  host.confinement = this;
+  host.monitor_list = this;
+  host.monitor_windows = this;
+  host.preview = this;
+  host.embedding = this;
+  host.instance_claim = this;
+  host.settings_dialog = this;
+  return host;
+}
+
 std::vector<Monitor> X11Host::monitors() {
   // One density for the whole display: Xft.dpi, 96 when it is not set.
   const int scale = scale_for_dpi(resource_dpi(display_).value_or(96));
@@ -162,24 +178,24 @@ void X11Host::end_program() {
   loop_.quit();
 }
 
-void X11Host::confine_cursor(const Rect& rect) {
+void X11Host::confine_pointer(const Rect& rect) {
   if (hosted()) return;  // the host window's owner looks after the pointer
   confinement_.confine(rect.x + origin_x_, rect.y + origin_y_, rect.w, rect.h, None);
 }
 
-void X11Host::release_cursor() {
+void X11Host::release_pointer() {
   confinement_.release();
 }
 
-void X11Host::set_cursor_position(std::int32_t x, std::int32_t y) {
+void X11Host::move_pointer(std::int32_t x, std::int32_t y) {
   if (hosted()) return;
   warp_pointer(display_, x + origin_x_, y + origin_y_);
 }
 
-Point X11Host::cursor_position() {
+Point X11Host::pointer_position() {
   // Inside a host window the pointer is the host's business: it never ends the show.
   if (hosted()) return {0, 0};
-  const PointerPosition at = confinement_.position();
+  const RootPointerPosition at = confinement_.position();
   return {at.x - origin_x_, at.y - origin_y_};
 }
 
@@ -196,7 +212,7 @@ Cursor X11Host::invisible_cursor() {
   return invisible_cursor_;
 }
 
-void X11Host::create_saver_window() {
+void X11Host::create() {
   if (saver_window_ != None) return;
   Window parent = DefaultRootWindow(display_);
   int width = connection_.screen_width();
@@ -236,7 +252,7 @@ void X11Host::create_saver_window() {
   });
 }
 
-void X11Host::embed_saver_window(std::int32_t parent) {
+void X11Host::embed(std::int32_t parent) {
   if (saver_window_ == None) return;
   const auto parent_window = static_cast<Window>(parent);
   ErrorTrap trap(display_);
@@ -252,7 +268,7 @@ void X11Host::embed_saver_window(std::int32_t parent) {
   saver_window_parent_ = parent_window;
 }
 
-void X11Host::resize_saver_window(Size size) {
+void X11Host::resize(Size size) {
   if (saver_window_ == None) return;
   saver_window_width_ = size.w;
   saver_window_height_ = size.h;
@@ -260,20 +276,20 @@ void X11Host::resize_saver_window(Size size) {
                 window_side(saver_window_height_));
 }
 
-void X11Host::move_saver_window(Point top_left) {
+void X11Host::move(Point top_left) {
   if (saver_window_ == None) return;
   XMoveWindow(display_, saver_window_, std::clamp(top_left.x + origin_x_, -32768, 32767),
               std::clamp(top_left.y + origin_y_, -32768, 32767));
 }
 
-void X11Host::show_saver_window() {
+void X11Host::show() {
   if (saver_window_ == None || saver_window_gone_) return;
   XMapRaised(display_, saver_window_);
   XSync(display_, False);
   image_.set_mapped(true);
 }
 
-void X11Host::hide_saver_window() {
+void X11Host::hide() {
   if (saver_window_ == None || saver_window_gone_) return;
   image_.set_mapped(false);
   XUnmapWindow(display_, saver_window_);
@@ -281,7 +297,7 @@ void X11Host::hide_saver_window() {
   XSync(display_, False);
 }
 
-void X11Host::set_saver_pointer(MousePointer pointer) {
+void X11Host::set_pointer(MousePointer pointer) {
   // Inside someone else's window, or a window of its own, the pointer stays as its owner has it.
   if (saver_window_ == None || hosted()) return;
   if (pointer == MousePointer::invisible) {
@@ -294,7 +310,7 @@ void X11Host::set_saver_pointer(MousePointer pointer) {
   XFlush(display_);
 }
 
-void X11Host::focus_saver_window() {
+void X11Host::focus() {
   if (hosted()) return;  // the host keeps the keyboard
   // On the root window: a grab on the saver window would end when it is hidden.
   keyboard_.grab(DefaultRootWindow(display_));
@@ -323,7 +339,7 @@ void X11Host::cover_other_screens() {
   }
 }
 
-void X11Host::show_saver_window_on_top() {
+void X11Host::show_on_top() {
   if (saver_window_ == None || saver_window_gone_) return;
   cover_other_screens();
   XMapRaised(display_, saver_window_);

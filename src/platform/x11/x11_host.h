@@ -34,7 +34,22 @@ namespace nagiroo::x11 {
 
 class FltkDialogView;
 
-class X11Host final : public Host, public SettingsDialogHost, public FrontEndEvents {
+class X11Host final : public ScreenGeometry,
+                      public SaverWindow,
+                      public PointerPosition,
+                      public ProgramEnd,
+                      public WindowVisibility,
+                      public WindowPlacement,
+                      public KeyboardFocus,
+                      public PointerShape,
+                      public nagiroo::PointerConfinement,
+                      public MonitorList,
+                      public MonitorWindows,
+                      public PreviewHosting,
+                      public WindowEmbedding,
+                      public nagiroo::InstanceClaim,
+                      public SettingsDialogHost,
+                      public FrontEndEvents {
  public:
   // `mode` is the start's; `host_window_text` its window as the command line wrote it.
   X11Host(Connection& connection, StartMode mode, std::string host_window_text,
@@ -45,6 +60,8 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
   // After start_up: serves events until the program ends. Returns the exit code.
   int serve_events() override;
   bool hosted() const { return hosted_in_ != None; }
+  // The parts the program runs on: X11 has no caret, no focus holder and no password of its own.
+  Host parts();
   // Whether the run ended because its window changed size: the caller starts it again.
   bool restart_requested() const { return restart_requested_; }
 
@@ -52,32 +69,32 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
   // no claim, like a preview: the daemon runs one per screen, and its settings program one
   // more in its preview.
   bool claim_single_instance() override {
-    return hosted() ? !InstanceClaim::held_by_another(display_) : instance_claim_.take(display_);
+    return hosted() ? !x11::InstanceClaim::held_by_another(display_)
+                    : instance_claim_.take(display_);
   }
-  bool other_instance_running() override { return InstanceClaim::held_by_another(display_); }
+  bool other_instance_running() override { return x11::InstanceClaim::held_by_another(display_); }
   Size screen_size() override;
   bool window_bounds(std::int32_t window, Rect& rect) override;
   void serve_pending_events() override;
   void end_program() override;
-  SettingsStore& settings_store() override { return settings_; }
 
-  void confine_cursor(const Rect& rect) override;
-  void release_cursor() override;
-  void set_cursor_position(std::int32_t x, std::int32_t y) override;
-  Point cursor_position() override;
+  void confine_pointer(const Rect& rect) override;
+  void release_pointer() override;
+  void move_pointer(std::int32_t x, std::int32_t y) override;
+  Point pointer_position() override;
 
-  void create_saver_window() override;
-  void embed_saver_window(std::int32_t parent) override;
-  void resize_saver_window(Size size) override;
-  void move_saver_window(Point top_left) override;
-  void show_saver_window() override;
-  void hide_saver_window() override;
-  void set_saver_pointer(MousePointer pointer) override;
-  void focus_saver_window() override;
+  void create() override;
+  void embed(std::int32_t parent) override;
+  void resize(Size size) override;
+  void move(Point top_left) override;
+  void show() override;
+  void hide() override;
+  void set_pointer(MousePointer pointer) override;
+  void focus() override;
   void set_tick_interval(std::int16_t milliseconds) override;
-  void show_saver_window_on_top() override;
+  void show_on_top() override;
   ScreenCapture& screen() override;
-  FrameSink& window() override { return image_; }
+  FrameSink& image() override { return image_; }
   void present_still_picture(const Surface& picture) override;
 
   SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
@@ -124,13 +141,13 @@ class X11Host final : public Host, public SettingsDialogHost, public FrontEndEve
   bool monitors_may_have_changed_ = false;
   Program* program_ = nullptr;
   linux_entry::IniSettingsStore settings_;
-  InstanceClaim instance_claim_;
+  x11::InstanceClaim instance_claim_;
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;
   SaverWindowImage image_;
   posix::EventLoop loop_;
   XEvents x_events_;
-  PointerConfinement confinement_;
+  x11::PointerConfinement confinement_;
   KeyboardGrab keyboard_;
   Cursor invisible_cursor_ = None;
   Window saver_window_ = None;
