@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "program/program_fixture.h"
+#include "saver/saver.h"
 #include "startup/start_up.h"
 #include "startup/windows_switches.h"
 
@@ -161,6 +162,63 @@ TEST_F(StartUp, SettingsModeYieldsOnceThenOpensTheDialog) {
   ASSERT_GE(tail.size(), 2u);
   EXPECT_EQ(tail[1], "create_settings_dialog");
   EXPECT_FALSE(program.saver_on);
+}
+
+// A system with only the parts every system has (a page, a renderer): each start does without
+// what it lacks, and no start waits for something that cannot come.
+class BareSystem : public ProgramTest {
+ protected:
+  // Only the screen, the saver window, the pointer, the settings and the end.
+  Program bare_run(const std::string& arguments) {
+    host.arguments = arguments;
+    host.windows[5] = {0, 0, 150, 110};
+    return Program{Host{host, host, host, host.store, host}, sheets, random};
+  }
+  bool called_any(std::initializer_list<const char*> calls) const {
+    for (const char* call : calls) {
+      for (const std::string& entry : host.log) {
+        if (entry.rfind(call, 0) == 0) return true;
+      }
+    }
+    return false;
+  }
+};
+
+TEST_F(BareSystem, TheSaverRunsTicksAndEndsOnAKeyWithNoPartItLacks) {
+  Program run = bare_run("/s");
+  SettingsDialog run_dialog{run};
+  start_up(run, run_dialog, read_windows_switches(host.arguments));
+  EXPECT_TRUE(run.saver_on);
+  EXPECT_GE(host.count("create_saver_window"), 1);
+  EXPECT_EQ(host.count("set_tick_interval 20"), 1);
+  for (int tick = 0; tick < 3; ++tick) saver_timer_ticked(run);
+  EXPECT_GE(host.count("present"), 3);
+  saver_key_pressed(run);
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(host.log.back(), "end_program");
+  EXPECT_FALSE(
+      called_any({"claim_single_instance", "other_instance_running", "confine_cursor",
+                  "release_cursor", "caret_position", "resize_saver_window", "move_saver_window",
+                  "show_saver_window", "hide_saver_window", "focus_saver_window",
+                  "place_focus_holder", "set_saver_pointer", "verify_password", "window_bounds"}));
+}
+
+TEST_F(BareSystem, StartsThatNeedAMissingPartEndAtOnce) {
+  for (const char* arguments : {"/p 5", "/c", "/a 5"}) {
+    host.log.clear();
+    Program run = bare_run(arguments);
+    SettingsDialog run_dialog{run};
+    start_up(run, run_dialog, read_windows_switches(arguments));
+    EXPECT_FALSE(run.saver_on) << arguments;
+    EXPECT_FALSE(called_any({"window_bounds", "create_saver_window", "create_settings_dialog",
+                             "serve_pending_events", "change_password"}))
+        << arguments;
+    // Nothing is left to end a preview or a dialog that cannot open: the run ends itself.
+    if (std::string(arguments) != "/a 5") {
+      EXPECT_EQ(host.log.back(), "end_program") << arguments;
+    }
+    shutdown(run);
+  }
 }
 
 }  // namespace
