@@ -15,6 +15,7 @@
 
 #include "assets/embedded_assets.h"
 #include "engine/bmp_decoder.h"
+#include "platform/posix/user_language.h"
 #include "platform/x11/fltk_fonts.h"
 #include "platform/x11/fltk_widgets.h"
 #include "platform/x11/icon_file.h"
@@ -348,6 +349,14 @@ void FltkDialogView::close() {
   Fl::remove_timeout(&FltkDialogView::tick, this);
   window_->hide();
   Fl::flush();
+}
+
+SettingsDialogView& FltkDialogHost::create_settings_dialog(SettingsDialog& dialog) {
+  if (!view_) {
+    posix::use_utf8_texts();  // before the first caption is looked up
+    view_ = std::make_unique<FltkDialogView>(dialog, display_);
+  }
+  return *view_;
 }
 
 }  // namespace nagiroo::x11

@@ -63,4 +63,26 @@ class FltkDialogView final : public SettingsDialogView {
   std::string failure_;
 };
 
+// The dialog's host on X11: it makes the one FltkDialogView of a run and serves its events.
+class FltkDialogHost final : public SettingsDialogHost {
+ public:
+  explicit FltkDialogHost(Display* display) : display_(display) {}
+
+  void serve_pending_events() override { XSync(display_, False); }
+  SettingsDialogView& create_settings_dialog(SettingsDialog& dialog) override;
+
+  bool is_open() const { return view_ && view_->is_open(); }
+  // Serves the dialog's events while it is open and `finished` says no.
+  template <typename Finished>
+  void serve_while_open(Finished&& finished) {
+    while (is_open() && !finished()) view_->wait();
+  }
+  // The dialog goes, if it was made.
+  void close() { view_.reset(); }
+
+ private:
+  Display* display_;
+  std::unique_ptr<FltkDialogView> view_;
+};
+
 }  // namespace nagiroo::x11

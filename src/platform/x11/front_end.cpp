@@ -31,8 +31,8 @@ int run_once(Connection& connection, const linux_entry::CommandLine& command,
              const RandomForMonitor& random_for_monitor, Pipeline pipeline, bool& restart) {
   X11Host host(connection, command.start.mode, command.host_window_text, animation);
   try {
-    const int code =
-        run_program({command.start, host.parts(), host, sheets, random_for_monitor, pipeline});
+    const int code = run_program(
+        {command.start, host.parts(), host.events(), sheets, random_for_monitor, pipeline});
     restart = host.restart_requested();
     return code;
   } catch (const std::exception& error) {

@@ -6,6 +6,8 @@
 #include <array>
 #include <vector>
 
+#include "assets/embedded_assets.h"
+#include "engine/bmp_decoder.h"
 #include "platform/x11/icon_file.h"
 #include "platform/x11/x11_display.h"
 
@@ -164,6 +166,23 @@ void KeyboardGrab::release() {
   XUngrabKeyboard(display_, CurrentTime);
   XSync(display_, False);
   grabbed_ = false;
+}
+
+InvisibleCursor::~InvisibleCursor() {
+  if (cursor_ != None) XFreeCursor(display_, cursor_);
+}
+
+Cursor InvisibleCursor::get() {
+  if (cursor_ == None) {
+    std::span<const std::uint8_t> file;
+    try {
+      file = embedded_asset("cursor_invisible.cur");
+    } catch (const PictureError&) {
+      // An empty span gives a pointer without a visible pixel as well.
+    }
+    cursor_ = cursor_from_cur(display_, file);
+  }
+  return cursor_;
 }
 
 RootPointerPosition pointer_position(Display* display) {

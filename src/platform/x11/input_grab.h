@@ -15,6 +15,22 @@ namespace nagiroo::x11 {
 // at all.
 Cursor cursor_from_cur(Display* display, std::span<const std::uint8_t> file);
 
+// The pointer without a visible pixel that the saver's windows show: made from the embedded
+// cursor file when first asked for, freed with this.
+class InvisibleCursor {
+ public:
+  explicit InvisibleCursor(Display* display) : display_(display) {}
+  ~InvisibleCursor();
+  InvisibleCursor(const InvisibleCursor&) = delete;
+  InvisibleCursor& operator=(const InvisibleCursor&) = delete;
+
+  Cursor get();
+
+ private:
+  Display* display_;
+  Cursor cursor_ = None;
+};
+
 // The pointer position on the screen.
 struct RootPointerPosition {
   int x = 0;

@@ -3,12 +3,13 @@
 #include <X11/Xutil.h>
 
 #include "platform/x11/x11_display.h"
-#include "platform/x11/x11_host.h"
+#include "platform/x11/x11_monitors.h"
 
 namespace nagiroo::x11 {
 
-X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const Rect& area, Cursor cursor)
-    : host_(host),
+X11MonitorWindow::X11MonitorWindow(X11Monitors& monitors, Display* display, const Rect& area,
+                                   Cursor cursor)
+    : monitors_(monitors),
       display_(display),
       area_(area),
       capture_(display, area.x, area.y),
@@ -28,7 +29,7 @@ X11MonitorWindow::X11MonitorWindow(X11Host& host, Display* display, const Rect& 
 }
 
 X11MonitorWindow::~X11MonitorWindow() {
-  host_.forget_monitor_window(this);
+  monitors_.forget(this);
   image_.drop();
   ErrorTrap trap(display_);
   XDestroyWindow(display_, window_);

@@ -8,13 +8,13 @@
 
 namespace nagiroo::x11 {
 
-class X11Host;
+class X11Monitors;
 
 // The window over a monitor other than the primary: override-redirect like the saver window,
-// untitled, showing no pointer. Its keys and clicks reach the host's event handling.
+// untitled, showing no pointer. Its keys and clicks reach the run's event handling.
 class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
  public:
-  X11MonitorWindow(X11Host& host, Display* display, const Rect& area, Cursor cursor);
+  X11MonitorWindow(X11Monitors& monitors, Display* display, const Rect& area, Cursor cursor);
   ~X11MonitorWindow() override;
   X11MonitorWindow(const X11MonitorWindow&) = delete;
   X11MonitorWindow& operator=(const X11MonitorWindow&) = delete;
@@ -32,7 +32,7 @@ class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
   }
   void capture_screen(Surface& into) override;
 
-  X11Host& host_;
+  X11Monitors& monitors_;
   Display* display_;
   Rect area_;
   Window window_ = None;

@@ -1,13 +1,11 @@
-// The X11 Host's event loop: X events, RandR's monitor changes and the dialog's events reach the
-// program's handlers.
+#include "platform/x11/x_event_dispatch.h"
+
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 
-#include "platform/x11/fltk_dialog.h"
-#include "platform/x11/x11_host.h"
+#include "platform/x11/own_window.h"
 #include "program/program.h"
 #include "saver/saver.h"
 
@@ -24,24 +22,46 @@ bool is_click_button(unsigned int button) {
 
 }  // namespace
 
-void X11Host::handle_event(XEvent& event) {
+XEventDispatch::XEventDispatch(Display* display, posix::EventLoop& loop, const RunPlace& place,
+                               X11Session& session, X11Pointer& pointer,
+                               X11SaverWindow& saver_window, X11Monitors& monitors,
+                               FltkDialogHost& dialogs)
+    : loop_(loop),
+      place_(place),
+      session_(session),
+      pointer_(pointer),
+      saver_window_(saver_window),
+      monitors_(monitors),
+      dialogs_(dialogs),
+      x_events_(
+          display, loop, [this](XEvent& event) { handle_event(event); },
+          [this] { after_events(); }) {
+  loop_.serve_connection(x_events_);
+}
+
+bool XEventDispatch::finished() const {
+  return session_.ended() || saver_window_.gone() || (program_ != nullptr && program_->ended);
+}
+
+void XEventDispatch::tick() {
   if (program_ == nullptr || finished()) return;
-  confinement_.observe(event);
+  saver_timer_ticked(*program_);
+  if (finished()) loop_.quit();
+}
+
+void XEventDispatch::handle_event(XEvent& event) {
+  if (program_ == nullptr || finished()) return;
+  pointer_.observe(event);
   switch (event.type) {
-    case Expose: {
-      const Rect area{event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height};
-      const unsigned long serial = event.xexpose.serial;
-      if (event.xexpose.window == saver_window_) image_.repaint(area, serial);
-      for (X11MonitorWindow* window : monitor_windows_) {
-        if (event.xexpose.window == window->window()) window->repaint(area, serial);
-      }
+    case Expose:
+      saver_window_.repaint_exposed(event.xexpose);
+      monitors_.repaint_exposed(event.xexpose);
       break;
-    }
     case KeyPress: {
-      if (hosted()) {
+      if (place_.hosted()) {
         // Dismissal belongs to the window's owner; a window of its own ends on q or Escape.
         const KeySym key = XLookupKeysym(&event.xkey, 0);
-        if (own_window_ != nullptr && (key == XK_q || key == XK_Escape)) ended_ = true;
+        if (place_.own_window() != nullptr && (key == XK_q || key == XK_Escape)) session_.end();
         break;
       }
       saver_key_pressed(*program_);
@@ -49,73 +69,51 @@ void X11Host::handle_event(XEvent& event) {
     }
     case ButtonRelease:
       // A click is a press and release of a button; the wheel's buttons do not click.
-      if (!hosted() && is_click_button(event.xbutton.button)) saver_clicked(*program_);
+      if (!place_.hosted() && is_click_button(event.xbutton.button)) saver_clicked(*program_);
       break;
     case ConfigureNotify:
       // The settings program resizes its preview: the show starts again at the new size.
-      if (hosted() && event.xconfigure.window == hosted_in_ &&
-          (event.xconfigure.width != hosted_width_ || event.xconfigure.height != hosted_height_)) {
-        restart_requested_ = true;
-        ended_ = true;
-      }
+      if (place_.host_window_resized(event.xconfigure)) session_.request_restart();
       break;
     case ClientMessage:
-      if (own_window_ != nullptr && own_window_->is_close_request(event)) ended_ = true;
+      if (place_.own_window() != nullptr && place_.own_window()->is_close_request(event)) {
+        session_.end();
+      }
       break;
     case DestroyNotify:
-      if (event.xdestroywindow.window == saver_window_ ||
-          event.xdestroywindow.window == saver_window_parent_ ||
-          (hosted() && event.xdestroywindow.window == hosted_in_)) {
-        saver_window_gone_ = true;
-      }
+      saver_window_.note_destroyed(event.xdestroywindow.window);
       break;
     case MappingNotify:
       XRefreshKeyboardMapping(&event.xmapping);
       break;
     default:
-      if (randr_event_base_ >= 0 && (event.type == randr_event_base_ + RRScreenChangeNotify ||
-                                     event.type == randr_event_base_ + RRNotify)) {
-        XRRUpdateConfiguration(&event);
-        monitors_may_have_changed_ = true;
-      }
+      monitors_.note_event(event);
       break;
   }
   if (finished()) loop_.quit();
 }
 
-void X11Host::after_events() {
+void XEventDispatch::after_events() {
   // One change comes as several events: the monitors are looked at once for all of them.
-  if (!monitors_may_have_changed_ || program_ == nullptr || finished()) return;
-  monitors_may_have_changed_ = false;
+  if (program_ == nullptr || finished() || !monitors_.take_change()) return;
   monitors_changed(*program_);
   if (finished()) loop_.quit();
 }
 
-void X11Host::hear_of_monitor_changes() {
-  int event_base = 0;
-  int error_base = 0;
-  int major = 0;
-  int minor = 0;
-  if (!XRRQueryExtension(display_, &event_base, &error_base) ||
-      XRRQueryVersion(display_, &major, &minor) == 0 || major < 1 || (major == 1 && minor < 2)) {
-    return;
+int XEventDispatch::serve_events() {
+  if (dialogs_.is_open()) {
+    dialogs_.serve_while_open([this] { return finished(); });
+    return session_.exit_code();
   }
-  XRRSelectInput(display_, DefaultRootWindow(display_),
-                 RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-  randr_event_base_ = event_base;
+  if (saver_window_.exists() && !finished()) return run_saver_window();
+  return session_.exit_code();
 }
 
-int X11Host::serve_events() {
-  if (dialog_ && dialog_->is_open()) return run_dialog();
-  if (saver_window_ != None && !finished()) return run_saver_window();
-  return exit_code_.value_or(0);
-}
-
-int X11Host::run_saver_window() {
-  if (full_screen_run()) {
+int XEventDispatch::run_saver_window() {
+  if (place_.full_screen()) {
     // Monitors added, removed or changed are covered or dropped within a second: at once
     // where the server tells, else at the next look.
-    hear_of_monitor_changes();
+    monitors_.hear_of_changes();
     loop_.set_watch(kMonitorWatchInterval, [this] {
       if (program_ == nullptr || finished()) return;
       monitors_changed(*program_);
@@ -123,12 +121,7 @@ int X11Host::run_saver_window() {
     });
   }
   loop_.run();
-  return exit_code_.value_or(0);
-}
-
-int X11Host::run_dialog() {
-  while (dialog_->is_open() && !finished()) dialog_->wait();
-  return exit_code_.value_or(0);
+  return session_.exit_code();
 }
 
 }  // namespace nagiroo::x11
