@@ -24,7 +24,8 @@ int run_to_the_end(const StartRequest& request, const SpriteSheets& sheets,
                       "not allow; run it under X11 (NAGIROO_BACKEND=x11 with XWayland)"));
       return 1;
     }
-    return run_program({request, host.parts(), host, sheets, random_for_monitor, pipeline});
+    return run_program(
+        {request, host.parts(), host.events(), sheets, random_for_monitor, pipeline});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "nagiroo: %s\n", failure_text(error).c_str());
     return 1;

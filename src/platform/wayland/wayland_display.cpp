@@ -271,6 +271,19 @@ std::vector<Output*> WaylandDisplay::outputs() const {
   return described;
 }
 
+Output* WaylandDisplay::primary_output() const {
+  const std::vector<Output*> described = outputs();
+  return described.empty() ? nullptr : described.front();
+}
+
+Output* WaylandDisplay::find_output(std::uint32_t global) const {
+  if (global == 0) return primary_output();
+  for (Output* output : outputs()) {
+    if (output->global == global) return output;
+  }
+  return nullptr;
+}
+
 void WaylandDisplay::check_error() {
   if (wl_display_get_error(display_) != 0) {
     throw ConnectionLost(tr("the connection to the Wayland compositor is lost"));

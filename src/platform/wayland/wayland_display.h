@@ -101,6 +101,10 @@ class WaylandDisplay {
 
   // The described outputs, in the order they were announced.
   std::vector<Output*> outputs() const;
+  // The primary: the first announced of the outputs there are; nullptr when there are none.
+  Output* primary_output() const;
+  // The output with the registry name `global`, the primary for 0; nullptr when it is gone.
+  Output* find_output(std::uint32_t global) const;
 
   // Sends the requests and waits until the compositor has handled them and sent what follows.
   // Throws ConnectionLost.
