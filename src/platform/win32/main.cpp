@@ -43,7 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_l
     const nagiroo::StartRequest request = nagiroo::win32::read_start_request();
     nagiroo::win32::Win32Host host(instance);
     return nagiroo::run_program(
-        {request, host, host, host, sheets, nagiroo::random_for_monitor(seed)});
+        {request, host.parts(), host.events(), sheets, nagiroo::random_for_monitor(seed)});
   } catch (const std::exception& error) {
     ClipCursor(nullptr);
     std::fprintf(stderr, "nagiroo: %s\n", error.what());

@@ -3,9 +3,10 @@
 #include "platform/win32/caption_fonts.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/resource_pictures.h"
+#include "platform/win32/screen_density.h"
+#include "platform/win32/session.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_language.h"
-#include "platform/win32/win32_host.h"
 #include "program/program.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/settings_dialog.h"
@@ -31,11 +32,13 @@ int control_id(DialogControl id) {
 
 }  // namespace
 
-Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog)
-    : host_(host),
+Win32SettingsDialog::Win32SettingsDialog(HINSTANCE instance, Win32Session& session,
+                                         SettingsDialog& dialog)
+    : instance_(instance),
+      session_(session),
       dialog_(dialog),
-      twips_per_pixel_x_(host.twips_per_pixel_x()),
-      twips_per_pixel_y_(host.twips_per_pixel_y()) {
+      twips_per_pixel_x_(1440.0 / system_dpi_x()),
+      twips_per_pixel_y_(1440.0 / system_dpi_y()) {
   register_classes();
   back_brush_ = CreateSolidBrush(colour_ref(kDialogBackColour));
   const Size client = dialog_client_size(twips_per_pixel_x_, twips_per_pixel_y_);
@@ -44,7 +47,7 @@ Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog
   const std::wstring caption = widen(kDialogCaption);
   window_ = CreateWindowExW(kDialogExStyle, kDialogClass, caption.c_str(), kDialogStyle, 0, 0,
                             outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                            host_.instance(), this);
+                            instance_, this);
   create_controls();
   SetTimer(window_, kMascotTimer,
            static_cast<UINT>(dialog_control(DialogControl::mascot_timer).interval_ms), nullptr);
@@ -68,9 +71,9 @@ void Win32SettingsDialog::register_classes() {
   WNDCLASSEXW dialog{};
   dialog.cbSize = sizeof dialog;
   dialog.lpfnWndProc = dialog_proc;
-  dialog.hInstance = host_.instance();
+  dialog.hInstance = instance_;
   dialog.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  dialog.hIcon = LoadIconW(host_.instance(), MAKEINTRESOURCEW(IDI_NAGIROO));
+  dialog.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_NAGIROO));
   dialog.hIconSm = dialog.hIcon;
   dialog.hbrBackground = nullptr;  // painted with the dialog's own grey
   dialog.lpszClassName = kDialogClass;
@@ -79,7 +82,7 @@ void Win32SettingsDialog::register_classes() {
   WNDCLASSEXW picture{};
   picture.cbSize = sizeof picture;
   picture.lpfnWndProc = picture_proc;
-  picture.hInstance = host_.instance();
+  picture.hInstance = instance_;
   picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   picture.lpszClassName = kPictureClass;
@@ -146,9 +149,9 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
   const std::wstring caption = widen(shown_caption(design));
   HWND created = CreateWindowExW(
       0, window_class, caption.c_str(), style, box.x, box.y, box.w, box.h, window_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), instance_, this);
   const auto index = static_cast<std::size_t>(design.id);
-  fonts_[index] = create_caption_font(design, catalogue_language(), host_.dpi_y());
+  fonts_[index] = create_caption_font(design, catalogue_language(), system_dpi_y());
   SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[index]), FALSE);
   if (design.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*design.back_colour));
   switch (design.kind) {
@@ -169,7 +172,7 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
       break;
     }
     case ControlKind::picture_box: {
-      const std::vector<std::uint8_t> file = bitmap_resource_file(host_.instance(), design.picture);
+      const std::vector<std::uint8_t> file = bitmap_resource_file(instance_, design.picture);
       if (!file.empty()) {
         const auto* header = reinterpret_cast<const BITMAPFILEHEADER*>(file.data());
         const auto* info =
@@ -277,14 +280,14 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
     return true;
   }
   if (msg.wParam == VK_ESCAPE) {
-    host_.deliver([this](Program&) { user_closes_dialog(dialog_); });
+    session_.deliver([this](Program&) { user_closes_dialog(dialog_); });
     return true;
   }
   if (msg.wParam == VK_RETURN) {
     const ControlSpec* focused = design_of(GetFocus());
     if (focused != nullptr && focused->kind == ControlKind::push_button) {
       const DialogControl button = focused->id;
-      host_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
+      session_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
       return true;
     }
   }
@@ -294,16 +297,16 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
 void Win32SettingsDialog::scrolled(WPARAM wparam) {
   switch (LOWORD(wparam)) {
     case SB_LINELEFT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_left); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_left); });
       break;
     case SB_LINERIGHT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_right); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_right); });
       break;
     case SB_PAGELEFT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_left); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_left); });
       break;
     case SB_PAGERIGHT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_right); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_right); });
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
@@ -312,14 +315,14 @@ void Win32SettingsDialog::scrolled(WPARAM wparam) {
       info.fMask = SIF_TRACKPOS;
       GetScrollInfo(control(DialogControl::speed_bar), SB_CTL, &info);
       const int value = info.nTrackPos;
-      host_.deliver([this, value](Program&) { user_drags_thumb(dialog_, value); });
+      session_.deliver([this, value](Program&) { user_drags_thumb(dialog_, value); });
       break;
     }
     case SB_LEFT:
-      host_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.min); });
+      session_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.min); });
       break;
     case SB_RIGHT:
-      host_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.max); });
+      session_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.max); });
       break;
     default:
       break;
@@ -406,13 +409,13 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       const DialogControl which = design.id;
       switch (design.kind) {
         case ControlKind::push_button:
-          host_.deliver([this, which](Program&) { user_presses_button(dialog_, which); });
+          session_.deliver([this, which](Program&) { user_presses_button(dialog_, which); });
           break;
         case ControlKind::check_box:
-          host_.deliver([this, which](Program&) { user_clicks_check(dialog_, which); });
+          session_.deliver([this, which](Program&) { user_clicks_check(dialog_, which); });
           break;
         case ControlKind::option_button:
-          host_.deliver([this, which](Program&) { user_clicks_option(dialog_, which); });
+          session_.deliver([this, which](Program&) { user_clicks_option(dialog_, which); });
           break;
         default:
           break;
@@ -423,11 +426,12 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       if (reinterpret_cast<HWND>(lparam) == control(DialogControl::speed_bar)) scrolled(wparam);
       return 0;
     case WM_TIMER:
-      if (wparam == kMascotTimer) host_.deliver([this](Program&) { mascot_timer_ticked(dialog_); });
+      if (wparam == kMascotTimer)
+        session_.deliver([this](Program&) { mascot_timer_ticked(dialog_); });
       return 0;
     case WM_CLOSE:
       // Closed by the system (there is no close box): as CANCEL, nothing is written.
-      host_.deliver([this](Program&) { user_closes_dialog(dialog_); });
+      session_.deliver([this](Program&) { user_closes_dialog(dialog_); });
       return 0;
     default:
       break;

@@ -10,12 +10,12 @@
 
 namespace nagiroo::win32 {
 
-class Win32Host;
+class Win32Session;
 
 class Win32SettingsDialog final : public SettingsDialogView {
  public:
   // Creates the dialog hidden, every control with its initial state; its timer starts.
-  Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog);
+  Win32SettingsDialog(HINSTANCE instance, Win32Session& session, SettingsDialog& dialog);
   Win32SettingsDialog(const Win32SettingsDialog&) = delete;
   Win32SettingsDialog& operator=(const Win32SettingsDialog&) = delete;
   ~Win32SettingsDialog() override;
@@ -51,7 +51,8 @@ class Win32SettingsDialog final : public SettingsDialogView {
   bool can_take_focus(DialogControl id) const;
   bool selected(DialogControl id) const;
 
-  Win32Host& host_;
+  HINSTANCE instance_;
+  Win32Session& session_;
   SettingsDialog& dialog_;
   HWND window_ = nullptr;
   std::array<HWND, kDialogControlCount> controls_{};
