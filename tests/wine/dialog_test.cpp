@@ -165,6 +165,17 @@ class DialogTest : public ::testing::Test {
     return start == std::string::npos ? output : output.substr(start + 6, end - start - 6);
   }
 
+  // The title of the foreground window.
+  std::string foreground() {
+    std::string output;
+    session->run("win_probe.exe", {"focus", kDialogTitle}, &output);
+    const auto start = output.find("|foreground ");
+    if (start == std::string::npos) return output;
+    std::string title = output.substr(start + 12);
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    return title;
+  }
+
   // A click at a point of the dialog's client area.
   void click_at(int x, int y) {
     session->input({"mousemove", std::to_string(window->x + x), std::to_string(window->y + y)});
@@ -324,6 +335,55 @@ TEST_F(DialogTest, ClosedByTheSystemStoresNothing) {
   session->run("win_probe.exe", {"close", kDialogTitle});
   EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
   EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// As the display settings open it (/c:HWND): owned by their window and modal to it; their
+// window takes input again and is in front once the dialog is gone.
+TEST_F(DialogTest, OpenedForAWindowIsOwnedByItAndModalToItUntilItCloses) {
+  const std::string saver = WineSession::windows_path(session->run_dir() / "nagiroo.scr");
+  Process owner = session->start("win_probe.exe", {"own-settings", saver});
+  window = session->wait_for_window(kDialogTitle);
+  ASSERT_TRUE(window) << owner.output();
+  EXPECT_TRUE(eventually(
+      [&] { return owner.output().find("while owner this enabled 0") != std::string::npos; }, 5s))
+      << owner.output();
+  click_at(2, 2);
+  session->input({"key", "Escape"});
+  EXPECT_EQ(owner.wait_for_exit(20s), 0) << owner.output();
+  EXPECT_NE(owner.output().find("after enabled 1 foreground this"), std::string::npos)
+      << owner.output();
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// A second /c while the first one's dialog is open brings that dialog to the front, and ends.
+TEST_F(DialogTest, ASecondSettingsStartBringsTheFirstToTheFront) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  Process other = session->start("win_probe.exe", {"hold-window", "Other"});
+  ASSERT_TRUE(eventually([&] { return other.output().find("holding") != std::string::npos; }, 10s));
+  session->input({"mousemove", "550", "450"});
+  session->input({"click", "1"});
+  ASSERT_TRUE(eventually([&] { return foreground() == "Other"; }, 5s)) << foreground();
+  std::string output;
+  EXPECT_EQ(session->run("nagiroo.scr", {"/c"}, &output, 10s), 0) << output;
+  EXPECT_TRUE(eventually([&] { return foreground() == kDialogTitle; }, 5s)) << foreground();
+  session->run("win_probe.exe", {"count", kDialogTitle}, &output);
+  EXPECT_NE(output.find("count 1"), std::string::npos) << output;
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  session->run("win_probe.exe", {"close", "other:Other"});
+  EXPECT_EQ(other.wait_for_exit(10s), 0);
+}
+
+// Enter presses the focused push button, and OK wherever else the focus is.
+TEST_F(DialogTest, EnterOnACheckBoxPressesOk) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(focus(), "Button|ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない");
+  session->input({"key", "space"});
+  session->input({"key", "Return"});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_EQ(session->stored_settings().at("mouse mode"), "1");
 }
 
 // The command line as Windows passes it: the switch after the program's name.

@@ -4,8 +4,8 @@
 
 namespace nagiroo::win32 {
 
-Win32DialogHost::Win32DialogHost(HINSTANCE instance, Win32Session& session)
-    : instance_(instance), session_(session) {}
+Win32DialogHost::Win32DialogHost(HINSTANCE instance, Win32Session& session, HWND owner)
+    : instance_(instance), session_(session), owner_(owner) {}
 
 Win32DialogHost::~Win32DialogHost() = default;
 
@@ -24,7 +24,7 @@ void Win32DialogHost::serve_pending_events() {
 SettingsDialogView& Win32DialogHost::create_settings_dialog(SettingsDialog& dialog) {
   if (dialog_ == nullptr || !dialog_->is_open()) {
     dialog_.reset();
-    dialog_ = std::make_unique<Win32SettingsDialog>(instance_, session_, dialog);
+    dialog_ = std::make_unique<Win32SettingsDialog>(instance_, session_, dialog, owner_);
   }
   return *dialog_;
 }

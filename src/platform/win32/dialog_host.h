@@ -15,7 +15,8 @@ class Win32SettingsDialog;
 
 class Win32DialogHost final : public SettingsDialogHost {
  public:
-  Win32DialogHost(HINSTANCE instance, Win32Session& session);
+  // The dialog is owned by and modal to `owner` (null: none).
+  Win32DialogHost(HINSTANCE instance, Win32Session& session, HWND owner);
   Win32DialogHost(const Win32DialogHost&) = delete;
   Win32DialogHost& operator=(const Win32DialogHost&) = delete;
   ~Win32DialogHost() override;
@@ -33,6 +34,7 @@ class Win32DialogHost final : public SettingsDialogHost {
  private:
   HINSTANCE instance_;
   Win32Session& session_;
+  HWND owner_;
   std::unique_ptr<Win32SettingsDialog> dialog_;
 };
 

@@ -16,13 +16,18 @@ bool Win32InstanceClaim::claim_single_instance() {
   if (mutex_ != nullptr) return true;
   // Creating the mutex and learning that it existed are one step of the system.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutex);
-  if (mutex == nullptr) return !other_instance_running();
+  if (mutex == nullptr) return other_instance_running() ? refuse() : true;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     CloseHandle(mutex);
-    return false;
+    return refuse();
   }
   mutex_ = mutex;  // held until the process ends
   return true;
+}
+
+bool Win32InstanceClaim::refuse() {
+  if (when_refused_) when_refused_();
+  return false;
 }
 
 bool Win32InstanceClaim::other_instance_running() {

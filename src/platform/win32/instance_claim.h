@@ -3,13 +3,17 @@
 
 #include "platform/win32/windows_api.h"
 
+#include <functional>
+
 #include "program/session.h"
 
 namespace nagiroo::win32 {
 
 class Win32InstanceClaim final : public InstanceClaim {
  public:
-  Win32InstanceClaim() = default;
+  // `when_refused` runs when a claim is refused: another copy holds it.
+  explicit Win32InstanceClaim(std::function<void()> when_refused = {})
+      : when_refused_(std::move(when_refused)) {}
   Win32InstanceClaim(const Win32InstanceClaim&) = delete;
   Win32InstanceClaim& operator=(const Win32InstanceClaim&) = delete;
   ~Win32InstanceClaim() override;
@@ -18,6 +22,9 @@ class Win32InstanceClaim final : public InstanceClaim {
   bool other_instance_running() override;
 
  private:
+  bool refuse();
+
+  std::function<void()> when_refused_;
   HANDLE mutex_ = nullptr;  // while held
 };
 

@@ -30,12 +30,19 @@ int control_id(DialogControl id) {
   return kFirstControlId + static_cast<int>(id);
 }
 
+// The top-level window `handle` names or lies in; null when it names none.
+HWND owner_window(HWND handle) {
+  if (handle == nullptr || !IsWindow(handle)) return nullptr;
+  return GetAncestor(handle, GA_ROOT);
+}
+
 }  // namespace
 
 Win32SettingsDialog::Win32SettingsDialog(HINSTANCE instance, Win32Session& session,
-                                         SettingsDialog& dialog)
+                                         SettingsDialog& dialog, HWND owner)
     : instance_(instance),
       session_(session),
+      owner_(owner_window(owner)),
       dialog_(dialog),
       twips_per_pixel_x_(1440.0 / system_dpi_x()),
       twips_per_pixel_y_(1440.0 / system_dpi_y()) {
@@ -46,7 +53,7 @@ Win32SettingsDialog::Win32SettingsDialog(HINSTANCE instance, Win32Session& sessi
   AdjustWindowRectEx(&outer, kDialogStyle, FALSE, kDialogExStyle);
   const std::wstring caption = widen(kDialogCaption);
   window_ = CreateWindowExW(kDialogExStyle, kDialogClass, caption.c_str(), kDialogStyle, 0, 0,
-                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                            outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
                             instance_, this);
   create_controls();
   SetTimer(window_, kMascotTimer,
@@ -240,6 +247,11 @@ bool Win32SettingsDialog::selected(DialogControl id) const {
 }
 
 void Win32SettingsDialog::show_modeless() {
+  // Modal to its owner, as a dialog box is: the owner takes no input until the dialog goes.
+  if (owner_ != nullptr && !owner_disabled_ && IsWindowEnabled(owner_)) {
+    EnableWindow(owner_, FALSE);
+    owner_disabled_ = true;
+  }
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   const std::optional<DialogControl> first =
@@ -254,13 +266,31 @@ void Win32SettingsDialog::tell_save_failed(const std::string& message) {
               MB_OK | MB_ICONWARNING);
 }
 
+void Win32SettingsDialog::give_back_owner() {
+  if (!owner_disabled_) return;
+  owner_disabled_ = false;
+  if (!IsWindow(owner_)) return;
+  EnableWindow(owner_, TRUE);
+  SetForegroundWindow(owner_);
+}
+
 void Win32SettingsDialog::close() {
   if (window_ == nullptr) return;
   HWND window = window_;
   window_ = nullptr;
   KillTimer(window, kMascotTimer);
+  // Before the dialog goes, so that the activation passes to the owner and not elsewhere.
+  give_back_owner();
   DestroyWindow(window);
   controls_.fill(nullptr);
+}
+
+void bring_other_copys_dialog_to_front() {
+  HWND dialog = FindWindowW(kDialogClass, nullptr);
+  if (dialog == nullptr) return;
+  // A message box over it (a refused save) is what takes the input.
+  HWND front = GetLastActivePopup(dialog);
+  SetForegroundWindow(front != nullptr ? front : dialog);
 }
 
 void Win32SettingsDialog::move_focus(bool backwards) {
@@ -284,12 +314,14 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
     return true;
   }
   if (msg.wParam == VK_RETURN) {
+    // The focused push button, or else OK, the dialog's default.
     const ControlSpec* focused = design_of(GetFocus());
-    if (focused != nullptr && focused->kind == ControlKind::push_button) {
-      const DialogControl button = focused->id;
-      session_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
-      return true;
-    }
+    const DialogControl button = focused != nullptr && focused->kind == ControlKind::push_button
+                                     ? focused->id
+                                     : DialogControl::ok_button;
+    if (!IsWindowEnabled(control(button))) return false;
+    session_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
+    return true;
   }
   return false;
 }

@@ -14,8 +14,11 @@ class Win32Session;
 
 class Win32SettingsDialog final : public SettingsDialogView {
  public:
-  // Creates the dialog hidden, every control with its initial state; its timer starts.
-  Win32SettingsDialog(HINSTANCE instance, Win32Session& session, SettingsDialog& dialog);
+  // Creates the dialog hidden, every control with its initial state; its timer starts. With an
+  // `owner` (a window of the system's display settings), the dialog is owned by it and modal to
+  // it while shown; null or a handle that names no window: a dialog of its own.
+  Win32SettingsDialog(HINSTANCE instance, Win32Session& session, SettingsDialog& dialog,
+                      HWND owner);
   Win32SettingsDialog(const Win32SettingsDialog&) = delete;
   Win32SettingsDialog& operator=(const Win32SettingsDialog&) = delete;
   ~Win32SettingsDialog() override;
@@ -50,9 +53,12 @@ class Win32SettingsDialog final : public SettingsDialogView {
   void move_focus(bool backwards);
   bool can_take_focus(DialogControl id) const;
   bool selected(DialogControl id) const;
+  void give_back_owner();
 
   HINSTANCE instance_;
   Win32Session& session_;
+  HWND owner_;
+  bool owner_disabled_ = false;  // by this dialog, while shown
   SettingsDialog& dialog_;
   HWND window_ = nullptr;
   std::array<HWND, kDialogControlCount> controls_{};
@@ -63,5 +69,9 @@ class Win32SettingsDialog final : public SettingsDialogView {
   double twips_per_pixel_x_;
   double twips_per_pixel_y_;
 };
+
+// Brings the settings dialog of another copy of the program to the front, where one is open
+// (a second /c while the first one's dialog is open).
+void bring_other_copys_dialog_to_front();
 
 }  // namespace nagiroo::win32

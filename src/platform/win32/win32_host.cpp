@@ -1,13 +1,33 @@
 #include "platform/win32/win32_host.h"
 
-namespace nagiroo::win32 {
+#include "platform/win32/settings_dialog_view.h"
 
-Win32Host::Win32Host(HINSTANCE instance)
-    : session_(saver_window_, dialog_host_, monitor_windows_),
+namespace nagiroo::win32 {
+namespace {
+
+bool opens_settings(const StartRequest& request) {
+  return request.mode == StartMode::settings;
+}
+
+HWND dialog_owner(const StartRequest& request) {
+  if (!opens_settings(request)) return nullptr;
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(request.host_window.handle));
+}
+
+std::function<void()> when_claim_refused(const StartRequest& request) {
+  if (!opens_settings(request)) return {};
+  return bring_other_copys_dialog_to_front;
+}
+
+}  // namespace
+
+Win32Host::Win32Host(HINSTANCE instance, const StartRequest& request)
+    : instance_claim_(when_claim_refused(request)),
+      session_(saver_window_, dialog_host_, monitor_windows_),
       saver_window_(instance, session_, pointer_),
       monitor_windows_(instance, session_, saver_window_.invisible_cursor()),
       password_(saver_window_, pointer_),
-      dialog_host_(instance, session_) {}
+      dialog_host_(instance, session_, dialog_owner(request)) {}
 
 Host Win32Host::parts() {
   Host host{screen_, saver_window_, pointer_, settings_, session_};

@@ -14,13 +14,16 @@
 #include "platform/win32/screen_density.h"
 #include "platform/win32/session.h"
 #include "program/host.h"
+#include "startup/start_request.h"
 
 namespace nagiroo::win32 {
 
 // Windows has every part.
 class Win32Host {
  public:
-  explicit Win32Host(HINSTANCE instance);
+  // Shaped by the start in two ways: the dialog of /c:HWND is owned by and modal to HWND, and
+  // a second /c brings the first one's dialog to the front.
+  Win32Host(HINSTANCE instance, const StartRequest& request);
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
