@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "assets/embedded_assets.h"
@@ -579,6 +582,103 @@ TEST(HighDpiTest, DialogScalesByTheRealDpiAndTheSaverCoversTheRealPixels) {
   EXPECT_EQ(full->height, 600);
   session->input({"key", "q"});
   EXPECT_EQ(saver.wait_for_exit(10s), 0);
+}
+
+// At 144 dpi the mascot is drawn at the dialog's scale, one and a half times its size: it fills
+// its box with its own colours, none of the box's white showing.
+TEST(HighDpiTest, TheMascotFillsItsBoxAtTheDialogsScale) {
+  auto session = session_for_this_test();
+  session->set_language("ja_JP.UTF-8");
+  ASSERT_TRUE(session->set_log_pixels(144));
+  Process dialog = session->start("nagiroo.scr", {"/c"});
+  const auto window = session->wait_for_window(kDialogTitle);
+  ASSERT_TRUE(window) << dialog.output();
+  std::string output;
+  session->run("win_probe.exe", {"controls", kDialogTitle}, &output);
+  const DialogReport r = parse_report(output);
+  const auto box = std::find_if(r.controls.begin(), r.controls.end(), [](const Control& c) {
+    return c.window_class == "NagirooPictureBox" && c.visible;
+  });
+  ASSERT_NE(box, r.controls.end()) << output;
+  EXPECT_EQ(box->width, 74);
+  EXPECT_EQ(box->height, 74);
+
+  const Surface mascot1 = decode_bmp(embedded_asset("mascot_1.bmp")).surface;
+  const Surface mascot2 = decode_bmp(embedded_asset("mascot_2.bmp")).surface;
+  std::map<std::uint32_t, int> colours;  // of the first picture: how many pixels
+  std::set<std::uint32_t> either;
+  for (const Surface* picture : {&mascot1, &mascot2}) {
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = 0; x < picture->width(); ++x) {
+        either.insert(picture->pixel(x, y));
+        if (picture == &mascot1) ++colours[picture->pixel(x, y)];
+      }
+    }
+  }
+  std::this_thread::sleep_for(300ms);
+  const Surface shot =
+      session->screenshot(window->x + box->x, window->y + box->y, box->width, box->height);
+  save_png(shot, session->dir() / "mascot-144dpi.png");
+  std::map<std::uint32_t, int> shown;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) ++shown[shot.pixel(x, y)];
+  }
+  for (const auto& [colour, count] : shown) {
+    EXPECT_TRUE(either.contains(colour)) << std::hex << colour << std::dec << " x " << count;
+  }
+  // The background green covers about 1.5 x 1.5 times as many pixels as in the picture.
+  const std::uint32_t green = mascot1.pixel(0, 0);
+  EXPECT_GT(shown[green], colours[green] * 2);
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
+}
+
+// Moved to a monitor of 144 dpi, the dialog takes the place and size Windows suggests and lays
+// its controls out, in their fonts, as a dialog opened at 144 dpi does.
+TEST(HighDpiTest, ADensityChangeLaysTheDialogOutAsOneOpenedAtThatDensity) {
+  auto session = session_for_this_test();
+  session->set_language("ja_JP.UTF-8");
+  auto controls = [&] {
+    std::string output;
+    session->run("win_probe.exe", {"controls", kDialogTitle}, &output);
+    return parse_report(output);
+  };
+  ASSERT_TRUE(session->set_log_pixels(144));
+  Process first = session->start("nagiroo.scr", {"/c"});
+  ASSERT_TRUE(session->wait_for_window(kDialogTitle)) << first.output();
+  const DialogReport opened = controls();
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(first.wait_for_exit(10s), 0);
+
+  ASSERT_TRUE(session->set_log_pixels(96));
+  Process dialog = session->start("nagiroo.scr", {"/c"});
+  ASSERT_TRUE(session->wait_for_window(kDialogTitle)) << dialog.output();
+  const DialogReport at_96 = controls();
+  ASSERT_EQ(at_96.client_width, 494);
+  // The client area of the one opened at 144 dpi, in this session's window frame.
+  const int width = opened.client_width + (at_96.right - at_96.left - at_96.client_width);
+  const int height = opened.client_height + (at_96.bottom - at_96.top - at_96.client_height);
+  EXPECT_EQ(
+      session->run("win_probe.exe", {"dpi-change", kDialogTitle, "144", "30", "40",
+                                     std::to_string(30 + width), std::to_string(40 + height)}),
+      0);
+  const DialogReport changed = controls();
+  EXPECT_EQ(changed.left, 30);
+  EXPECT_EQ(changed.top, 40);
+  EXPECT_EQ(changed.client_width, opened.client_width);
+  EXPECT_EQ(changed.client_height, opened.client_height);
+  ASSERT_EQ(changed.controls.size(), opened.controls.size());
+  for (std::size_t i = 0; i < opened.controls.size(); ++i) {
+    const Control& want = opened.controls[i];
+    const Control& got = changed.controls[i];
+    EXPECT_EQ(std::tie(got.window_class, got.x, got.y, got.width, got.height, got.face,
+                       got.font_height, got.weight, got.charset),
+              std::tie(want.window_class, want.x, want.y, want.width, want.height, want.face,
+                       want.font_height, want.weight, want.charset))
+        << want.caption;
+  }
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <shellscalingapi.h>
 
+#include <cmath>
+
 #include "platform/win32/system_library.h"
 
 namespace nagiroo::win32 {
@@ -23,6 +25,16 @@ DpiForMonitor dpi_for_monitor() {
   return function;
 }
 
+// The calls of Windows 10 version 1607 on, where user32.dll has them.
+using DpiForWindow = UINT(WINAPI*)(HWND);
+using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+using MetricsForDpi = int(WINAPI*)(int, UINT);
+
+template <typename Fn>
+Fn user32_function(const char* name) {
+  return system_function<Fn>(L"user32.dll", name);
+}
+
 }  // namespace
 
 double system_dpi_x() {
@@ -41,6 +53,31 @@ double monitor_dpi(HMONITOR monitor) {
     return x;
   }
   return system_dpi_x();
+}
+
+UINT window_dpi(HWND window) {
+  static const auto for_window = user32_function<DpiForWindow>("GetDpiForWindow");
+  if (for_window != nullptr) {
+    if (const UINT dpi = for_window(window); dpi > 0) return dpi;
+  }
+  return static_cast<UINT>(monitor_dpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)));
+}
+
+Size outer_size_for_dpi(Size client, DWORD style, DWORD ex_style, UINT dpi) {
+  static const auto adjust = user32_function<AdjustForDpi>("AdjustWindowRectExForDpi");
+  RECT outer{0, 0, client.w, client.h};
+  if (adjust == nullptr || !adjust(&outer, style, FALSE, ex_style, dpi)) {
+    outer = {0, 0, client.w, client.h};
+    AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  }
+  return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+int system_metric_for_dpi(int index, UINT dpi) {
+  static const auto for_dpi = user32_function<MetricsForDpi>("GetSystemMetricsForDpi");
+  if (for_dpi != nullptr) return for_dpi(index, dpi);
+  return static_cast<int>(
+      std::lround(GetSystemMetrics(index) * static_cast<double>(dpi) / system_dpi_x()));
 }
 
 Size Win32Screen::screen_size() {

@@ -1,5 +1,7 @@
 #include "platform/win32/settings_dialog_view.h"
 
+#include <cmath>
+
 #include "platform/win32/caption_fonts.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/resource_pictures.h"
@@ -45,7 +47,8 @@ Win32SettingsDialog::Win32SettingsDialog(HINSTANCE instance, Win32Session& sessi
       owner_(owner_window(owner)),
       dialog_(dialog),
       twips_per_pixel_x_(1440.0 / system_dpi_x()),
-      twips_per_pixel_y_(1440.0 / system_dpi_y()) {
+      twips_per_pixel_y_(1440.0 / system_dpi_y()),
+      font_dpi_(system_dpi_y()) {
   register_classes();
   back_brush_ = CreateSolidBrush(colour_ref(kDialogBackColour));
   const Size client = dialog_client_size(twips_per_pixel_x_, twips_per_pixel_y_);
@@ -56,6 +59,10 @@ Win32SettingsDialog::Win32SettingsDialog(HINSTANCE instance, Win32Session& sessi
                             outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
                             instance_, this);
   create_controls();
+  // Made at the system's DPI; on a monitor of another, at the monitor's.
+  if (const UINT dpi = window_dpi(window_); dpi != static_cast<UINT>(std::lround(font_dpi_))) {
+    apply_dpi(dpi, dpi, nullptr);
+  }
   SetTimer(window_, kMascotTimer,
            static_cast<UINT>(dialog_control(DialogControl::mascot_timer).interval_ms), nullptr);
 }
@@ -72,6 +79,60 @@ Win32SettingsDialog::~Win32SettingsDialog() {
     if (picture != nullptr) DeleteObject(picture);
   }
   if (back_brush_ != nullptr) DeleteObject(back_brush_);
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+}
+
+void Win32SettingsDialog::apply_dpi(UINT dpi_x, UINT dpi_y, const RECT* suggested) {
+  if (window_ == nullptr || dpi_x == 0 || dpi_y == 0) return;
+  twips_per_pixel_x_ = 1440.0 / dpi_x;
+  twips_per_pixel_y_ = 1440.0 / dpi_y;
+  font_dpi_ = dpi_y;
+  for (const ControlSpec& design : kDialogControls) {
+    HWND window = control(design.id);
+    if (window == nullptr) continue;
+    const Rect box = control_box(design, twips_per_pixel_x_, twips_per_pixel_y_);
+    SetWindowPos(window, nullptr, box.x, box.y, box.w, box.h, SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto index = static_cast<std::size_t>(design.id);
+    HFONT font = create_caption_font(design, catalogue_language(), font_dpi_);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (fonts_[index] != nullptr) DeleteObject(fonts_[index]);
+    fonts_[index] = font;
+  }
+  if (suggested != nullptr) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    const Size outer =
+        outer_size_for_dpi(dialog_client_size(twips_per_pixel_x_, twips_per_pixel_y_), kDialogStyle,
+                           kDialogExStyle, dpi_y);
+    SetWindowPos(window_, nullptr, 0, 0, outer.w, outer.h,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  show_icons_for_dpi(dpi_y);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32SettingsDialog::show_icons_for_dpi(UINT dpi) {
+  HICON big = nullptr;
+  HICON small = nullptr;
+  // At the system's DPI the class's icons have the sizes the system draws.
+  if (dpi != static_cast<UINT>(std::lround(system_dpi_y()))) {
+    const auto load = [&](int width_metric, int height_metric) {
+      return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_NAGIROO), IMAGE_ICON,
+                                           system_metric_for_dpi(width_metric, dpi),
+                                           system_metric_for_dpi(height_metric, dpi), 0));
+    };
+    big = load(SM_CXICON, SM_CYICON);
+    small = load(SM_CXSMICON, SM_CYSMICON);
+  }
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+  big_icon_ = big;
+  small_icon_ = small;
 }
 
 void Win32SettingsDialog::register_classes() {
@@ -158,7 +219,7 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
       0, window_class, caption.c_str(), style, box.x, box.y, box.w, box.h, window_,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), instance_, this);
   const auto index = static_cast<std::size_t>(design.id);
-  fonts_[index] = create_caption_font(design, catalogue_language(), system_dpi_y());
+  fonts_[index] = create_caption_font(design, catalogue_language(), font_dpi_);
   SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[index]), FALSE);
   if (design.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*design.back_colour));
   switch (design.kind) {
@@ -392,12 +453,23 @@ LRESULT CALLBACK Win32SettingsDialog::picture_proc(HWND window, UINT msg, WPARAM
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     auto* picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    const auto* dialog =
+        reinterpret_cast<Win32SettingsDialog*>(GetWindowLongPtrW(GetParent(window), GWLP_USERDATA));
+    const double scale = dialog != nullptr ? dialog->picture_scale() : 1.0;
     if (picture != nullptr) {
       BITMAP size{};
       GetObjectW(picture, sizeof size, &size);
       HDC source = CreateCompatibleDC(dc);
       HGDIOBJ old = SelectObject(source, picture);
-      BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, gdi_rop(Rop::SRCCOPY));
+      if (scale == 1.0) {
+        BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, gdi_rop(Rop::SRCCOPY));
+      } else {
+        // Each pixel of the picture becomes pixels of its own colours, none blended.
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, static_cast<int>(std::lround(size.bmWidth * scale)),
+                   static_cast<int>(std::lround(size.bmHeight * scale)), source, 0, 0, size.bmWidth,
+                   size.bmHeight, gdi_rop(Rop::SRCCOPY));
+      }
       SelectObject(source, old);
       DeleteDC(source);
     }
@@ -454,6 +526,10 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       }
       return 0;
     }
+    case WM_DPICHANGED:
+      // Moved to a monitor of another density, or its density changed.
+      apply_dpi(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lparam) == control(DialogControl::speed_bar)) scrolled(wparam);
       return 0;

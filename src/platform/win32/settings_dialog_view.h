@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "program/units.h"
 #include "settings_dialog/dialog_controls.h"
 #include "settings_dialog/settings_dialog.h"
 
@@ -54,6 +55,12 @@ class Win32SettingsDialog final : public SettingsDialogView {
   bool can_take_focus(DialogControl id) const;
   bool selected(DialogControl id) const;
   void give_back_owner();
+  // The dialog at a new density: every control placed and its font made for it, and the
+  // window placed at `suggested` (as WM_DPICHANGED suggests) or, without one, sized for it.
+  void apply_dpi(UINT dpi_x, UINT dpi_y, const RECT* suggested);
+  void show_icons_for_dpi(UINT dpi);
+  // The pictures are drawn at the dialog's scale: 1 at 96 DPI.
+  double picture_scale() const { return kTwipsPerPixelAt96Dpi / twips_per_pixel_x_; }
 
   HINSTANCE instance_;
   Win32Session& session_;
@@ -66,8 +73,12 @@ class Win32SettingsDialog final : public SettingsDialogView {
   std::array<HBRUSH, kDialogControlCount> brushes_{};
   std::array<HBITMAP, kDialogControlCount> pictures_{};
   HBRUSH back_brush_ = nullptr;
+  HICON big_icon_ = nullptr;  // at a DPI other than the system's; else the class's
+  HICON small_icon_ = nullptr;
+  // The dialog's density: the system's at first, then its monitor's.
   double twips_per_pixel_x_;
   double twips_per_pixel_y_;
+  double font_dpi_;
 };
 
 // Brings the settings dialog of another copy of the program to the front, where one is open

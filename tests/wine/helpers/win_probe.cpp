@@ -37,6 +37,10 @@
 //                                0|1" (the dialog's owner, whether its window takes input);
 //                                when the saver has ended, "after enabled 0|1 foreground
 //                                this|other"; exits with the saver's exit code
+//   win_probe dpi-change <title> <dpi> <left> <top> <right> <bottom>  sends the window <title>
+//                                WM_DPICHANGED for <dpi> with that suggested rectangle, from
+//                                inside its process (text_size_hook.dll), and waits until the
+//                                window has that place and size
 //   win_probe message-glyphs <text>  "face F missing N": the face of the system's message
 //                                font, and how many characters of <text> it draws as the box
 //                                of a missing glyph (font linking included, as drawn)
@@ -96,13 +100,37 @@ BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
 // The text sizes of `window`'s controls, measured inside the process that owns the window
 // (its font handles mean nothing in another): text_size_hook.dll, hooked into the window's
 // thread, answers a message posted to the window with a WM_COPYDATA to a window of ours.
-int print_text_sizes(HWND window) {
+// text_size_hook.dll hooked into `window`'s thread; null when it cannot be.
+HHOOK hook_into(HWND window) {
   HMODULE hook_library = LoadLibraryW(L"text_size_hook.dll");
   FARPROC found =
       hook_library != nullptr ? GetProcAddress(hook_library, "text_size_hook") : nullptr;
   // A FARPROC is cast through void* to the procedure's own type.
   const auto hook_proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(found));
-  if (hook_proc == nullptr) return 4;
+  if (hook_proc == nullptr) return nullptr;
+  return SetWindowsHookExW(WH_GETMESSAGE, hook_proc, hook_library,
+                           GetWindowThreadProcessId(window, nullptr));
+}
+
+int change_dpi(HWND window, const std::vector<std::wstring>& args) {
+  if (args.size() < 8) return 2;
+  const int dpi = std::stoi(args[3]);
+  const RECT wanted{std::stoi(args[4]), std::stoi(args[5]), std::stoi(args[6]), std::stoi(args[7])};
+  HHOOK hook = hook_into(window);
+  if (hook == nullptr) return 4;
+  PostMessageW(window, RegisterWindowMessageW(L"NagirooSuggestRect"),
+               MAKEWPARAM(wanted.left, wanted.top), MAKELPARAM(wanted.right, wanted.bottom));
+  PostMessageW(window, RegisterWindowMessageW(L"NagirooDpiChange"), static_cast<WPARAM>(dpi), 0);
+  RECT now{};
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while ((GetWindowRect(window, &now), !EqualRect(&now, &wanted)) && GetTickCount64() < deadline) {
+    Sleep(50);
+  }
+  UnhookWindowsHookEx(hook);
+  return EqualRect(&now, &wanted) ? 0 : 5;
+}
+
+int print_text_sizes(HWND window) {
   static std::string answer;
   static bool answered = false;
   WNDCLASSW window_class{};
@@ -120,8 +148,7 @@ int print_text_sizes(HWND window) {
   RegisterClassW(&window_class);
   HWND receiver = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, window_class.hInstance, nullptr);
-  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hook_proc, hook_library,
-                                 GetWindowThreadProcessId(window, nullptr));
+  HHOOK hook = hook_into(window);
   if (receiver == nullptr || hook == nullptr) return 4;
   PostMessageW(window, RegisterWindowMessageW(L"NagirooTextSizes"),
                reinterpret_cast<WPARAM>(receiver), 0);
@@ -534,6 +561,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "text-sizes") return print_text_sizes(window);
+  if (command == "dpi-change") return change_dpi(window, args);
   if (command == "repaint") {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
