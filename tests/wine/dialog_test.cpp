@@ -616,9 +616,10 @@ TEST(HighDpiTest, TheMascotFillsItsBoxAtTheDialogsScale) {
     }
   }
   std::this_thread::sleep_for(300ms);
+  save_png(session->screenshot(window->x, window->y, window->width, window->height),
+           session->dir() / "windows-dialog-144dpi.png");
   const Surface shot =
       session->screenshot(window->x + box->x, window->y + box->y, box->width, box->height);
-  save_png(shot, session->dir() / "mascot-144dpi.png");
   std::map<std::uint32_t, int> shown;
   for (int y = 0; y < shot.height(); ++y) {
     for (int x = 0; x < shot.width(); ++x) ++shown[shot.pixel(x, y)];
