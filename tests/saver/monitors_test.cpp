@@ -255,6 +255,34 @@ TEST_F(Monitors, AMonitorRemovedOrResizedLosesItsBearOrStartsAfresh) {
   EXPECT_EQ(host.count("present"), 0) << "the primary is left alone";
 }
 
+// A monitor whose density changes while the saver runs (another scale set for it) starts its
+// bear afresh at the new scale; the saver window's own monitor does too, in its window.
+TEST_F(Monitors, ADensityChangeStartsThatMonitorsBearAfreshAtItsNewScale) {
+  start_on({kPrimary, kRight});
+  for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);
+  const SceneRecord primary_before = program.record;
+  const Monitor denser_right{kRight.area, 2};
+  host.monitor_list = {kPrimary, denser_right};
+  host.log.clear();
+  monitors_changed(program);
+  EXPECT_EQ(host.count("monitor 640,0: close"), 1);
+  EXPECT_EQ(host.count("monitor 640,0: open 320 240 2"), 1);
+  EXPECT_EQ(bear_on(denser_right).show.scale, 2);
+  EXPECT_EQ(bear_on(denser_right).record.scr_w, 160);
+  EXPECT_EQ(program.record, primary_before) << "the primary is left alone";
+
+  const Monitor denser_primary{kPrimary.area, 2};
+  host.monitor_list = {denser_primary, denser_right};
+  host.cursor = {5, 5};  // the layout moved the pointer: no reason to end
+  monitors_changed(program);
+  EXPECT_EQ(program.show.scale, 2);
+  EXPECT_EQ(program.record.scr_w, 320);
+  EXPECT_EQ(program.record.pos_y, 240 - 85);
+  EXPECT_EQ(host.saver_window.area, kPrimary.area);
+  EXPECT_TRUE(host.saver_window.shown);
+  EXPECT_EQ(program.other_bears.size(), 1u);
+}
+
 TEST_F(Monitors, AChangedPrimaryStartsTheSaverWindowAfreshWhileHidden) {
   start_on({kPrimary, kRight});
   for (int tick = 0; tick < 50; ++tick) saver_timer_ticked(program);

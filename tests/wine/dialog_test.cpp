@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "assets/embedded_assets.h"
@@ -163,6 +166,17 @@ class DialogTest : public ::testing::Test {
     const auto start = output.find("focus ");
     const auto end = output.find("|active");
     return start == std::string::npos ? output : output.substr(start + 6, end - start - 6);
+  }
+
+  // The title of the foreground window.
+  std::string foreground() {
+    std::string output;
+    session->run("win_probe.exe", {"focus", kDialogTitle}, &output);
+    const auto start = output.find("|foreground ");
+    if (start == std::string::npos) return output;
+    std::string title = output.substr(start + 12);
+    while (!title.empty() && (title.back() == '\n' || title.back() == '\r')) title.pop_back();
+    return title;
   }
 
   // A click at a point of the dialog's client area.
@@ -324,6 +338,55 @@ TEST_F(DialogTest, ClosedByTheSystemStoresNothing) {
   session->run("win_probe.exe", {"close", kDialogTitle});
   EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
   EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// As the display settings open it (/c:HWND): owned by their window and modal to it; their
+// window takes input again and is in front once the dialog is gone.
+TEST_F(DialogTest, OpenedForAWindowIsOwnedByItAndModalToItUntilItCloses) {
+  const std::string saver = WineSession::windows_path(session->run_dir() / "nagiroo.scr");
+  Process owner = session->start("win_probe.exe", {"own-settings", saver});
+  window = session->wait_for_window(kDialogTitle);
+  ASSERT_TRUE(window) << owner.output();
+  EXPECT_TRUE(eventually(
+      [&] { return owner.output().find("while owner this enabled 0") != std::string::npos; }, 5s))
+      << owner.output();
+  click_at(2, 2);
+  session->input({"key", "Escape"});
+  EXPECT_EQ(owner.wait_for_exit(20s), 0) << owner.output();
+  EXPECT_NE(owner.output().find("after enabled 1 foreground this"), std::string::npos)
+      << owner.output();
+  EXPECT_TRUE(session->stored_settings().empty());
+}
+
+// A second /c while the first one's dialog is open brings that dialog to the front, and ends.
+TEST_F(DialogTest, ASecondSettingsStartBringsTheFirstToTheFront) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  Process other = session->start("win_probe.exe", {"hold-window", "Other"});
+  ASSERT_TRUE(eventually([&] { return other.output().find("holding") != std::string::npos; }, 10s));
+  session->input({"mousemove", "550", "450"});
+  session->input({"click", "1"});
+  ASSERT_TRUE(eventually([&] { return foreground() == "Other"; }, 5s)) << foreground();
+  std::string output;
+  EXPECT_EQ(session->run("nagiroo.scr", {"/c"}, &output, 10s), 0) << output;
+  EXPECT_TRUE(eventually([&] { return foreground() == kDialogTitle; }, 5s)) << foreground();
+  session->run("win_probe.exe", {"count", kDialogTitle}, &output);
+  EXPECT_NE(output.find("count 1"), std::string::npos) << output;
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  session->run("win_probe.exe", {"close", "other:Other"});
+  EXPECT_EQ(other.wait_for_exit(10s), 0);
+}
+
+// Enter presses the focused push button, and OK wherever else the focus is.
+TEST_F(DialogTest, EnterOnACheckBoxPressesOk) {
+  Process dialog = open_dialog();
+  ASSERT_TRUE(window);
+  ASSERT_EQ(focus(), "Button|ﾏｳｽ移動でｽｸﾘｰﾝｾｲﾊﾞｰを解除しない");
+  session->input({"key", "space"});
+  session->input({"key", "Return"});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0) << dialog.output();
+  EXPECT_EQ(session->stored_settings().at("mouse mode"), "1");
 }
 
 // The command line as Windows passes it: the switch after the program's name.
@@ -519,6 +582,104 @@ TEST(HighDpiTest, DialogScalesByTheRealDpiAndTheSaverCoversTheRealPixels) {
   EXPECT_EQ(full->height, 600);
   session->input({"key", "q"});
   EXPECT_EQ(saver.wait_for_exit(10s), 0);
+}
+
+// At 144 dpi the mascot is drawn at the dialog's scale, one and a half times its size: it fills
+// its box with its own colours, none of the box's white showing.
+TEST(HighDpiTest, TheMascotFillsItsBoxAtTheDialogsScale) {
+  auto session = session_for_this_test();
+  session->set_language("ja_JP.UTF-8");
+  ASSERT_TRUE(session->set_log_pixels(144));
+  Process dialog = session->start("nagiroo.scr", {"/c"});
+  const auto window = session->wait_for_window(kDialogTitle);
+  ASSERT_TRUE(window) << dialog.output();
+  std::string output;
+  session->run("win_probe.exe", {"controls", kDialogTitle}, &output);
+  const DialogReport r = parse_report(output);
+  const auto box = std::find_if(r.controls.begin(), r.controls.end(), [](const Control& c) {
+    return c.window_class == "NagirooPictureBox" && c.visible;
+  });
+  ASSERT_NE(box, r.controls.end()) << output;
+  EXPECT_EQ(box->width, 74);
+  EXPECT_EQ(box->height, 74);
+
+  const Surface mascot1 = decode_bmp(embedded_asset("mascot_1.bmp")).surface;
+  const Surface mascot2 = decode_bmp(embedded_asset("mascot_2.bmp")).surface;
+  std::map<std::uint32_t, int> colours;  // of the first picture: how many pixels
+  std::set<std::uint32_t> either;
+  for (const Surface* picture : {&mascot1, &mascot2}) {
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = 0; x < picture->width(); ++x) {
+        either.insert(picture->pixel(x, y));
+        if (picture == &mascot1) ++colours[picture->pixel(x, y)];
+      }
+    }
+  }
+  std::this_thread::sleep_for(300ms);
+  save_png(session->screenshot(window->x, window->y, window->width, window->height),
+           session->dir() / "windows-dialog-144dpi.png");
+  const Surface shot =
+      session->screenshot(window->x + box->x, window->y + box->y, box->width, box->height);
+  std::map<std::uint32_t, int> shown;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) ++shown[shot.pixel(x, y)];
+  }
+  for (const auto& [colour, count] : shown) {
+    EXPECT_TRUE(either.contains(colour)) << std::hex << colour << std::dec << " x " << count;
+  }
+  // The background green covers about 1.5 x 1.5 times as many pixels as in the picture.
+  const std::uint32_t green = mascot1.pixel(0, 0);
+  EXPECT_GT(shown[green], colours[green] * 2);
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
+}
+
+// Moved to a monitor of 144 dpi, the dialog takes the place and size Windows suggests and lays
+// its controls out, in their fonts, as a dialog opened at 144 dpi does.
+TEST(HighDpiTest, ADensityChangeLaysTheDialogOutAsOneOpenedAtThatDensity) {
+  auto session = session_for_this_test();
+  session->set_language("ja_JP.UTF-8");
+  auto controls = [&] {
+    std::string output;
+    session->run("win_probe.exe", {"controls", kDialogTitle}, &output);
+    return parse_report(output);
+  };
+  ASSERT_TRUE(session->set_log_pixels(144));
+  Process first = session->start("nagiroo.scr", {"/c"});
+  ASSERT_TRUE(session->wait_for_window(kDialogTitle)) << first.output();
+  const DialogReport opened = controls();
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(first.wait_for_exit(10s), 0);
+
+  ASSERT_TRUE(session->set_log_pixels(96));
+  Process dialog = session->start("nagiroo.scr", {"/c"});
+  ASSERT_TRUE(session->wait_for_window(kDialogTitle)) << dialog.output();
+  const DialogReport at_96 = controls();
+  ASSERT_EQ(at_96.client_width, 494);
+  // The client area of the one opened at 144 dpi, in this session's window frame.
+  const int width = opened.client_width + (at_96.right - at_96.left - at_96.client_width);
+  const int height = opened.client_height + (at_96.bottom - at_96.top - at_96.client_height);
+  EXPECT_EQ(
+      session->run("win_probe.exe", {"dpi-change", kDialogTitle, "144", "30", "40",
+                                     std::to_string(30 + width), std::to_string(40 + height)}),
+      0);
+  const DialogReport changed = controls();
+  EXPECT_EQ(changed.left, 30);
+  EXPECT_EQ(changed.top, 40);
+  EXPECT_EQ(changed.client_width, opened.client_width);
+  EXPECT_EQ(changed.client_height, opened.client_height);
+  ASSERT_EQ(changed.controls.size(), opened.controls.size());
+  for (std::size_t i = 0; i < opened.controls.size(); ++i) {
+    const Control& want = opened.controls[i];
+    const Control& got = changed.controls[i];
+    EXPECT_EQ(std::tie(got.window_class, got.x, got.y, got.width, got.height, got.face,
+                       got.font_height, got.weight, got.charset),
+              std::tie(want.window_class, want.x, want.y, want.width, want.height, want.face,
+                       want.font_height, want.weight, want.charset))
+        << want.caption;
+  }
+  session->run("win_probe.exe", {"close", kDialogTitle});
+  EXPECT_EQ(dialog.wait_for_exit(10s), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/system_library.h"
 #include "platform/win32/text.h"
 #include "settings_dialog/dialog_layout.h"
 
@@ -61,12 +62,23 @@ void set_face(LOGFONTW& font, const std::wstring& face) {
   font.lfFaceName[length] = L'\0';
 }
 
-// The message font as the system sets it for `dpi`.
+// SystemParametersInfoForDpi, where user32.dll has it (Windows 10 version 1607 on).
+using ParametersForDpi = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+
+ParametersForDpi parameters_for_dpi() {
+  static const ParametersForDpi function =
+      system_function<ParametersForDpi>(L"user32.dll", "SystemParametersInfoForDpi");
+  return function;
+}
+
+// The message font as the system sets it for `dpi`; before Windows 10 the system's own, at the
+// system's DPI.
 LOGFONTW message_font(double dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
-                                  static_cast<UINT>(std::lround(dpi)))) {
+  const ParametersForDpi for_dpi = parameters_for_dpi();
+  if (for_dpi == nullptr || !for_dpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0,
+                                     static_cast<UINT>(std::lround(dpi)))) {
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   }
   return metrics.lfMessageFont;

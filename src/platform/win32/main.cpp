@@ -41,9 +41,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*command_l
     const nagiroo::SpriteSheets sheets = nagiroo::win32::load_resource_sprite_sheets(instance);
     const std::optional<std::uint64_t> seed = fixed_seed();
     const nagiroo::StartRequest request = nagiroo::win32::read_start_request();
-    nagiroo::win32::Win32Host host(instance);
+    nagiroo::win32::Win32Host host(instance, request);
     return nagiroo::run_program(
-        {request, host, host, host, sheets, nagiroo::random_for_monitor(seed)});
+        {request, host.parts(), host.events(), sheets, nagiroo::random_for_monitor(seed)});
   } catch (const std::exception& error) {
     ClipCursor(nullptr);
     std::fprintf(stderr, "nagiroo: %s\n", error.what());

@@ -1,72 +1,20 @@
 #include "platform/win32/monitor_window.h"
 
-#include <shellscalingapi.h>
-
-#include "platform/win32/system_library.h"
-#include "platform/win32/win32_host.h"
+#include "platform/win32/session.h"
 
 namespace nagiroo::win32 {
 namespace {
 
 constexpr wchar_t kMonitorWindowClass[] = L"NagirooMonitorWindow";
 
-// GetDpiForMonitor, where shcore.dll has it (Windows 8.1 on).
-using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
-
-DpiForMonitor dpi_for_monitor() {
-  static const DpiForMonitor function =
-      system_function<DpiForMonitor>(L"shcore.dll", "GetDpiForMonitor");
-  return function;
-}
-
-double system_dpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
-  return dpi > 0 ? dpi : 96.0;
-}
-
-double monitor_dpi(HMONITOR monitor) {
-  UINT x = 0;
-  UINT y = 0;
-  if (const DpiForMonitor function = dpi_for_monitor();
-      function != nullptr && SUCCEEDED(function(monitor, MDT_EFFECTIVE_DPI, &x, &y)) && x > 0) {
-    return x;
-  }
-  return system_dpi();
-}
-
-BOOL CALLBACK add_monitor(HMONITOR handle, HDC, LPRECT, LPARAM list) {
-  MONITORINFO info{};
-  info.cbSize = sizeof info;
-  if (GetMonitorInfoW(handle, &info) == 0) return TRUE;
-  auto& monitors = *reinterpret_cast<std::vector<Monitor>*>(list);
-  const Monitor monitor{rect_of(info.rcMonitor), scale_for_dpi(monitor_dpi(handle))};
-  if ((info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
-    monitors.insert(monitors.begin(), monitor);
-  } else {
-    monitors.push_back(monitor);
-  }
-  return TRUE;
-}
-
 }  // namespace
 
-std::vector<Monitor> display_monitors() {
-  std::vector<Monitor> monitors;
-  EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&monitors));
-  if (monitors.empty()) {
-    monitors.push_back(Monitor{{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)},
-                               scale_for_dpi(system_dpi())});
-  }
-  return monitors;
-}
-
-void Win32MonitorWindow::register_class(HINSTANCE instance) {
+Win32MonitorWindows::Win32MonitorWindows(HINSTANCE instance, Win32Session& session, HCURSOR cursor)
+    : instance_(instance), session_(session), cursor_(cursor) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.style = CS_OWNDC;  // painted through GetDC every frame, as the saver window
-  window_class.lpfnWndProc = window_proc;
+  window_class.lpfnWndProc = Win32MonitorWindow::window_proc;
   window_class.hInstance = instance;
   window_class.hCursor = nullptr;  // set in WM_SETCURSOR
   window_class.hbrBackground = nullptr;
@@ -74,16 +22,24 @@ void Win32MonitorWindow::register_class(HINSTANCE instance) {
   RegisterClassExW(&window_class);
 }
 
-Win32MonitorWindow::Win32MonitorWindow(Win32Host& host, const Monitor& monitor, HCURSOR cursor)
-    : host_(host), area_(monitor.area), cursor_(cursor) {
+std::unique_ptr<MonitorWindow> Win32MonitorWindows::open_monitor_window(const Monitor& monitor) {
+  return std::make_unique<Win32MonitorWindow>(*this, monitor);
+}
+
+void Win32MonitorWindows::hide_all() {
+  for (Win32MonitorWindow* window : open_) window->hide();
+}
+
+Win32MonitorWindow::Win32MonitorWindow(Win32MonitorWindows& windows, const Monitor& monitor)
+    : windows_(windows), area_(monitor.area) {
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
                             kMonitorWindowClass, L"", WS_POPUP, area_.x, area_.y, area_.w, area_.h,
-                            nullptr, nullptr, host_.instance(), this);
-  host_.add_monitor_window(this);
+                            nullptr, nullptr, windows_.instance_, this);
+  windows_.open_.push_back(this);
 }
 
 Win32MonitorWindow::~Win32MonitorWindow() {
-  host_.remove_monitor_window(this);
+  std::erase(windows_.open_, this);
   if (window_ != nullptr) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -125,8 +81,9 @@ LRESULT CALLBACK Win32MonitorWindow::window_proc(HWND window, UINT message, WPAR
 
 LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   // A click or key goes to the saver last: nothing of this object is touched after it.
-  if (input_.take_click(host_, window, message)) return 0;
-  if (SaverInput::take_key(host_, message)) return 0;
+  Win32Session& session = windows_.session_;
+  if (input_.take_click(session, window, message)) return 0;
+  if (SaverInput::take_key(session, message)) return 0;
   switch (message) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
@@ -139,7 +96,7 @@ LRESULT Win32MonitorWindow::message(HWND window, UINT message, WPARAM wparam, LP
       return 1;
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
-        SetCursor(cursor_);
+        SetCursor(windows_.cursor_);
         return TRUE;
       }
       break;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/win32/win32_host.h"
+#include "platform/win32/session.h"
 #include "program/program.h"
 #include "saver/saver.h"
 
@@ -24,7 +24,7 @@ UINT button_bit(UINT message) {
 
 }  // namespace
 
-bool SaverInput::take_click(Win32Host& host, HWND window, UINT message) {
+bool SaverInput::take_click(Win32Session& session, HWND window, UINT message) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -38,7 +38,7 @@ bool SaverInput::take_click(Win32Host& host, HWND window, UINT message) {
       if ((pressed_buttons_ & button_bit(message)) != 0) {
         pressed_buttons_ = 0;
         ReleaseCapture();
-        host.deliver([](Program& p) { saver_clicked(p); });
+        session.deliver([](Program& p) { saver_clicked(p); });
       }
       return true;
     default:
@@ -46,11 +46,11 @@ bool SaverInput::take_click(Win32Host& host, HWND window, UINT message) {
   }
 }
 
-bool SaverInput::take_key(Win32Host& host, UINT message) {
+bool SaverInput::take_key(Win32Session& session, UINT message) {
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      host.deliver([](Program& p) { saver_key_pressed(p); });
+      session.deliver([](Program& p) { saver_key_pressed(p); });
       return true;
     case WM_SYSCHAR:
     case WM_SYSKEYUP:

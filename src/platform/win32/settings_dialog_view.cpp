@@ -1,11 +1,14 @@
 #include "platform/win32/settings_dialog_view.h"
 
+#include <cmath>
+
 #include "platform/win32/caption_fonts.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/resource_pictures.h"
+#include "platform/win32/screen_density.h"
+#include "platform/win32/session.h"
 #include "platform/win32/text.h"
 #include "platform/win32/user_language.h"
-#include "platform/win32/win32_host.h"
 #include "program/program.h"
 #include "settings_dialog/dialog_layout.h"
 #include "settings_dialog/settings_dialog.h"
@@ -29,13 +32,23 @@ int control_id(DialogControl id) {
   return kFirstControlId + static_cast<int>(id);
 }
 
+// The top-level window `handle` names or lies in; null when it names none.
+HWND owner_window(HWND handle) {
+  if (handle == nullptr || !IsWindow(handle)) return nullptr;
+  return GetAncestor(handle, GA_ROOT);
+}
+
 }  // namespace
 
-Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog)
-    : host_(host),
+Win32SettingsDialog::Win32SettingsDialog(HINSTANCE instance, Win32Session& session,
+                                         SettingsDialog& dialog, HWND owner)
+    : instance_(instance),
+      session_(session),
+      owner_(owner_window(owner)),
       dialog_(dialog),
-      twips_per_pixel_x_(host.twips_per_pixel_x()),
-      twips_per_pixel_y_(host.twips_per_pixel_y()) {
+      twips_per_pixel_x_(1440.0 / system_dpi_x()),
+      twips_per_pixel_y_(1440.0 / system_dpi_y()),
+      font_dpi_(system_dpi_y()) {
   register_classes();
   back_brush_ = CreateSolidBrush(colour_ref(kDialogBackColour));
   const Size client = dialog_client_size(twips_per_pixel_x_, twips_per_pixel_y_);
@@ -43,9 +56,13 @@ Win32SettingsDialog::Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog
   AdjustWindowRectEx(&outer, kDialogStyle, FALSE, kDialogExStyle);
   const std::wstring caption = widen(kDialogCaption);
   window_ = CreateWindowExW(kDialogExStyle, kDialogClass, caption.c_str(), kDialogStyle, 0, 0,
-                            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                            host_.instance(), this);
+                            outer.right - outer.left, outer.bottom - outer.top, owner_, nullptr,
+                            instance_, this);
   create_controls();
+  // Made at the system's DPI; on a monitor of another, at the monitor's.
+  if (const UINT dpi = window_dpi(window_); dpi != static_cast<UINT>(std::lround(font_dpi_))) {
+    apply_dpi(dpi, dpi, nullptr);
+  }
   SetTimer(window_, kMascotTimer,
            static_cast<UINT>(dialog_control(DialogControl::mascot_timer).interval_ms), nullptr);
 }
@@ -62,15 +79,69 @@ Win32SettingsDialog::~Win32SettingsDialog() {
     if (picture != nullptr) DeleteObject(picture);
   }
   if (back_brush_ != nullptr) DeleteObject(back_brush_);
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+}
+
+void Win32SettingsDialog::apply_dpi(UINT dpi_x, UINT dpi_y, const RECT* suggested) {
+  if (window_ == nullptr || dpi_x == 0 || dpi_y == 0) return;
+  twips_per_pixel_x_ = 1440.0 / dpi_x;
+  twips_per_pixel_y_ = 1440.0 / dpi_y;
+  font_dpi_ = dpi_y;
+  for (const ControlSpec& design : kDialogControls) {
+    HWND window = control(design.id);
+    if (window == nullptr) continue;
+    const Rect box = control_box(design, twips_per_pixel_x_, twips_per_pixel_y_);
+    SetWindowPos(window, nullptr, box.x, box.y, box.w, box.h, SWP_NOZORDER | SWP_NOACTIVATE);
+    const auto index = static_cast<std::size_t>(design.id);
+    HFONT font = create_caption_font(design, catalogue_language(), font_dpi_);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (fonts_[index] != nullptr) DeleteObject(fonts_[index]);
+    fonts_[index] = font;
+  }
+  if (suggested != nullptr) {
+    SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                 suggested->right - suggested->left, suggested->bottom - suggested->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    const Size outer =
+        outer_size_for_dpi(dialog_client_size(twips_per_pixel_x_, twips_per_pixel_y_), kDialogStyle,
+                           kDialogExStyle, dpi_y);
+    SetWindowPos(window_, nullptr, 0, 0, outer.w, outer.h,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  show_icons_for_dpi(dpi_y);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32SettingsDialog::show_icons_for_dpi(UINT dpi) {
+  HICON big = nullptr;
+  HICON small = nullptr;
+  // At the system's DPI the class's icons have the sizes the system draws.
+  if (dpi != static_cast<UINT>(std::lround(system_dpi_y()))) {
+    const auto load = [&](int width_metric, int height_metric) {
+      return static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_NAGIROO), IMAGE_ICON,
+                                           system_metric_for_dpi(width_metric, dpi),
+                                           system_metric_for_dpi(height_metric, dpi), 0));
+    };
+    big = load(SM_CXICON, SM_CYICON);
+    small = load(SM_CXSMICON, SM_CYSMICON);
+  }
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  if (big_icon_ != nullptr) DestroyIcon(big_icon_);
+  if (small_icon_ != nullptr) DestroyIcon(small_icon_);
+  big_icon_ = big;
+  small_icon_ = small;
 }
 
 void Win32SettingsDialog::register_classes() {
   WNDCLASSEXW dialog{};
   dialog.cbSize = sizeof dialog;
   dialog.lpfnWndProc = dialog_proc;
-  dialog.hInstance = host_.instance();
+  dialog.hInstance = instance_;
   dialog.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  dialog.hIcon = LoadIconW(host_.instance(), MAKEINTRESOURCEW(IDI_NAGIROO));
+  dialog.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_NAGIROO));
   dialog.hIconSm = dialog.hIcon;
   dialog.hbrBackground = nullptr;  // painted with the dialog's own grey
   dialog.lpszClassName = kDialogClass;
@@ -79,7 +150,7 @@ void Win32SettingsDialog::register_classes() {
   WNDCLASSEXW picture{};
   picture.cbSize = sizeof picture;
   picture.lpfnWndProc = picture_proc;
-  picture.hInstance = host_.instance();
+  picture.hInstance = instance_;
   picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   picture.lpszClassName = kPictureClass;
@@ -146,9 +217,9 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
   const std::wstring caption = widen(shown_caption(design));
   HWND created = CreateWindowExW(
       0, window_class, caption.c_str(), style, box.x, box.y, box.w, box.h, window_,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), host_.instance(), this);
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(control_id(design.id))), instance_, this);
   const auto index = static_cast<std::size_t>(design.id);
-  fonts_[index] = create_caption_font(design, catalogue_language(), host_.dpi_y());
+  fonts_[index] = create_caption_font(design, catalogue_language(), font_dpi_);
   SendMessageW(created, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_[index]), FALSE);
   if (design.back_colour) brushes_[index] = CreateSolidBrush(colour_ref(*design.back_colour));
   switch (design.kind) {
@@ -169,7 +240,7 @@ HWND Win32SettingsDialog::create_control(const ControlSpec& design) {
       break;
     }
     case ControlKind::picture_box: {
-      const std::vector<std::uint8_t> file = bitmap_resource_file(host_.instance(), design.picture);
+      const std::vector<std::uint8_t> file = bitmap_resource_file(instance_, design.picture);
       if (!file.empty()) {
         const auto* header = reinterpret_cast<const BITMAPFILEHEADER*>(file.data());
         const auto* info =
@@ -237,6 +308,11 @@ bool Win32SettingsDialog::selected(DialogControl id) const {
 }
 
 void Win32SettingsDialog::show_modeless() {
+  // Modal to its owner, as a dialog box is: the owner takes no input until the dialog goes.
+  if (owner_ != nullptr && !owner_disabled_ && IsWindowEnabled(owner_)) {
+    EnableWindow(owner_, FALSE);
+    owner_disabled_ = true;
+  }
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);
   const std::optional<DialogControl> first =
@@ -251,13 +327,31 @@ void Win32SettingsDialog::tell_save_failed(const std::string& message) {
               MB_OK | MB_ICONWARNING);
 }
 
+void Win32SettingsDialog::give_back_owner() {
+  if (!owner_disabled_) return;
+  owner_disabled_ = false;
+  if (!IsWindow(owner_)) return;
+  EnableWindow(owner_, TRUE);
+  SetForegroundWindow(owner_);
+}
+
 void Win32SettingsDialog::close() {
   if (window_ == nullptr) return;
   HWND window = window_;
   window_ = nullptr;
   KillTimer(window, kMascotTimer);
+  // Before the dialog goes, so that the activation passes to the owner and not elsewhere.
+  give_back_owner();
   DestroyWindow(window);
   controls_.fill(nullptr);
+}
+
+void bring_other_copys_dialog_to_front() {
+  HWND dialog = FindWindowW(kDialogClass, nullptr);
+  if (dialog == nullptr) return;
+  // A message box over it (a refused save) is what takes the input.
+  HWND front = GetLastActivePopup(dialog);
+  SetForegroundWindow(front != nullptr ? front : dialog);
 }
 
 void Win32SettingsDialog::move_focus(bool backwards) {
@@ -277,16 +371,18 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
     return true;
   }
   if (msg.wParam == VK_ESCAPE) {
-    host_.deliver([this](Program&) { user_closes_dialog(dialog_); });
+    session_.deliver([this](Program&) { user_closes_dialog(dialog_); });
     return true;
   }
   if (msg.wParam == VK_RETURN) {
+    // The focused push button, or else OK, the dialog's default.
     const ControlSpec* focused = design_of(GetFocus());
-    if (focused != nullptr && focused->kind == ControlKind::push_button) {
-      const DialogControl button = focused->id;
-      host_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
-      return true;
-    }
+    const DialogControl button = focused != nullptr && focused->kind == ControlKind::push_button
+                                     ? focused->id
+                                     : DialogControl::ok_button;
+    if (!IsWindowEnabled(control(button))) return false;
+    session_.deliver([this, button](Program&) { user_presses_button(dialog_, button); });
+    return true;
   }
   return false;
 }
@@ -294,16 +390,16 @@ bool Win32SettingsDialog::translate(const MSG& msg) {
 void Win32SettingsDialog::scrolled(WPARAM wparam) {
   switch (LOWORD(wparam)) {
     case SB_LINELEFT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_left); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_left); });
       break;
     case SB_LINERIGHT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_right); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::line_right); });
       break;
     case SB_PAGELEFT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_left); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_left); });
       break;
     case SB_PAGERIGHT:
-      host_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_right); });
+      session_.deliver([this](Program&) { user_scrolls(dialog_, ScrollMove::page_right); });
       break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
@@ -312,14 +408,14 @@ void Win32SettingsDialog::scrolled(WPARAM wparam) {
       info.fMask = SIF_TRACKPOS;
       GetScrollInfo(control(DialogControl::speed_bar), SB_CTL, &info);
       const int value = info.nTrackPos;
-      host_.deliver([this, value](Program&) { user_drags_thumb(dialog_, value); });
+      session_.deliver([this, value](Program&) { user_drags_thumb(dialog_, value); });
       break;
     }
     case SB_LEFT:
-      host_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.min); });
+      session_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.min); });
       break;
     case SB_RIGHT:
-      host_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.max); });
+      session_.deliver([this](Program&) { user_drags_thumb(dialog_, kScrollLimits.max); });
       break;
     default:
       break;
@@ -357,12 +453,23 @@ LRESULT CALLBACK Win32SettingsDialog::picture_proc(HWND window, UINT msg, WPARAM
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     auto* picture = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    const auto* dialog =
+        reinterpret_cast<Win32SettingsDialog*>(GetWindowLongPtrW(GetParent(window), GWLP_USERDATA));
+    const double scale = dialog != nullptr ? dialog->picture_scale() : 1.0;
     if (picture != nullptr) {
       BITMAP size{};
       GetObjectW(picture, sizeof size, &size);
       HDC source = CreateCompatibleDC(dc);
       HGDIOBJ old = SelectObject(source, picture);
-      BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, gdi_rop(Rop::SRCCOPY));
+      if (scale == 1.0) {
+        BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source, 0, 0, gdi_rop(Rop::SRCCOPY));
+      } else {
+        // Each pixel of the picture becomes pixels of its own colours, none blended.
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, static_cast<int>(std::lround(size.bmWidth * scale)),
+                   static_cast<int>(std::lround(size.bmHeight * scale)), source, 0, 0, size.bmWidth,
+                   size.bmHeight, gdi_rop(Rop::SRCCOPY));
+      }
       SelectObject(source, old);
       DeleteDC(source);
     }
@@ -406,28 +513,33 @@ LRESULT Win32SettingsDialog::message(HWND window, UINT msg, WPARAM wparam, LPARA
       const DialogControl which = design.id;
       switch (design.kind) {
         case ControlKind::push_button:
-          host_.deliver([this, which](Program&) { user_presses_button(dialog_, which); });
+          session_.deliver([this, which](Program&) { user_presses_button(dialog_, which); });
           break;
         case ControlKind::check_box:
-          host_.deliver([this, which](Program&) { user_clicks_check(dialog_, which); });
+          session_.deliver([this, which](Program&) { user_clicks_check(dialog_, which); });
           break;
         case ControlKind::option_button:
-          host_.deliver([this, which](Program&) { user_clicks_option(dialog_, which); });
+          session_.deliver([this, which](Program&) { user_clicks_option(dialog_, which); });
           break;
         default:
           break;
       }
       return 0;
     }
+    case WM_DPICHANGED:
+      // Moved to a monitor of another density, or its density changed.
+      apply_dpi(LOWORD(wparam), HIWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lparam) == control(DialogControl::speed_bar)) scrolled(wparam);
       return 0;
     case WM_TIMER:
-      if (wparam == kMascotTimer) host_.deliver([this](Program&) { mascot_timer_ticked(dialog_); });
+      if (wparam == kMascotTimer)
+        session_.deliver([this](Program&) { mascot_timer_ticked(dialog_); });
       return 0;
     case WM_CLOSE:
       // Closed by the system (there is no close box): as CANCEL, nothing is written.
-      host_.deliver([this](Program&) { user_closes_dialog(dialog_); });
+      session_.deliver([this](Program&) { user_closes_dialog(dialog_); });
       return 0;
     default:
       break;

@@ -5,17 +5,21 @@
 
 #include <array>
 
+#include "program/units.h"
 #include "settings_dialog/dialog_controls.h"
 #include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo::win32 {
 
-class Win32Host;
+class Win32Session;
 
 class Win32SettingsDialog final : public SettingsDialogView {
  public:
-  // Creates the dialog hidden, every control with its initial state; its timer starts.
-  Win32SettingsDialog(Win32Host& host, SettingsDialog& dialog);
+  // Creates the dialog hidden, every control with its initial state; its timer starts. With an
+  // `owner` (a window of the system's display settings), the dialog is owned by it and modal to
+  // it while shown; null or a handle that names no window: a dialog of its own.
+  Win32SettingsDialog(HINSTANCE instance, Win32Session& session, SettingsDialog& dialog,
+                      HWND owner);
   Win32SettingsDialog(const Win32SettingsDialog&) = delete;
   Win32SettingsDialog& operator=(const Win32SettingsDialog&) = delete;
   ~Win32SettingsDialog() override;
@@ -50,8 +54,18 @@ class Win32SettingsDialog final : public SettingsDialogView {
   void move_focus(bool backwards);
   bool can_take_focus(DialogControl id) const;
   bool selected(DialogControl id) const;
+  void give_back_owner();
+  // The dialog at a new density: every control placed and its font made for it, and the
+  // window placed at `suggested` (as WM_DPICHANGED suggests) or, without one, sized for it.
+  void apply_dpi(UINT dpi_x, UINT dpi_y, const RECT* suggested);
+  void show_icons_for_dpi(UINT dpi);
+  // The pictures are drawn at the dialog's scale: 1 at 96 DPI.
+  double picture_scale() const { return kTwipsPerPixelAt96Dpi / twips_per_pixel_x_; }
 
-  Win32Host& host_;
+  HINSTANCE instance_;
+  Win32Session& session_;
+  HWND owner_;
+  bool owner_disabled_ = false;  // by this dialog, while shown
   SettingsDialog& dialog_;
   HWND window_ = nullptr;
   std::array<HWND, kDialogControlCount> controls_{};
@@ -59,8 +73,16 @@ class Win32SettingsDialog final : public SettingsDialogView {
   std::array<HBRUSH, kDialogControlCount> brushes_{};
   std::array<HBITMAP, kDialogControlCount> pictures_{};
   HBRUSH back_brush_ = nullptr;
+  HICON big_icon_ = nullptr;  // at a DPI other than the system's; else the class's
+  HICON small_icon_ = nullptr;
+  // The dialog's density: the system's at first, then its monitor's.
   double twips_per_pixel_x_;
   double twips_per_pixel_y_;
+  double font_dpi_;
 };
+
+// Brings the settings dialog of another copy of the program to the front, where one is open
+// (a second /c while the first one's dialog is open).
+void bring_other_copys_dialog_to_front();
 
 }  // namespace nagiroo::win32

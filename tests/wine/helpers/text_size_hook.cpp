@@ -6,6 +6,9 @@
 // of the caption's characters have no glyph in the face, the face GDI chose, the dpi, the
 // caption (UTF-8, a line break as \n). The lines go back to the window named by the message's
 // wParam, as WM_COPYDATA.
+// It also plays Windows moving a window to a monitor of another density: "NagirooSuggestRect"
+// (wParam: left and top, lParam: right and bottom) keeps the rectangle to suggest, and
+// "NagirooDpiChange" (wParam: the DPI) sends the window WM_DPICHANGED with it.
 #include <windows.h>
 
 #include <cstdio>
@@ -81,7 +84,22 @@ BOOL CALLBACK measure_control(HWND control, LPARAM data) {
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     text_size_hook(int code, WPARAM wparam, LPARAM lparam) {
   static const UINT kAsk = RegisterWindowMessageW(L"NagirooTextSizes");
+  static const UINT kSuggestRect = RegisterWindowMessageW(L"NagirooSuggestRect");
+  static const UINT kDpiChange = RegisterWindowMessageW(L"NagirooDpiChange");
+  static RECT suggested{};
   auto* message = reinterpret_cast<MSG*>(lparam);
+  if (code == HC_ACTION && wparam == PM_REMOVE && message->message == kSuggestRect) {
+    suggested = {
+        static_cast<SHORT>(LOWORD(message->wParam)), static_cast<SHORT>(HIWORD(message->wParam)),
+        static_cast<SHORT>(LOWORD(message->lParam)), static_cast<SHORT>(HIWORD(message->lParam))};
+    message->message = WM_NULL;
+  }
+  if (code == HC_ACTION && wparam == PM_REMOVE && message->message == kDpiChange) {
+    const auto dpi = static_cast<WORD>(message->wParam);
+    SendMessageW(message->hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    message->message = WM_NULL;
+  }
   if (code == HC_ACTION && wparam == PM_REMOVE && message->message == kAsk) {
     Report report{message->hwnd, {}};
     EnumChildWindows(message->hwnd, measure_control, reinterpret_cast<LPARAM>(&report));

@@ -31,6 +31,16 @@
 //                                "virtual X Y W H", the virtual screen of GetSystemMetrics
 //   win_probe gone-window        "handle N": the handle of a window made and destroyed at once,
 //                                which names no window any more
+//   win_probe own-settings <saver>  plays the display settings: shows a window of its own
+//                                titled "Settings Owner", starts `<saver> /c:<its handle>`, and
+//                                once the dialog is open prints "while owner this|other enabled
+//                                0|1" (the dialog's owner, whether its window takes input);
+//                                when the saver has ended, "after enabled 0|1 foreground
+//                                this|other"; exits with the saver's exit code
+//   win_probe dpi-change <title> <dpi> <left> <top> <right> <bottom>  sends the window <title>
+//                                WM_DPICHANGED for <dpi> with that suggested rectangle, from
+//                                inside its process (text_size_hook.dll), and waits until the
+//                                window has that place and size
 //   win_probe message-glyphs <text>  "face F missing N": the face of the system's message
 //                                font, and how many characters of <text> it draws as the box
 //                                of a missing glyph (font linking included, as drawn)
@@ -90,13 +100,37 @@ BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
 // The text sizes of `window`'s controls, measured inside the process that owns the window
 // (its font handles mean nothing in another): text_size_hook.dll, hooked into the window's
 // thread, answers a message posted to the window with a WM_COPYDATA to a window of ours.
-int print_text_sizes(HWND window) {
+// text_size_hook.dll hooked into `window`'s thread; null when it cannot be.
+HHOOK hook_into(HWND window) {
   HMODULE hook_library = LoadLibraryW(L"text_size_hook.dll");
   FARPROC found =
       hook_library != nullptr ? GetProcAddress(hook_library, "text_size_hook") : nullptr;
   // A FARPROC is cast through void* to the procedure's own type.
   const auto hook_proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(found));
-  if (hook_proc == nullptr) return 4;
+  if (hook_proc == nullptr) return nullptr;
+  return SetWindowsHookExW(WH_GETMESSAGE, hook_proc, hook_library,
+                           GetWindowThreadProcessId(window, nullptr));
+}
+
+int change_dpi(HWND window, const std::vector<std::wstring>& args) {
+  if (args.size() < 8) return 2;
+  const int dpi = std::stoi(args[3]);
+  const RECT wanted{std::stoi(args[4]), std::stoi(args[5]), std::stoi(args[6]), std::stoi(args[7])};
+  HHOOK hook = hook_into(window);
+  if (hook == nullptr) return 4;
+  PostMessageW(window, RegisterWindowMessageW(L"NagirooSuggestRect"),
+               MAKEWPARAM(wanted.left, wanted.top), MAKELPARAM(wanted.right, wanted.bottom));
+  PostMessageW(window, RegisterWindowMessageW(L"NagirooDpiChange"), static_cast<WPARAM>(dpi), 0);
+  RECT now{};
+  const ULONGLONG deadline = GetTickCount64() + 10000;
+  while ((GetWindowRect(window, &now), !EqualRect(&now, &wanted)) && GetTickCount64() < deadline) {
+    Sleep(50);
+  }
+  UnhookWindowsHookEx(hook);
+  return EqualRect(&now, &wanted) ? 0 : 5;
+}
+
+int print_text_sizes(HWND window) {
   static std::string answer;
   static bool answered = false;
   WNDCLASSW window_class{};
@@ -114,8 +148,7 @@ int print_text_sizes(HWND window) {
   RegisterClassW(&window_class);
   HWND receiver = CreateWindowExW(0, window_class.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, window_class.hInstance, nullptr);
-  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, hook_proc, hook_library,
-                                 GetWindowThreadProcessId(window, nullptr));
+  HHOOK hook = hook_into(window);
   if (receiver == nullptr || hook == nullptr) return 4;
   PostMessageW(window, RegisterWindowMessageW(L"NagirooTextSizes"),
                reinterpret_cast<WPARAM>(receiver), 0);
@@ -310,6 +343,61 @@ int hold_window(const std::wstring& title) {
   return 0;
 }
 
+// Serves this thread's messages for `milliseconds`, or until `process` ends.
+void serve_messages(DWORD milliseconds, HANDLE process = nullptr) {
+  const ULONGLONG deadline = GetTickCount64() + milliseconds;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    const DWORD count = process != nullptr ? 1 : 0;
+    const DWORD woke = MsgWaitForMultipleObjects(count, &process, FALSE,
+                                                 static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    if (count == 1 && woke == WAIT_OBJECT_0) return;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+  }
+}
+
+int own_settings(const std::wstring& saver) {
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = DefWindowProcW;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+  window_class.lpszClassName = L"NagirooTestSettingsOwner";
+  RegisterClassW(&window_class);
+  HWND owner = CreateWindowExW(0, window_class.lpszClassName, L"Settings Owner",
+                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 400, 200, 120, nullptr,
+                               nullptr, window_class.hInstance, nullptr);
+  if (owner == nullptr) return 4;
+  SetForegroundWindow(owner);
+  std::wstring command =
+      L"\"" + saver + L"\" /c:" + std::to_wstring(reinterpret_cast<INT_PTR>(owner));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    return 4;
+  }
+  HWND dialog = nullptr;
+  for (int tries = 0; tries < 400 && dialog == nullptr; ++tries) {
+    serve_messages(50);
+    dialog = FindWindowW(L"NagirooSettingsDialog", nullptr);
+    if (dialog != nullptr && !IsWindowVisible(dialog)) dialog = nullptr;
+  }
+  if (dialog == nullptr) return 3;
+  std::printf("while owner %s enabled %d\n",
+              GetWindow(dialog, GW_OWNER) == owner ? "this" : "other",
+              IsWindowEnabled(owner) ? 1 : 0);
+  std::fflush(stdout);
+  serve_messages(60000, started.hProcess);
+  serve_messages(300);  // the activation settles
+  std::printf("after enabled %d foreground %s\n", IsWindowEnabled(owner) ? 1 : 0,
+              GetForegroundWindow() == owner ? "this" : "other");
+  std::fflush(stdout);
+  DWORD code = 5;
+  GetExitCodeProcess(started.hProcess, &code);
+  return static_cast<int>(code);
+}
+
 int make_volatile_key(const std::wstring& path) {
   RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
   HKEY key = nullptr;
@@ -448,6 +536,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "hold-window") return hold_window(args[2]);
+  if (command == "own-settings") return own_settings(args[2]);
   if (command == "close" && args[2].starts_with(L"other:")) {
     HWND other = FindWindowW(kOtherProgramClass, args[2].substr(6).c_str());
     if (other == nullptr) return 3;
@@ -472,6 +561,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "text-sizes") return print_text_sizes(window);
+  if (command == "dpi-change") return change_dpi(window, args);
   if (command == "repaint") {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
