@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/geometry.h"
 #include "program/units.h"
 
 namespace nagiroo {

@@ -37,7 +37,7 @@ struct Run {
   Run(const PageScreen& screen, const DesktopPicture& desktop, const SpriteSheets& sheets,
       std::optional<std::uint64_t> seed)
       : host(screen, desktop),
-        started({request_for(StartMode::saver), host, host, events, sheets,
+        started({request_for(StartMode::saver), host.parts(), events, sheets,
                  random_for_monitor(seed)}) {}
   WebHost host;
   PageEvents events;
