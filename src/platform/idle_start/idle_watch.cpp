@@ -49,7 +49,9 @@ enum class Found { source, other_saver, nothing };
 
 Found find_source(Session& session, std::chrono::milliseconds threshold) {
   session.bus = SessionBus::open();
-  if (set("WAYLAND_DISPLAY")) {
+  // libwayland finds a socket name only in $XDG_RUNTIME_DIR, and says so on standard error.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (set("WAYLAND_DISPLAY") && (wayland[0] == '/' || set("XDG_RUNTIME_DIR"))) {
     if ((session.source = open_wayland_source(threshold))) return Found::source;
   }
   if (session.bus) {
