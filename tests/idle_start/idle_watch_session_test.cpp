@@ -2,9 +2,6 @@
 // had no input for the threshold, and again each time it has ended; input, a player's
 // inhibition and GNOME's session manager hold it off; another screen saver is left alone.
 #include <gtest/gtest.h>
-// gtest first: Xlib defines None and Bool as macros.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <systemd/sd-bus.h>
 
@@ -156,23 +153,29 @@ TEST_F(IdleWatch, LeavesTheSessionToAnotherOwnerOfTheScreenSaverName) {
   sd_bus_flush_close_unref(other);
 }
 
-// XScreenSaver's daemon, found by its window's _SCREENSAVER_VERSION as its own tools find it.
+// XScreenSaver's daemon, run by the user as a session starts it.
 TEST_F(IdleWatch, LeavesTheSessionToXScreenSaver) {
-  Display* display = XOpenDisplay(xvfb_.name().c_str());
-  ASSERT_NE(display, nullptr);
-  const Window window =
-      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  const std::string version = "6.06";
-  XChangeProperty(display, window, XInternAtom(display, "_SCREENSAVER_VERSION", False), XA_STRING,
-                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(version.data()),
-                  static_cast<int>(version.size()));
-  XSync(display, False);
+  const std::filesystem::path home = scratch_folder("nagiroo-idle-xscreensaver");
+  hand_to_test_user(home);
+  Child xscreensaver(as_test_user({"xscreensaver", "-no-splash"}),
+                     {{"DISPLAY", xvfb_.name()}, {"HOME", home.string()}});
+  // Its window, as xscreensaver-command finds it.
+  const bool up = wait_until(
+      [&] {
+        Child command(as_test_user({"xscreensaver-command", "-time"}),
+                      {{"DISPLAY", xvfb_.name()}, {"HOME", home.string()}});
+        return command.wait_for_exit(5s) == 0;
+      },
+      20s);
+  ASSERT_TRUE(up) << xscreensaver.errors();
   const auto watch = start_watch();
   EXPECT_EQ(watch->wait_for_exit(5s), 0);
   EXPECT_NE(watch->errors().find("XScreenSaver runs in this session"), std::string::npos)
       << watch->errors();
   EXPECT_TRUE(saver_.starts().empty());
-  XCloseDisplay(display);
+  xscreensaver.send_signal(SIGTERM);
+  xscreensaver.wait_for_exit(5s);
+  std::filesystem::remove_all(home);
 }
 
 // Without a display, a compositor or GNOME's monitor nothing can tell idleness: one line.

@@ -206,8 +206,8 @@ bool StandInSaver::running() const {
 }
 
 namespace {
-
 constexpr const char* kTestAccount = "nagiroo-wayland-test";
+}  // namespace
 
 // Ourselves, or as root the test account (made by the Wayland tests' fixture).
 std::pair<uid_t, gid_t> test_user() {
@@ -230,7 +230,24 @@ std::vector<std::string> as_test_user(std::vector<std::string> argv) {
   return wrapped;
 }
 
-}  // namespace
+void hand_to_test_user(const std::filesystem::path& path) {
+  const auto [uid, gid] = test_user();
+  const auto give = [&](const std::filesystem::path& one) {
+    if (chown(one.c_str(), uid, gid) != 0) {
+      throw std::runtime_error("cannot chown " + one.string());
+    }
+  };
+  give(path);
+  if (std::filesystem::is_directory(path)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+      give(entry.path());
+    }
+  }
+}
+
+std::filesystem::path scratch_folder(const char* name) {
+  return make_folder(name);
+}
 
 PrivateSway::PrivateSway() {
   scratch_ = make_folder("nagiroo-idle-sway");
@@ -277,15 +294,7 @@ std::unique_ptr<Child> PrivateSway::start(const std::vector<std::string>& argv,
 }
 
 void PrivateSway::hand_over(const std::filesystem::path& path) const {
-  const auto [uid, gid] = test_user();
-  const auto give = [&](const std::filesystem::path& one) {
-    if (chown(one.c_str(), uid, gid) != 0) throw std::runtime_error("cannot chown " + one.string());
-  };
-  give(path);
-  if (std::filesystem::is_directory(path)) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-      give(entry.path());
-  }
+  hand_to_test_user(path);
 }
 
 void PrivateSway::type_key() const {

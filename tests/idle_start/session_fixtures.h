@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nagiroo::idle_test {
@@ -89,6 +90,15 @@ class StandInSaver {
   std::filesystem::path folder_;
   std::filesystem::path program_;
 };
+
+// The account the compositors and XScreenSaver run as (both refuse root): ourselves, or as
+// root the Wayland tests' throwaway account. `argv` run as that user; a file or folder, with
+// all in it, given to it.
+std::pair<uid_t, gid_t> test_user();
+std::vector<std::string> as_test_user(std::vector<std::string> argv);
+void hand_to_test_user(const std::filesystem::path& path);
+// A fresh folder under the temporary folder, named after `name`.
+std::filesystem::path scratch_folder(const char* name);
 
 // A headless sway of its own with no input devices, run as an unprivileged user (sway refuses
 // root): the throwaway account of the Wayland tests when we are root.
