@@ -1,6 +1,6 @@
-// The idle watch on a headless sway: idleness from the compositor's protocol (sway 1.7 offers
-// org_kde_kwin_idle, later ones ext-idle-notify-v1 too), typing holding it off, and a client's
-// idle inhibitor honoured by the compositor.
+// The idle watch on a headless sway (and a weston, which has no idle protocol): idleness from the
+// compositor's protocol (sway 1.7 offers org_kde_kwin_idle, later ones ext-idle-notify-v1 too),
+// typing holding it off, and a client's idle inhibitor honoured by the compositor.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -24,7 +24,7 @@ class IdleWatchOnSway : public ::testing::Test {
     return wait_until([&] { return saver_.starts().size() >= count; }, timeout);
   }
 
-  PrivateSway sway_;
+  PrivateCompositor sway_;
   StandInSaver saver_{1000ms};
 };
 
@@ -64,6 +64,21 @@ TEST_F(IdleWatchOnSway, AClientsIdleInhibitorHoldsItOff) {
   player->send_signal(SIGTERM);
   player->wait_for_exit(5s);
   EXPECT_TRUE(saver_starts_within(1, kThreshold + 5s)) << watch->errors() << player->errors();
+}
+
+// Weston tells no client about idleness: one line, exit 1, and no saver.
+TEST(IdleWatchOnWeston, SaysItCannotTellIdlenessInOneLine) {
+  PrivateCompositor weston(Compositor::weston);
+  StandInSaver saver(1000ms);
+  weston.hand_over(saver.folder());
+  const auto watch = weston.start({NAGIROO_IDLE_WATCH_PROBE, "200", saver.program().string()});
+  EXPECT_EQ(watch->wait_for_exit(10s), 1);
+  const std::string errors = watch->errors();
+  EXPECT_NE(errors.find("this session tells no program how long its user has been idle"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_TRUE(saver.starts().empty());
 }
 
 }  // namespace

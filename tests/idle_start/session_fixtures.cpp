@@ -249,8 +249,8 @@ std::filesystem::path scratch_folder(const char* name) {
   return make_folder(name);
 }
 
-PrivateSway::PrivateSway() {
-  scratch_ = make_folder("nagiroo-idle-sway");
+PrivateCompositor::PrivateCompositor(Compositor compositor) {
+  scratch_ = make_folder("nagiroo-idle-compositor");
   std::filesystem::create_directory(scratch_ / "runtime");
   std::filesystem::permissions(scratch_ / "runtime", std::filesystem::perms::owner_all);
   std::ofstream(scratch_ / "sway.config") << "xwayland disable\n"
@@ -260,23 +260,29 @@ PrivateSway::PrivateSway() {
   environment["WLR_BACKENDS"] = "headless";
   environment["WLR_RENDERER"] = "pixman";
   environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
-  sway_ = std::make_unique<Child>(as_test_user({"sway", "-c", (scratch_ / "sway.config").string()}),
-                                  environment);
+  const std::vector<std::string> argv =
+      compositor == Compositor::sway
+          ? std::vector<std::string>{"sway", "-c", (scratch_ / "sway.config").string()}
+          : std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
+                                     "--socket=wayland-1", "--idle-time=0"};
+  // The compositor serves the display rather than joining one.
+  environment["WAYLAND_DISPLAY"] = std::nullopt;
+  compositor_ = std::make_unique<Child>(as_test_user(argv), environment);
   if (!wait_until([&] { return std::filesystem::exists(scratch_ / "runtime" / "wayland-1"); },
                   20s)) {
-    throw std::runtime_error("sway did not start: " + sway_->errors());
+    throw std::runtime_error("the compositor did not start: " + compositor_->errors());
   }
 }
 
-PrivateSway::~PrivateSway() {
-  sway_->send_signal(SIGTERM);
-  if (!sway_->wait_for_exit(5s)) sway_->send_signal(SIGKILL);
-  sway_.reset();
+PrivateCompositor::~PrivateCompositor() {
+  compositor_->send_signal(SIGTERM);
+  if (!compositor_->wait_for_exit(5s)) compositor_->send_signal(SIGKILL);
+  compositor_.reset();
   std::error_code ignored;
   std::filesystem::remove_all(scratch_, ignored);
 }
 
-Child::Environment PrivateSway::environment() const {
+Child::Environment PrivateCompositor::environment() const {
   return {{"XDG_RUNTIME_DIR", (scratch_ / "runtime").string()},
           {"WAYLAND_DISPLAY", "wayland-1"},
           {"HOME", scratch_.string()},
@@ -286,18 +292,18 @@ Child::Environment PrivateSway::environment() const {
           {"LANGUAGE", std::nullopt}};
 }
 
-std::unique_ptr<Child> PrivateSway::start(const std::vector<std::string>& argv,
-                                          const Child::Environment& extra) const {
+std::unique_ptr<Child> PrivateCompositor::start(const std::vector<std::string>& argv,
+                                                const Child::Environment& extra) const {
   Child::Environment environment = this->environment();
   for (const auto& [name, value] : extra) environment[name] = value;
   return std::make_unique<Child>(as_test_user(argv), environment);
 }
 
-void PrivateSway::hand_over(const std::filesystem::path& path) const {
+void PrivateCompositor::hand_over(const std::filesystem::path& path) const {
   hand_to_test_user(path);
 }
 
-void PrivateSway::type_key() const {
+void PrivateCompositor::type_key() const {
   start({"wtype", "-s", "300", "x"})->wait_for_exit(5s);
 }
 

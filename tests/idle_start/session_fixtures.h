@@ -100,14 +100,16 @@ void hand_to_test_user(const std::filesystem::path& path);
 // A fresh folder under the temporary folder, named after `name`.
 std::filesystem::path scratch_folder(const char* name);
 
-// A headless sway of its own with no input devices, run as an unprivileged user (sway refuses
-// root): the throwaway account of the Wayland tests when we are root.
-class PrivateSway {
+// A headless compositor of its own with no input devices, run as the test user: sway, whose
+// idle protocols the watch uses, or weston, which offers none.
+enum class Compositor { sway, weston };
+
+class PrivateCompositor {
  public:
-  PrivateSway();
-  ~PrivateSway();
-  PrivateSway(const PrivateSway&) = delete;
-  PrivateSway& operator=(const PrivateSway&) = delete;
+  explicit PrivateCompositor(Compositor compositor = Compositor::sway);
+  ~PrivateCompositor();
+  PrivateCompositor(const PrivateCompositor&) = delete;
+  PrivateCompositor& operator=(const PrivateCompositor&) = delete;
   // A program run as that user on this compositor.
   std::unique_ptr<Child> start(const std::vector<std::string>& argv,
                                const Child::Environment& extra = {}) const;
@@ -119,7 +121,7 @@ class PrivateSway {
  private:
   Child::Environment environment() const;
   std::filesystem::path scratch_;
-  std::unique_ptr<Child> sway_;
+  std::unique_ptr<Child> compositor_;
 };
 
 // CLOCK_MONOTONIC in seconds, as the stand-in saver writes it.
