@@ -42,6 +42,9 @@ std::vector<std::string> first_lines(const std::vector<std::string>& argv, std::
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     dup2(pipe_fds[1], 1);
+    // Xvfb tries display numbers in use before it finds a free one, and says so.
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, 2);
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     std::vector<char*> args;

@@ -34,6 +34,7 @@ class Child {
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
   void send_signal(int signal) const;
   std::string errors() const;
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

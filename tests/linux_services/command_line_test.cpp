@@ -2,6 +2,8 @@
 // an XScreenSaver hack.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/linux_services/command_line.h"
 #include "startup/windows_switches.h"
 
@@ -267,6 +269,21 @@ TEST(Usage, NamesEveryOptionAndEndsInANewline) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));
+}
+
+// Every line of the synopsis names the program at the same column, under the first.
+TEST(Usage, SynopsisLinesUpUnderTheProgramsName) {
+  std::istringstream lines(usage_text());
+  std::string line;
+  std::getline(lines, line);
+  const std::size_t column = line.find("nagiroo");
+  ASSERT_NE(column, std::string::npos) << line;
+  int synopsis_lines = 1;
+  while (std::getline(lines, line) && line.starts_with(' ')) {
+    EXPECT_EQ(line.find("nagiroo"), column) << line;
+    ++synopsis_lines;
+  }
+  EXPECT_EQ(synopsis_lines, 5);
 }
 
 }  // namespace

@@ -316,10 +316,13 @@ std::string usage_text() {
       tr("usage: nagiroo [--root | --window-id ID | --window] [--mode N] [--speed MS] [--scale K]\n"
          "       nagiroo /s | /p ID | /c | /a\n"
          "       nagiroo --add-to-xscreensaver | --remove-from-xscreensaver | --help\n");
-  // Names only: nothing in them to translate.
-  text +=
-      "       nagiroo --idle MINUTES | --install-autostart [MINUTES]\n"
-      "       nagiroo --remove-autostart\n";
+  // Names only, nothing to translate; lined up under the synopsis's last "nagiroo", which
+  // follows the translation's "usage:".
+  const std::size_t last_line = text.rfind('\n', text.size() - 2) + 1;
+  const std::size_t program = text.find("nagiroo", last_line);
+  const std::string indent(program == std::string::npos ? 7 : program - last_line, ' ');
+  text += indent + "nagiroo --idle MINUTES | --install-autostart [MINUTES]\n";
+  text += indent + "nagiroo --remove-autostart\n";
   text += tr("A cartoon bear with a surfboard, as a screen saver. Options take one dash or two.\n");
   text += "\n";
   text += help_entry("--root",
