@@ -64,15 +64,29 @@ TEST_F(IdleWatch, StartsTheSaverAfterTheThresholdAndAgainAfterEachEnd) {
   EXPECT_EQ(watch->errors(), "");
 }
 
-// A person moving the pointer now and then keeps it off; once they stop, it comes.
-TEST_F(IdleWatch, InputHoldsItOff) {
-  const auto watch = start_watch();
-  for (int i = 0; i < 8; ++i) {
-    move_pointer(10 + i * 7);
-    std::this_thread::sleep_for(500ms);
+// A person moving the pointer now and then keeps it off, and so does a player that resets
+// the X server's own screen saver as it plays (as mpv and SDL do); once they stop, it comes.
+TEST_F(IdleWatch, InputAndServerResetsHoldItOff) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> command;
+  };
+  for (const Case& c : {Case{"the pointer moving", {"xdotool", "mousemove_relative", "3", "0"}},
+                        Case{"a player resetting the server's saver", {"xset", "s", "reset"}}}) {
+    SCOPED_TRACE(c.what);
+    StandInSaver saver(1000ms);
+    const auto watch = std::make_unique<Child>(
+        std::vector<std::string>{NAGIROO_IDLE_WATCH_PROBE, std::to_string(kThreshold.count()),
+                                 saver.program().string()},
+        environment());
+    for (int i = 0; i < 8; ++i) {
+      Child activity(c.command, {{"DISPLAY", xvfb_.name()}});
+      ASSERT_EQ(activity.wait_for_exit(5s), 0);
+      std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_TRUE(saver.starts().empty()) << "started during " << c.what;
+    EXPECT_TRUE(wait_until([&] { return !saver.starts().empty(); }, 5s)) << watch->errors();
   }
-  EXPECT_TRUE(saver_.starts().empty()) << "started while the pointer moved";
-  EXPECT_TRUE(saver_starts_within(1, 5s)) << watch->errors();
 }
 
 // What a player does: Inhibit while it plays, UnInhibit with the cookie after.
