@@ -297,8 +297,10 @@ TEST_F(IdleWatch, OnGnomeFollowsMuttersIdleTimeAndTheSessionsInhibitions) {
   EXPECT_EQ(gnome.asked_flags, 8);
   gnome.inhibited_flags = 1;
   EXPECT_TRUE(saver_starts_within(1, 8s)) << watch->errors();
-  EXPECT_FALSE(name_owned(bus_.connect(), "org.freedesktop.ScreenSaver"))
+  sd_bus* observer = bus_.connect();
+  EXPECT_FALSE(name_owned(observer, "org.freedesktop.ScreenSaver"))
       << "on GNOME the shell's own name is not taken";
+  sd_bus_flush_close_unref(observer);
 }
 
 }  // namespace
