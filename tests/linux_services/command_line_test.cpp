@@ -2,6 +2,8 @@
 // an XScreenSaver hack.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "platform/linux_services/command_line.h"
 #include "startup/windows_switches.h"
 
@@ -199,6 +201,56 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"/a\t--help"}, "unexpected option '--help' after the switch '/a'"},
         BadCase{{"/x", "--window"}, "unexpected option '--window' after the switch '/x'"}));
 
+// --idle and --install-autostart take minutes, with a fraction; the entry's minutes stay as
+// written, for its Exec line.
+TEST(IdleOptions, TakeMinutesWithAFraction) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    double minutes;
+    std::string as_written;
+  };
+  for (const Case& c : {Case{{"--idle", "5"}, Action::idle, 5, "5"},
+                        Case{{"-idle", "0.05"}, Action::idle, 0.05, "0.05"},
+                        Case{{"--idle", ".5"}, Action::idle, 0.5, ".5"},
+                        Case{{"--idle", "2."}, Action::idle, 2, "2."},
+                        Case{{"--idle", "1440"}, Action::idle, 1440, "1440"},
+                        Case{{"--idle", "007.250"}, Action::idle, 7.25, "007.250"},
+                        Case{{"--install-autostart"}, Action::install_autostart, 5, "5"},
+                        Case{{"--install-autostart", "2.5"}, Action::install_autostart, 2.5, "2.5"},
+                        Case{{"-remove-autostart"}, Action::remove_autostart, 0, ""}}) {
+    const CommandLine command = parse_command_line(c.arguments);
+    const std::string arguments = shown(c.arguments);
+    EXPECT_EQ(command.action, c.action) << arguments << ": " << command.error;
+    EXPECT_DOUBLE_EQ(command.idle_minutes, c.minutes) << arguments;
+    EXPECT_EQ(command.idle_minutes_text, c.as_written) << arguments;
+  }
+}
+
+// Minutes the watch could not keep (none, negative, past a day, not a number in the C
+// locale's writing) are refused with the value named.
+INSTANTIATE_TEST_SUITE_P(
+    IdleMinutes, BadCommandLines,
+    ::testing::Values(
+        BadCase{{"--idle"}, "--idle needs a number of minutes"},
+        BadCase{{"--idle", "0"}, "--idle takes minutes, more than 0 and at most 1440"},
+        BadCase{{"--idle", "0.0"}, "not '0.0'"}, BadCase{{"--idle", "-1"}, "not '-1'"},
+        BadCase{{"--idle", "+1"}, "not '+1'"}, BadCase{{"--idle", "1440.01"}, "not '1440.01'"},
+        BadCase{{"--idle", "1e2"}, "not '1e2'"}, BadCase{{"--idle", "inf"}, "not 'inf'"},
+        BadCase{{"--idle", "nan"}, "not 'nan'"}, BadCase{{"--idle", "0,5"}, "not '0,5'"},
+        BadCase{{"--idle", "."}, "not '.'"}, BadCase{{"--idle", "1.2.3"}, "not '1.2.3'"},
+        BadCase{{"--idle", " 5"}, "not ' 5'"}, BadCase{{"--idle", ""}, "not ''"},
+        BadCase{{"--idle", "99999999999999999999999999999999999"}, "not '9999"},
+        BadCase{{"--install-autostart", "x"}, "--install-autostart takes minutes"},
+        BadCase{{"--install-autostart", "0"}, "not '0'"},
+        BadCase{{"--idle", "5", "--root"}, "--idle takes no other options"},
+        BadCase{{"--root", "--idle", "5"}, "--idle takes no other options"},
+        BadCase{{"--idle", "5", "--mode", "1"}, "--idle takes no other options"},
+        BadCase{{"--install-autostart", "--root"}, "--install-autostart takes no other options"},
+        BadCase{{"--install-autostart", "5", "6"}, "--install-autostart takes no other options"},
+        BadCase{{"--remove-autostart", "5"}, "--remove-autostart takes no other options"},
+        BadCase{{"--idle", "5", "--idle", "6"}, "--idle takes no other options"}));
+
 TEST(WindowIds, ReadAsXScreenSaverWritesThem) {
   EXPECT_EQ(parse_window_id("0x400d60"), WindowId{0x400d60});
   EXPECT_EQ(parse_window_id("0xFFFFFFFF"), WindowId{0xFFFFFFFF});
@@ -210,12 +262,28 @@ TEST(WindowIds, ReadAsXScreenSaverWritesThem) {
 
 TEST(Usage, NamesEveryOptionAndEndsInANewline) {
   const std::string usage = usage_text();
-  for (const char* option : {"--root", "--window-id", "--window", "--mode", "--speed", "--scale",
-                             "--add-to-xscreensaver", "--remove-from-xscreensaver", "--help",
-                             "--version", "/s", "/p", "/c", "/a"}) {
+  for (const char* option :
+       {"--root", "--window-id", "--window", "--mode", "--speed", "--scale",
+        "--add-to-xscreensaver", "--remove-from-xscreensaver", "--help", "--version", "--idle",
+        "--install-autostart", "--remove-autostart", "/s", "/p", "/c", "/a"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_TRUE(usage.ends_with('\n'));
+}
+
+// Every line of the synopsis names the program at the same column, under the first.
+TEST(Usage, SynopsisLinesUpUnderTheProgramsName) {
+  std::istringstream lines(usage_text());
+  std::string line;
+  std::getline(lines, line);
+  const std::size_t column = line.find("nagiroo");
+  ASSERT_NE(column, std::string::npos) << line;
+  int synopsis_lines = 1;
+  while (std::getline(lines, line) && line.starts_with(' ')) {
+    EXPECT_EQ(line.find("nagiroo"), column) << line;
+    ++synopsis_lines;
+  }
+  EXPECT_EQ(synopsis_lines, 5);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ const std::vector<ProgramPage> kPages{
      NAGIROO_BINARY,
      "nagiroo.6",
      {"platform/linux_entry", "platform/linux_services", "platform/xscreensaver_list",
-      "platform/x11", "platform/wayland", "platform/posix"},
+      "platform/idle_start", "platform/x11", "platform/wayland", "platform/posix"},
      "NAGIROO_BACKEND"},  // read through a callback
     {"nagiroo-render",
      NAGIROO_RENDER_BINARY,

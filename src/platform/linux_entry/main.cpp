@@ -4,16 +4,22 @@
 //   nagiroo --root                     XScreenSaver's hack: in $XSCREENSAVER_WINDOW's window
 //   nagiroo --window-id ID | --window  inside a window of someone else, or of its own
 //   nagiroo --add-to-xscreensaver      nagiroo in the programs: list of ~/.xscreensaver
+//   nagiroo --idle MINUTES             runs nagiroo /s each time the session is idle so long
+//   nagiroo --install-autostart [MIN]  the session's autostart entry of --idle
 // With $WAYLAND_DISPLAY set, the Windows-style switches other than the dialog run on Wayland;
 // $NAGIROO_BACKEND=x11 or wayland chooses (see display_choice.h).
 // $NAGIROO_SEED (decimal digits for N, 0 to 2^64-1) fixes the random numbers, for tests: monitor i
 // (0 the primary) takes seed N + i. $NAGIROO_PIPELINE=full rebuilds and presents the whole frame
 // every tick, for benchmarks. $NAGIROO_TICK_LOG names a file that gets a line per tick, for tests
 // (see platform/posix/event_loop.h).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -21,6 +27,8 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "platform/idle_start/autostart_entry.h"
+#include "platform/idle_start/idle_watch.h"
 #include "platform/linux_services/command_line.h"
 #include "platform/linux_services/display_choice.h"
 #include "platform/linux_services/home_folder.h"
@@ -75,6 +83,36 @@ int edit_xscreensaver_list(nagiroo::linux_entry::Action action) {
   return report.exit_code;
 }
 
+// This program's own file, by its absolute path: the saver that --idle runs, and the Exec
+// line of the autostart entry.
+std::filesystem::path own_binary() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+int edit_autostart(const nagiroo::linux_entry::CommandLine& command) {
+  std::string problem;
+  const std::filesystem::path file = nagiroo::idle_start::autostart_file(
+      std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"), problem);
+  if (file.empty()) {
+    std::fprintf(stderr, "nagiroo: %s\n", problem.c_str());
+    return 1;
+  }
+  const nagiroo::idle_start::AutostartReport report =
+      command.action == nagiroo::linux_entry::Action::install_autostart
+          ? nagiroo::idle_start::install_autostart(file, own_binary(), command.idle_minutes_text)
+          : nagiroo::idle_start::remove_autostart(file);
+  std::fprintf(report.exit_code == 0 ? stdout : stderr, "nagiroo: %s\n", report.message.c_str());
+  return report.exit_code;
+}
+
+int watch_for_idleness(double minutes) {
+  const auto threshold =
+      std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(minutes * 60000)));
+  return nagiroo::idle_start::watch_and_start(std::max(threshold, std::chrono::milliseconds(1)),
+                                              own_binary());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +134,11 @@ int main(int argc, char** argv) {
     case Action::add_to_xscreensaver:
     case Action::remove_from_xscreensaver:
       return edit_xscreensaver_list(command.action);
+    case Action::install_autostart:
+    case Action::remove_autostart:
+      return edit_autostart(command);
+    case Action::idle:
+      return watch_for_idleness(command.idle_minutes);
     case Action::run:
       break;
   }

@@ -141,6 +141,41 @@ CommandLine parse_hack_options(const std::vector<std::string>& arguments) {
       (name == "-mode"    ? settings.background_mode
        : name == "-speed" ? settings.speed
                           : settings.bear_scale) = static_cast<std::int16_t>(*number);
+    } else if (name == "-idle" || name == "-install-autostart") {
+      const bool install = name == "-install-autostart";
+      // --install-autostart's minutes may be left out; --idle's may not.
+      const bool minutes_given =
+          !install || (i + 1 < arguments.size() && !looks_like_an_option(arguments[i + 1]));
+      std::string_view text = kDefaultIdleMinutes;
+      if (minutes_given) {
+        const auto given = value();
+        if (!given) {
+          return usage_error(
+              fill_in(tr("{option} needs a number of minutes"), {{"option", argument}}));
+        }
+        text = *given;
+      }
+      const auto minutes = parse_idle_minutes(text);
+      if (!minutes) {
+        return usage_error(fill_in(
+            tr("{option} takes minutes, more than 0 and at most {highest} (such as 5 or 0.5), "
+               "not '{value}'"),
+            {{"option", argument}, {"highest", "1440"}, {"value", text}}));
+        static_assert(kMostIdleMinutes == 1440);
+      }
+      if (arguments.size() != (minutes_given ? 2U : 1U)) {
+        return usage_error(fill_in(tr("{option} takes no other options"), {{"option", argument}}));
+      }
+      command.action = install ? Action::install_autostart : Action::idle;
+      command.idle_minutes = *minutes;
+      command.idle_minutes_text = text;
+      return command;
+    } else if (name == "-remove-autostart") {
+      if (arguments.size() != 1) {
+        return usage_error(fill_in(tr("{option} takes no other options"), {{"option", argument}}));
+      }
+      command.action = Action::remove_autostart;
+      return command;
     } else if (name == "-add-to-xscreensaver" || name == "-remove-from-xscreensaver") {
       if (arguments.size() != 1) {
         return usage_error(fill_in(tr("{option} takes no other options"), {{"option", argument}}));
@@ -214,6 +249,28 @@ std::optional<WindowId> parse_window_id(std::string_view text) {
   return static_cast<WindowId>(value);
 }
 
+std::optional<double> parse_idle_minutes(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits_only = [](std::string_view part) {
+    return part.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits_only(whole) || !digits_only(fraction) || (whole.empty() && fraction.empty()) ||
+      text.size() > 32) {
+    return std::nullopt;
+  }
+  double minutes = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), minutes, std::chars_format::fixed);
+  if (error != std::errc{} || end != text.data() + text.size() || !(minutes > 0) ||
+      minutes > kMostIdleMinutes) {
+    return std::nullopt;
+  }
+  return minutes;
+}
+
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   std::vector<std::string> words;
   bool root = false;
@@ -251,6 +308,7 @@ std::string usage_text() {
   // The column the descriptions start at, and that of the two list edits.
   constexpr std::size_t kColumn = 19;
   constexpr std::size_t kListColumn = 30;
+  constexpr std::size_t kIdleColumn = 33;
   std::string text =
       // TRANSLATORS: the synopsis of `nagiroo --help`. Keep every switch and its value's name
       // (ID, N, MS, K) as they are, and line the second and third lines up under the first
@@ -258,6 +316,13 @@ std::string usage_text() {
       tr("usage: nagiroo [--root | --window-id ID | --window] [--mode N] [--speed MS] [--scale K]\n"
          "       nagiroo /s | /p ID | /c | /a\n"
          "       nagiroo --add-to-xscreensaver | --remove-from-xscreensaver | --help\n");
+  // Names only, nothing to translate; lined up under the synopsis's last "nagiroo", which
+  // follows the translation's "usage:".
+  const std::size_t last_line = text.rfind('\n', text.size() - 2) + 1;
+  const std::size_t program = text.find("nagiroo", last_line);
+  const std::string indent(program == std::string::npos ? 7 : program - last_line, ' ');
+  text += indent + "nagiroo --idle MINUTES | --install-autostart [MINUTES]\n";
+  text += indent + "nagiroo --remove-autostart\n";
   text += tr("A cartoon bear with a surfboard, as a screen saver. Options take one dash or two.\n");
   text += "\n";
   text += help_entry("--root",
@@ -284,6 +349,16 @@ std::string usage_text() {
   text += help_entry("--add-to-xscreensaver",
                      tr("add Nagiroo to the programs: list of ~/.xscreensaver"), kListColumn);
   text += help_entry("--remove-from-xscreensaver", tr("take it out again"), kListColumn);
+  text += help_entry("--idle MINUTES",
+                     tr("watch the session and start the saver after\n"
+                        "MINUTES without input (such as 5 or 0.5), and\n"
+                        "again each time it has ended"),
+                     kIdleColumn);
+  text += help_entry("--install-autostart [MINUTES]",
+                     tr("start --idle MINUTES with the session, 5\n"
+                        "when no MINUTES are given"),
+                     kIdleColumn);
+  text += help_entry("--remove-autostart", tr("take that out again"), kIdleColumn);
   text += help_entry("--help", tr("show this text"), kColumn);
   text += help_entry("--version", tr("print the version"), kColumn);
   text += "\n";

@@ -6,6 +6,8 @@
 //   -window          in an ordinary window of its own (also when no place is given)
 //   -mode N, -speed MS, -scale K    the settings for this run only
 //   -help, -version, -add-to-xscreensaver, -remove-from-xscreensaver
+//   -idle MINUTES    watch the session and run the saver after MINUTES without input
+//   -install-autostart [MINUTES], -remove-autostart    the session's autostart entry for it
 #pragma once
 
 #include <optional>
@@ -34,8 +36,16 @@ enum class Action {
   version,
   add_to_xscreensaver,
   remove_from_xscreensaver,
+  idle,
+  install_autostart,
+  remove_autostart,
   usage_error
 };
+
+// The minutes of idleness --install-autostart writes when it is given none.
+inline constexpr std::string_view kDefaultIdleMinutes = "5";
+// The most minutes --idle takes: a day.
+inline constexpr double kMostIdleMinutes = 1440;
 
 struct CommandLine {
   Action action = Action::run;
@@ -46,6 +56,9 @@ struct CommandLine {
   std::string host_window_text;  // the switch's window as written, for messages; "" for none
   WindowId window = 0;           // for Place::window_id
   std::string error;             // for Action::usage_error: one line saying what is wrong
+  // For Action::idle and Action::install_autostart: the minutes without input, and as written.
+  double idle_minutes = 0;
+  std::string idle_minutes_text;
 };
 
 // Splits the process arguments (without the program's name). Arguments that start with '/'
@@ -62,6 +75,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 // A window id as XScreenSaver writes it: 0x and hexadecimal digits, or decimal digits; never
 // 0 and at most 32 bits. nullopt for anything else.
 std::optional<WindowId> parse_window_id(std::string_view text);
+
+// Minutes as --idle takes them: decimal digits with at most one '.' and digits after it (a
+// fraction such as 0.5 or .5), more than 0 and at most kMostIdleMinutes. nullopt otherwise,
+// also for signs, exponents, "inf" and the locale's decimal comma.
+std::optional<double> parse_idle_minutes(std::string_view text);
 
 // The usage text, ending in a newline.
 std::string usage_text();
