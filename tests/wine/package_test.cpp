@@ -13,15 +13,23 @@
 namespace nagiroo::wine_test {
 namespace {
 
-// The DLLs a program imports, as objdump of the cross toolchain lists them.
+// What objdump of the cross toolchain prints for a program with `option` (-p, -h, -t).
+std::string objdump(const std::filesystem::path& program, const std::string& option) {
+  const std::string command =
+      "x86_64-w64-mingw32-objdump " + option + " '" + program.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  if (!pipe) return output;
+  std::array<char, 512> line{};
+  while (std::fgets(line.data(), line.size(), pipe.get()) != nullptr) output += line.data();
+  return output;
+}
+
+// The DLLs a program imports.
 std::set<std::string> imported_dlls(const std::filesystem::path& program) {
   std::set<std::string> dlls;
-  const std::string command = "x86_64-w64-mingw32-objdump -p '" + program.string() + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return dlls;
-  std::array<char, 512> line{};
-  while (std::fgets(line.data(), line.size(), pipe.get()) != nullptr) {
-    const std::string text = line.data();
+  std::istringstream lines(objdump(program, "-p"));
+  for (std::string text; std::getline(lines, text);) {
     const auto at = text.find("DLL Name: ");
     if (at == std::string::npos) continue;
     std::string name = text.substr(at + 10);
@@ -87,6 +95,48 @@ TEST(PackageTest, EveryVersionStringIsTheBuildsVersion) {
   EXPECT_GE(version_strings, 2) << output;
   const std::string fixed = std::string(NAGIROO_VERSION) + ".0";
   EXPECT_NE(output.find("fixed-version " + fixed + " " + fixed + "\n"), std::string::npos)
+      << output;
+}
+
+// The release's file holds no symbol table and no DWARF sections.
+TEST(PackageTest, CarriesNoSymbolsOrDebugInformation) {
+  const auto scr = windows_build_dir() / "src/platform/win32/nagiroo.scr";
+  const std::string sections = objdump(scr, "-h");
+  ASSERT_NE(sections.find(".text"), std::string::npos) << sections;
+  EXPECT_EQ(sections.find(".debug_"), std::string::npos) << sections;
+  const std::string symbols = objdump(scr, "-t");
+  EXPECT_NE(symbols.find("no symbols"), std::string::npos) << symbols.substr(0, 2000);
+}
+
+// One language-neutral translation (0000, Unicode code page 1200) with the copyright line of
+// LICENSE, so Explorer's Details show the same in every interface language.
+TEST(PackageTest, TheVersionIsLanguageNeutralAndCarriesTheLicensesCopyright) {
+  std::string copyright;
+  {
+    std::istringstream license(read_file(std::filesystem::path(NAGIROO_SOURCE_DIR) / "LICENSE"));
+    for (std::string line; std::getline(license, line) && copyright.empty();) {
+      if (line.starts_with("Copyright ")) copyright = line;
+    }
+  }
+  ASSERT_FALSE(copyright.empty()) << "LICENSE names no copyright holder";
+  auto session = session_for_this_test();
+  std::string output;
+  ASSERT_EQ(
+      session->run("win_probe.exe",
+                   {"resources", WineSession::windows_path(session->run_dir() / "nagiroo.scr")},
+                   &output),
+      0)
+      << output;
+  std::set<std::string> blocks;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind, block;
+    words >> kind >> block;
+    if (kind == "version") blocks.insert(block);
+  }
+  EXPECT_EQ(blocks, std::set<std::string>{"000004B0"}) << output;
+  EXPECT_NE(output.find("version 000004B0 LegalCopyright " + copyright + "\n"), std::string::npos)
       << output;
 }
 

@@ -164,7 +164,7 @@ int print_resources(const char* file) {
   wchar_t* description = nullptr;
   UINT length = 0;
   if (size != 0 && GetFileVersionInfoA(file, 0, size, version.data()) &&
-      VerQueryValueW(version.data(), L"\\StringFileInfo\\041104B0\\FileDescription",
+      VerQueryValueW(version.data(), L"\\StringFileInfo\\000004B0\\FileDescription",
                      reinterpret_cast<void**>(&description), &length)) {
     std::printf("description %s\n",
                 utf8(std::wstring(description, length ? length - 1 : 0)).c_str());
@@ -182,8 +182,8 @@ int print_resources(const char* file) {
     wchar_t block[16] = {};
     swprintf(block, 16, L"%04X%04X", translations[i].language, translations[i].code_page);
     for (const wchar_t* field :
-         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
-          L"ProductName", L"ProductVersion"}) {
+         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+          L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
       const std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + field;
       wchar_t* text = nullptr;
       UINT text_length = 0;
