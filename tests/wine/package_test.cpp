@@ -25,6 +25,13 @@ std::string objdump(const std::filesystem::path& program, const std::string& opt
   return output;
 }
 
+int count_lines_starting(const std::string& text, const std::string& start) {
+  int count = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) count += line.starts_with(start) ? 1 : 0;
+  return count;
+}
+
 // The DLLs a program imports.
 std::set<std::string> imported_dlls(const std::filesystem::path& program) {
   std::set<std::string> dlls;
@@ -96,6 +103,40 @@ TEST(PackageTest, EveryVersionStringIsTheBuildsVersion) {
   const std::string fixed = std::string(NAGIROO_VERSION) + ".0";
   EXPECT_NE(output.find("fixed-version " + fixed + " " + fixed + "\n"), std::string::npos)
       << output;
+}
+
+// What win_probe reads from the session's nagiroo.scr as Explorer would.
+std::string resources_of_the_saver(WineSession& session) {
+  std::string output;
+  EXPECT_EQ(session.run("win_probe.exe",
+                        {"resources", WineSession::windows_path(session.run_dir() / "nagiroo.scr")},
+                        &output),
+            0)
+      << output;
+  return output;
+}
+
+// The processor of the build (amd64 for x64, x86) and the Windows versions the program is
+// written for, which then give it their own behaviour: 7, 8, 8.1, and 10 and 11.
+TEST(PackageTest, TheManifestNamesItsProcessorAndTheWindowsItRunsOn) {
+  auto session = session_for_this_test();
+  const std::string output = resources_of_the_saver(*session);
+  const std::string arch = NAGIROO_WINDOWS_ARCH;
+  EXPECT_NE(
+      output.find(std::string("manifest-architecture ") + (arch == "x64" ? "amd64" : "x86") + "\n"),
+      std::string::npos)
+      << output;
+  EXPECT_EQ(count_lines_starting(output, "manifest-architecture "), 1) << output;
+  for (const char* id : {"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",     // Windows 7
+                         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",     // Windows 8
+                         "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",     // Windows 8.1
+                         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {  // Windows 10 and 11
+    EXPECT_NE(output.find(std::string("manifest-supported-os ") + id + "\n"), std::string::npos)
+        << id << "\n"
+        << output;
+  }
+  // Nothing older (Vista's id) is claimed.
+  EXPECT_EQ(count_lines_starting(output, "manifest-supported-os "), 4) << output;
 }
 
 // The release's file holds no symbol table and no DWARF sections.
