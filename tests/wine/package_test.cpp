@@ -139,6 +139,18 @@ TEST(PackageTest, TheManifestNamesItsProcessorAndTheWindowsItRunsOn) {
   EXPECT_EQ(count_lines_starting(output, "manifest-supported-os "), 4) << output;
 }
 
+// The icon's pictures as the shell picks among them: each size it asks for, in 32-bit colour.
+TEST(PackageTest, TheIconHasEachSizeTheShellAsksForIn32BitColour) {
+  auto session = session_for_this_test();
+  const std::string output = resources_of_the_saver(*session);
+  for (int size : {16, 24, 32, 48, 256}) {
+    const std::string line =
+        "icon-picture " + std::to_string(size) + " " + std::to_string(size) + " 32\n";
+    EXPECT_NE(output.find(line), std::string::npos) << line << output;
+  }
+  EXPECT_EQ(count_lines_starting(output, "icon-picture "), 5) << output;
+}
+
 // The release's file holds no symbol table and no DWARF sections.
 TEST(PackageTest, CarriesNoSymbolsOrDebugInformation) {
   const auto scr = windows_build_dir() / "src/platform/win32/nagiroo.scr";
