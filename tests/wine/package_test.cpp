@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -45,6 +47,76 @@ std::set<std::string> imported_dlls(const std::filesystem::path& program) {
     dlls.insert(name);
   }
   return dlls;
+}
+
+// Every function a program imports by name, as "dll function", the DLL in lower case.
+std::set<std::string> imported_functions(const std::filesystem::path& program) {
+  std::set<std::string> functions;
+  std::istringstream lines(objdump(program, "-p"));
+  std::string dll;
+  for (std::string text; std::getline(lines, text);) {
+    if (const auto at = text.find("DLL Name: "); at != std::string::npos) {
+      dll = text.substr(at + 10);
+      for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      continue;
+    }
+    // "\t<address>\t <hint>  <name>" under its DLL's name.
+    std::istringstream words(text);
+    std::string address, hint, name, rest;
+    if (dll.empty() || text.empty() || text[0] != '\t' || !(words >> address >> hint >> name) ||
+        (words >> rest) || address.find_first_not_of("0123456789abcdef") != std::string::npos ||
+        hint.find_first_not_of("0123456789") != std::string::npos) {
+      if (text.empty() || text[0] != '\t') dll.clear();  // the table has ended
+      continue;
+    }
+    functions.insert(dll + " " + name);
+  }
+  return functions;
+}
+
+// A function of the system DLLs that Windows 7 SP1 lacks, with the first Windows that has it
+// and the documentation page that says so.
+struct NewerFunction {
+  std::string minimum_client;
+  std::string source;
+};
+
+// newer_than_windows_7.txt, by "dll function".
+std::map<std::string, NewerFunction> functions_newer_than_windows_7() {
+  std::map<std::string, NewerFunction> listed;
+  std::istringstream lines(
+      read_file(std::filesystem::path(NAGIROO_SOURCE_DIR) / "tests/wine/newer_than_windows_7.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line.starts_with("#")) continue;
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+    EXPECT_EQ(fields.size(), 4u) << line;
+    if (fields.size() != 4) continue;
+    EXPECT_TRUE(fields[0].ends_with(".dll")) << line;
+    EXPECT_TRUE(fields[2].starts_with("Windows ")) << line;
+    EXPECT_TRUE(fields[3].starts_with("https://learn.microsoft.com/")) << line;
+    EXPECT_TRUE(
+        listed.emplace(fields[0] + " " + fields[1], NewerFunction{fields[2], fields[3]}).second)
+        << "listed twice: " << line;
+  }
+  return listed;
+}
+
+TEST(PackageTest, ImportsNoFunctionThatWindows7Lacks) {
+  const auto scr = windows_build_dir() / "src/platform/win32/nagiroo.scr";
+  const std::map<std::string, NewerFunction> newer = functions_newer_than_windows_7();
+  ASSERT_GT(newer.size(), 50u);
+  const std::set<std::string> imported = imported_functions(scr);
+  // The table was read: the window procedure's and the saver window's own.
+  ASSERT_TRUE(imported.contains("user32.dll DefWindowProcW")) << objdump(scr, "-p");
+  ASSERT_TRUE(imported.contains("user32.dll CreateWindowExW"));
+  for (const std::string& function : imported) {
+    if (const auto found = newer.find(function); found != newer.end()) {
+      ADD_FAILURE() << function << " needs " << found->second.minimum_client << " ("
+                    << found->second.source << "): look it up at run time";
+    }
+  }
 }
 
 TEST(PackageTest, NeedsNoDllBesideItself) {
