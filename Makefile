@@ -77,13 +77,17 @@ deb: build
 	@cp $(BUILD)/package/nagiroo_*.deb out/
 	@echo "wrote $$(ls $(CURDIR)/out/nagiroo_*.deb | tail -n 1)"
 
-# nagiroo.scr, cross-built with MinGW-w64: one file with everything in it.
+# nagiroo.scr, cross-built with MinGW-w64 from the same code for 64-bit Windows (x64, in
+# out/windows/) and for 32-bit Windows (x86, in out/windows/x86/): one file with everything in it.
 windows: deps-windows
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS) --target nagiroo_scr
-	@mkdir -p out/windows
+	@cmake --preset windows-x86 >/dev/null
+	@cmake --build --preset windows-x86 -j $(JOBS) --target nagiroo_scr
+	@mkdir -p out/windows/x86
 	@cp build-windows/src/platform/win32/nagiroo.scr out/windows/nagiroo.scr
-	@echo "wrote $(CURDIR)/out/windows/nagiroo.scr"
+	@cp build-windows-x86/src/platform/win32/nagiroo.scr out/windows/x86/nagiroo.scr
+	@echo "wrote $(CURDIR)/out/windows/nagiroo.scr (64-bit) and $(CURDIR)/out/windows/x86/nagiroo.scr (32-bit)"
 
 # out/web/: the page (index.html, nagiroo.js, nagiroo.wasm and its icon), built with Emscripten.
 # Any static server shows it: `python3 -m http.server -d out/web`, then http://localhost:8000/.
@@ -101,11 +105,13 @@ web: deps-web
 release: deps-release
 	@JOBS=$(JOBS) scripts/build-release out/release build-release
 
-# The Wine tests run the Windows build (nagiroo.scr and its test helpers) made first here, the
-# web tests the page of the web build.
+# The Wine tests run the Windows builds (nagiroo.scr and its test helpers, 64-bit and 32-bit)
+# made first here, the web tests the page of the web build.
 test: deps-test
 	@cmake --preset windows >/dev/null
 	@cmake --build --preset windows -j $(JOBS)
+	@cmake --preset windows-x86 >/dev/null
+	@cmake --build --preset windows-x86 -j $(JOBS)
 	@cmake --preset web >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 	@cmake --preset default >/dev/null

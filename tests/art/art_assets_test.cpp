@@ -1,6 +1,7 @@
 // The committed pictures: a fresh generation reproduces them, and they keep the layout the
 // engine relies on (sizes, formats, colour tables, colour convention, every frame's box).
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -226,7 +227,7 @@ TEST(ArtMascots, TwoBrownBearsOnGreenThatDifferOnlyInTheArmRows) {
   EXPECT_GT(differing, 20);
 }
 
-// The single 32x32 16-colour image of an .ico or .cur file.
+// The single 32x32 16-colour image of a .cur file.
 struct IconFile {
   int type = 0;
   std::vector<std::uint32_t> palette;
@@ -278,28 +279,143 @@ TEST(ArtIcons, TheCursorIsTransparentEverywhere) {
                           [&](int c) { return cursor.palette[static_cast<std::size_t>(c)] == 0; }));
 }
 
-TEST(ArtIcons, TheProgramIconIsAWhiteFaceWithBlackLinesAndARedMouth) {
-  const IconFile icon = read_icon("nagiroo.ico");
-  EXPECT_EQ(icon.type, 1);
-  std::set<std::uint32_t> colours;
-  int opaque = 0;
-  for (std::size_t i = 0; i < icon.colour.size(); ++i) {
-    const std::uint32_t c = icon.palette[static_cast<std::size_t>(icon.colour[i])];
-    if (icon.transparent[i]) {
-      EXPECT_EQ(c, 0u) << "transparent pixels are black in the colour data";
+// The pictures of an .ico file: its directory entry and its 32-bit BGRA bitmap with the AND
+// mask (or its PNG, at 256 px), top row first.
+struct IconPicture {
+  int size = 0;
+  std::vector<std::uint32_t> rgb;
+  std::vector<std::uint8_t> alpha;
+  std::vector<bool> masked;  // AND mask bit set
+};
+
+std::vector<IconPicture> read_icon_pictures(const std::string& name) {
+  const Bytes b = read_file(kAssets / name);
+  std::vector<IconPicture> pictures;
+  EXPECT_EQ(le(b, 0, 2), 0u);
+  EXPECT_EQ(le(b, 2, 2), 1u) << "an icon";
+  const std::size_t count = le(b, 4, 2);
+  // The data in the reverse order of the directory, the first picture's at the end.
+  std::size_t expected_end = b.size();
+  for (std::size_t n = 0; n < count; ++n) {
+    const std::size_t entry = 6 + 16 * n;
+    IconPicture picture;
+    picture.size = b.at(entry) == 0 ? 256 : b.at(entry);
+    const auto size = static_cast<std::size_t>(picture.size);
+    EXPECT_EQ(b.at(entry + 1), b.at(entry)) << "square";
+    EXPECT_EQ(b.at(entry + 2), 0) << "no colour table";
+    EXPECT_EQ(le(b, entry + 4, 2), 1u) << "planes";
+    EXPECT_EQ(le(b, entry + 6, 2), 32u) << size << " px: 32-bit colour";
+    const std::size_t bytes = le(b, entry + 8, 4);
+    const std::size_t at = le(b, entry + 12, 4);
+    EXPECT_EQ(at + bytes, expected_end) << size << " px: each picture's data before the last";
+    expected_end = at;
+    if (at + bytes > b.size()) return pictures;
+    // The 256 px picture is a PNG, which libpng reads as RGBA.
+    if (size == 256) {
+      png_image image{};
+      image.version = PNG_IMAGE_VERSION;
+      if (png_image_begin_read_from_memory(&image, b.data() + at, bytes) == 0) {
+        ADD_FAILURE() << "256 px: no PNG";
+        return pictures;
+      }
+      image.format = PNG_FORMAT_RGBA;
+      EXPECT_EQ(image.width, size);
+      EXPECT_EQ(image.height, size);
+      std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+      if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
+        ADD_FAILURE() << "256 px: " << image.message;
+        return pictures;
+      }
+      for (std::size_t p = 0; p + 3 < rgba.size(); p += 4) {
+        picture.rgb.push_back(std::uint32_t{rgba[p]} << 16 | std::uint32_t{rgba[p + 1]} << 8 |
+                              rgba[p + 2]);
+        picture.alpha.push_back(rgba[p + 3]);
+        picture.masked.push_back(rgba[p + 3] == 0);  // a PNG has no AND mask
+      }
+      pictures.push_back(std::move(picture));
       continue;
     }
-    ++opaque;
-    colours.insert(c);
+    EXPECT_EQ(le(b, at, 4), 40u);
+    EXPECT_EQ(le(b, at + 4, 4), size);
+    EXPECT_EQ(le(b, at + 8, 4), 2 * size);
+    EXPECT_EQ(le(b, at + 14, 2), 32u);
+    EXPECT_EQ(le(b, at + 16, 4), 0u) << "uncompressed";
+    const std::size_t colour = at + 40;
+    const std::size_t mask_stride = (size + 31) / 32 * 4;
+    const std::size_t mask = colour + size * size * 4;
+    EXPECT_EQ(mask + mask_stride * size, at + bytes);
+    if (mask + mask_stride * size > b.size()) return pictures;
+    for (std::size_t y = 0; y < size; ++y) {
+      const std::size_t row = size - 1 - y;  // stored bottom-up
+      for (std::size_t x = 0; x < size; ++x) {
+        const std::size_t p = colour + (row * size + x) * 4;
+        picture.rgb.push_back(le(b, p, 3));
+        picture.alpha.push_back(b.at(p + 3));
+        const std::uint8_t m = b.at(mask + row * mask_stride + x / 8);
+        picture.masked.push_back(((m >> (7 - x % 8)) & 1) != 0);
+      }
+    }
+    pictures.push_back(std::move(picture));
   }
-  for (std::size_t corner : {0u, 31u, 32u * 31u, 32u * 32u - 1u}) {
-    EXPECT_TRUE(icon.transparent[corner]);
+  EXPECT_EQ(expected_end, 6 + 16 * count) << "data right after the directory";
+  return pictures;
+}
+
+// The sizes the shell asks for, 32 first (X11 and older readers take the first picture).
+TEST(ArtIcons, TheProgramIconHasEachSizeTheShellShowsIn32BitColour) {
+  std::vector<int> sizes;
+  for (const IconPicture& picture : read_icon_pictures("nagiroo.ico"))
+    sizes.push_back(picture.size);
+  EXPECT_EQ(sizes, (std::vector<int>{32, 16, 24, 48, 256}));
+}
+
+// At every size: a white face with black lines, a red mouth and grey inner ears, opaque over
+// most of the square with its corners clear; alpha and the AND mask agree, and clear pixels
+// are black in the colour data.
+TEST(ArtIcons, EverySizeIsAWhiteFaceWithBlackLinesAndARedMouth) {
+  for (const IconPicture& icon : read_icon_pictures("nagiroo.ico")) {
+    SCOPED_TRACE(std::to_string(icon.size) + " px");
+    std::set<std::uint32_t> colours;
+    std::size_t opaque = 0;
+    for (std::size_t i = 0; i < icon.rgb.size(); ++i) {
+      ASSERT_TRUE(icon.alpha[i] == 0 || icon.alpha[i] == 255) << "pixel " << i;
+      EXPECT_EQ(icon.masked[i], icon.alpha[i] == 0) << "pixel " << i;
+      if (icon.alpha[i] == 0) {
+        EXPECT_EQ(icon.rgb[i], 0u) << "pixel " << i;
+        continue;
+      }
+      ++opaque;
+      colours.insert(icon.rgb[i]);
+    }
+    const auto side = static_cast<std::size_t>(icon.size);
+    for (std::size_t corner : {std::size_t{0}, side - 1, side * (side - 1), side * side - 1}) {
+      EXPECT_EQ(icon.alpha[corner], 0) << "corner " << corner;
+    }
+    // 400 of 1024 at 32 px.
+    EXPECT_GT(opaque * 1024, 400 * side * side);
+    EXPECT_TRUE(colours.contains(kWhiteRgb));
+    EXPECT_TRUE(colours.contains(kBlackRgb));
+    EXPECT_TRUE(colours.contains(0xFF0000));
+    EXPECT_TRUE(colours.contains(0xC0C0C0) || colours.contains(0x808080));
   }
-  EXPECT_GT(opaque, 400);
-  EXPECT_TRUE(colours.contains(0xFFFFFF));
-  EXPECT_TRUE(colours.contains(0x000000));
-  EXPECT_TRUE(colours.contains(0xFF0000));
-  EXPECT_TRUE(colours.contains(0xC0C0C0) || colours.contains(0x808080));
+}
+
+// The 32 px picture, the one a reader of the first picture shows (the X11 dialog), is the
+// drawing at its own size in the standard 16 colours, pixel for pixel.
+TEST(ArtIcons, The32PixelPictureIsTheDrawingInTheStandardColours) {
+  const std::vector<IconPicture> pictures = read_icon_pictures("nagiroo.ico");
+  ASSERT_FALSE(pictures.empty());
+  const IconPicture& icon = pictures.front();
+  ASSERT_EQ(icon.size, 32);
+  const art::IconImage drawing = art::program_icon();
+  const std::vector<art::Rgb> palette = art::icon_palette();
+  for (std::size_t i = 0; i < 32 * 32; ++i) {
+    const art::Rgb c = palette.at(drawing.indices[i]);
+    const std::uint32_t rgb =
+        drawing.transparent[i] ? 0u : (std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b);
+    EXPECT_EQ(icon.rgb[i], rgb) << "pixel " << i;
+    EXPECT_EQ(icon.alpha[i] == 0, static_cast<bool>(drawing.transparent[i])) << "pixel " << i;
+  }
 }
 
 }  // namespace

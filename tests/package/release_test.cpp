@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -36,6 +37,28 @@ fs::path first_release() {
 const std::string kDeb = "nagiroo_" + kVersion + "_amd64.deb";
 const std::string kMsi = "nagiroo-" + kVersion + "-x64.msi";
 const std::string kZip = "nagiroo-" + kVersion + "-windows-x64.zip";
+const std::string kMsiX86 = "nagiroo-" + kVersion + "-x86.msi";
+const std::string kZipX86 = "nagiroo-" + kVersion + "-windows-x86.zip";
+
+// The two Windows builds of the release and what tells them apart in their downloads.
+struct WindowsBuild {
+  std::string arch;
+  std::string msi, zip;
+  std::string system_folder;  // where the installer puts nagiroo.scr
+  bool win64_component;
+  std::string summary_template;  // the platform Windows Installer checks
+  std::string launch_condition;  // "" for none
+  std::string bits;              // as the README says it: "64-bit"
+  std::uint16_t pe_machine;      // the COFF header's machine of nagiroo.scr
+};
+void PrintTo(const WindowsBuild& build, std::ostream* out) {
+  *out << build.arch;
+}
+const WindowsBuild kWindowsBuilds[] = {
+    {"x64", kMsi, kZip, "System64Folder", true, "x64;1033", "", "64-bit", 0x8664},
+    {"x86", kMsiX86, kZipX86, "SystemFolder", false, "Intel;1033", "NOT VersionNT64", "32-bit",
+     0x014c},
+};
 const std::string kWebZip = "nagiroo-" + kVersion + "-web.zip";
 const std::string kBuildInfo = "nagiroo-" + kVersion + ".buildinfo";
 
@@ -151,14 +174,15 @@ class ReleaseFiles : public ::testing::Test {
   std::map<std::string, std::string> build_info_;
 };
 
-TEST_F(ReleaseFiles, AreTheFourDownloadsTheirChecksumsAndTheBuildRecord) {
-  EXPECT_EQ(names_in(first_release()),
-            (std::set<std::string>{kDeb, kMsi, kZip, kWebZip, "SHA256SUMS", kBuildInfo}));
+TEST_F(ReleaseFiles, AreTheSixDownloadsTheirChecksumsAndTheBuildRecord) {
+  EXPECT_EQ(names_in(first_release()), (std::set<std::string>{kDeb, kMsi, kZip, kMsiX86, kZipX86,
+                                                              kWebZip, "SHA256SUMS", kBuildInfo}));
   const CommandResult check =
       run({"sh", "-c",
            "cd " + quoted(first_release().string()) + " && sha256sum --check --strict SHA256SUMS"});
   EXPECT_EQ(check.status, 0) << check.output;
-  EXPECT_EQ(check.output, kDeb + ": OK\n" + kMsi + ": OK\n" + kZip + ": OK\n" + kWebZip + ": OK\n");
+  EXPECT_EQ(check.output, kDeb + ": OK\n" + kMsi + ": OK\n" + kZip + ": OK\n" + kMsiX86 + ": OK\n" +
+                              kZipX86 + ": OK\n" + kWebZip + ": OK\n");
 }
 
 TEST_F(ReleaseFiles, TheDebianPackageIsLintianCleanAndItsProgramsAndPagesSayTheVersion) {
@@ -186,8 +210,11 @@ TEST_F(ReleaseFiles, TheDebianPackageIsLintianCleanAndItsProgramsAndPagesSayTheV
   }
 }
 
-TEST_F(ReleaseFiles, TheInstallerHasTheTablesCodesAndTimeOfItsProduct) {
-  const fs::path msi = first_release() / kMsi;
+class WindowsDownloads : public ReleaseFiles, public ::testing::WithParamInterface<WindowsBuild> {};
+
+TEST_P(WindowsDownloads, TheInstallerHasTheTablesCodesAndTimeOfItsProduct) {
+  const WindowsBuild& build = GetParam();
+  const fs::path msi = first_release() / build.msi;
   const CommandResult tables = run({"msiinfo", "tables", msi.string()});
   ASSERT_EQ(tables.status, 0) << tables.output;
   const std::vector<std::string> listed = lines_of(tables.output);
@@ -216,21 +243,38 @@ TEST_F(ReleaseFiles, TheInstallerHasTheTablesCodesAndTimeOfItsProduct) {
   EXPECT_TRUE(std::regex_match(value("ProductCode"), guid)) << value("ProductCode");
   EXPECT_NE(value("ProductCode"), value("UpgradeCode"));
 
-  // nagiroo.scr in the 64-bit system folder, a 64-bit component.
+  // The two packages are two products of one family.
+  auto other_property =
+      msi_table(first_release() / (build.msi == kMsi ? kMsiX86 : kMsi), "Property");
+  EXPECT_NE(value("ProductCode"), other_property["ProductCode"].at(1));
+
+  // nagiroo.scr in the system folder of its Windows: on x64 the 64-bit one, a 64-bit component.
   auto files = msi_table(msi, "File");
   ASSERT_TRUE(files.contains("nagiroo.scr"));
   EXPECT_EQ(files["nagiroo.scr"].at(2), "nagiroo.scr");
   auto components = msi_table(msi, "Component");
   ASSERT_TRUE(components.contains(files["nagiroo.scr"].at(1)));
   const std::vector<std::string> component = components[files["nagiroo.scr"].at(1)];
-  EXPECT_EQ(component.at(2), "System64Folder");
-  EXPECT_NE(std::stoi(component.at(3)) & 256, 0) << "not a 64-bit component";
+  EXPECT_EQ(component.at(2), build.system_folder);
+  EXPECT_EQ((std::stoi(component.at(3)) & 256) != 0, build.win64_component) << component.at(3);
+  // The x86 package refuses a 64-bit Windows, with a message that names the other package;
+  // Windows Installer refuses the x64 one on 32-bit Windows by its platform.
+  const auto conditions = msi_table(msi, "LaunchCondition");
+  if (build.launch_condition.empty()) {
+    for (const auto& [condition, row] : conditions) {
+      EXPECT_EQ(condition.find("VersionNT"), std::string::npos) << condition;
+    }
+  } else {
+    ASSERT_TRUE(conditions.contains(build.launch_condition));
+    EXPECT_NE(conditions.at(build.launch_condition).at(1).find(kMsi), std::string::npos)
+        << conditions.at(build.launch_condition).at(1);
+  }
   EXPECT_TRUE(msi_table(msi, "Icon").contains("nagiroo.ico"));
 
   // The package code is the build's own, and its clock the source's time.
   const CommandResult summary = run({"env", "TZ=UTC", "msiinfo", "suminfo", msi.string()});
   const auto info = fields_of(summary.output);
-  EXPECT_EQ(info.at("Template"), "x64;1033");
+  EXPECT_EQ(info.at("Template"), build.summary_template);
   // Word count: compressed (2), and without "no elevated privileges" (8).
   EXPECT_EQ(std::stoi(info.at("Source")), 2) << info.at("Source");
   const std::string package_code = info.at("Revision number (UUID)");
@@ -241,8 +285,9 @@ TEST_F(ReleaseFiles, TheInstallerHasTheTablesCodesAndTimeOfItsProduct) {
   EXPECT_EQ(info.at("Last saved"), moment);
 }
 
-TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
-  const fs::path zip = first_release() / kZip;
+TEST_P(WindowsDownloads, TheZipHoldsTheInstallersScreenSaverAndAReadmeForItsWindows) {
+  const WindowsBuild& build = GetParam();
+  const fs::path zip = first_release() / build.zip;
   EXPECT_EQ(run({"unzip", "-Z1", zip.string()}).output, "nagiroo.scr\nREADME.txt\n");
   const CommandResult times = run({"env", "TZ=UTC", "zipinfo", "-T", zip.string()});
   // A zip keeps times in steps of two seconds; zip rounds an odd second up.
@@ -257,17 +302,27 @@ TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
   ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", from_zip.string()}).status, 0);
   // msiextract writes the icon's stream into the folder it runs in, whatever -C says.
   ASSERT_EQ(run({"sh", "-c", "cd \"$1\" && msiextract -C . \"$2\"", "sh", from_msi.string(),
-                 (first_release() / kMsi).string()})
+                 (first_release() / build.msi).string()})
                 .status,
             0);
   const std::string scr = read_bytes(from_zip / "nagiroo.scr");
   EXPECT_GT(scr.size(), 100000u);
   EXPECT_EQ(scr, read_bytes(from_msi / "nagiroo.scr")) << "the zip and the installer differ";
+  // The PE header's machine: AMD64 or i386.
+  ASSERT_GT(scr.size(), 0x40u);
+  const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(scr.at(at)); };
+  const std::size_t pe = byte_at(0x3c) | byte_at(0x3d) << 8 | byte_at(0x3e) << 16;
+  ASSERT_EQ(scr.substr(pe, 4), std::string("PE\0\0", 4));
+  EXPECT_EQ(byte_at(pe + 4) | byte_at(pe + 5) << 8, build.pe_machine);
 
   const std::string readme = read_bytes(from_zip / "README.txt");
-  EXPECT_NE(readme.find("Nagiroo " + kVersion), std::string::npos) << readme;
-  for (const char* says :
-       {"Install", "Unblock", "Run anyway", "SHA256SUMS", "Software\\Mopeton", kMsi.c_str()}) {
+  EXPECT_NE(readme.find("Nagiroo " + kVersion + " for Windows (" + build.bits + ")"),
+            std::string::npos)
+      << readme;
+  const std::string other_zip = build.zip == kZip ? kZipX86 : kZip;
+  for (const std::string& says :
+       {std::string("Install"), std::string("Unblock"), std::string("Run anyway"),
+        std::string("SHA256SUMS"), std::string("Software\\Mopeton"), build.msi, other_zip}) {
     EXPECT_NE(readme.find(says), std::string::npos) << says;
   }
   // Every line ends in CRLF, as Notepad wants.
@@ -278,6 +333,11 @@ TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
     ASSERT_TRUE(at > 0 && readme[at - 1] == '\r') << "a bare LF at byte " << at;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Builds, WindowsDownloads, ::testing::ValuesIn(kWindowsBuilds),
+                         [](const ::testing::TestParamInfo<WindowsBuild>& build) {
+                           return build.param.arch;
+                         });
 
 TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   const fs::path zip = first_release() / kWebZip;
@@ -346,6 +406,8 @@ TEST_F(ReleaseFiles, RecordTheSourceAndTheVersionsOfThePackagesThatBuiltThem) {
   std::vector<std::vector<std::string>> expected{{"binutils-x86-64-linux-gnu"},
                                                  {"binutils-mingw-w64-x86-64"},
                                                  {"mingw-w64-x86-64-dev"},
+                                                 {"binutils-mingw-w64-i686"},
+                                                 {"mingw-w64-i686-dev"},
                                                  {"cmake"},
                                                  {"ninja-build"},
                                                  {"dpkg-dev"},
@@ -364,7 +426,7 @@ TEST_F(ReleaseFiles, RecordTheSourceAndTheVersionsOfThePackagesThatBuiltThem) {
                                                  {"nodejs"},
                                                  {"node-acorn"}};
   // The C++ compilers the build's CMake caches name, by the package of their file.
-  for (const char* build : {"linux", "windows"}) {
+  for (const char* build : {"linux", "windows", "windows-x86"}) {
     const std::string compiler = cache_value(kWork / "first/build" / build, "CMAKE_CXX_COMPILER");
     ASSERT_FALSE(compiler.empty()) << build;
     expected.push_back({package_of(fs::canonical(compiler))});

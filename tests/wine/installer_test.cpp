@@ -1,7 +1,9 @@
 // The release's Windows installer under Wine, as a Windows user meets it: msiexec puts
 // nagiroo.scr into the system folder, where it runs; Programs and Features lists it once, with
 // its version, publisher and icon; a repair puts back a deleted file; a later version replaces
-// an earlier one; msiexec /x takes away everything it installed and leaves the user's settings.
+// an earlier one; msiexec /x takes away everything it installed and leaves the user's settings;
+// the installer of the other kind of Windows (x86 on 64-bit, x64 on 32-bit) installs nothing.
+// Built once per Windows build: NAGIROO_WINDOWS_ARCH is x64 or x86.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +23,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kVersion = NAGIROO_VERSION;
+const std::string kArch = NAGIROO_WINDOWS_ARCH;
 constexpr char kSaverTitle[] = "SAVER Screen";
 
-fs::path release_msi() {
-  return fs::path(NAGIROO_RELEASE_DIR) / ("nagiroo-" + kVersion + "-x64.msi");
+fs::path release_msi(const std::string& arch = kArch) {
+  return fs::path(NAGIROO_RELEASE_DIR) / ("nagiroo-" + kVersion + "-" + arch + ".msi");
 }
 // The .scr the release's installer and zip hold.
 fs::path release_scr() {
@@ -95,12 +98,12 @@ class InstallerTest : public ::testing::Test {
 
   // An installer of `version` holding `scr`, built as the release builds its own.
   fs::path installer_of(const std::string& version, const fs::path& scr) {
-    const fs::path msi = session->dir() / ("nagiroo-" + version + "-x64.msi");
+    const fs::path msi = session->dir() / ("nagiroo-" + version + "-" + kArch + ".msi");
     const fs::path log = session->dir() / ("build-msi-" + version + ".log");
-    const std::string command = "SOURCE_DATE_EPOCH=1 cmake -DVERSION=" + version + " -DSCR='" +
-                                scr.string() + "' -DOUTPUT='" + msi.string() + "' -P '" +
-                                NAGIROO_SOURCE_DIR + "/cmake/BuildMsi.cmake' >'" + log.string() +
-                                "' 2>&1";
+    const std::string command = "SOURCE_DATE_EPOCH=1 cmake -DVERSION=" + version +
+                                " -DARCH=" + kArch + " -DSCR='" + scr.string() + "' -DOUTPUT='" +
+                                msi.string() + "' -P '" + NAGIROO_SOURCE_DIR +
+                                "/cmake/BuildMsi.cmake' >'" + log.string() + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << read_file(log);
     return msi;
   }
@@ -198,6 +201,36 @@ TEST_F(InstallerTest, UninstallTakesAwayWhatItInstalledAndKeepsTheSettings) {
     }
   }
   EXPECT_EQ(session->stored_settings()["tiko speed"], "50");
+}
+
+// The x86 package on a 64-bit Windows stops at its launch condition with a message box that
+// sends the user to the x64 one; Windows Installer refuses the x64 package on a 32-bit Windows
+// by its platform. Neither leaves a file or an entry.
+// msiexec's exit codes, of which a Unix exit status carries the low 8 bits.
+constexpr int kInstallFailure = 1603;       // ERROR_INSTALL_FAILURE
+constexpr int kPlatformUnsupported = 1633;  // ERROR_INSTALL_PLATFORM_UNSUPPORTED
+
+TEST_F(InstallerTest, TheOtherKindOfWindowsInstallerIsRefusedAndInstallsNothing) {
+  const fs::path other = release_msi(NAGIROO_OTHER_WINDOWS_ARCH);
+  ASSERT_TRUE(fs::exists(other)) << other;
+  if (kArch == "x64") {
+    Process installer = session->start("msiexec", {"/i", WineSession::windows_path(other)});
+    ASSERT_TRUE(session->wait_for_window("Install Failed")) << installer.output();
+    std::string controls;
+    session->run("win_probe.exe", {"controls", "Install Failed"}, &controls);
+    EXPECT_NE(controls.find("|This is Nagiroo for 32-bit Windows. This Windows is 64-bit: install "
+                            "nagiroo-" +
+                            kVersion + "-x64.msi instead.\n"),
+              std::string::npos)
+        << controls;
+    session->run("win_probe.exe", {"close", "Install Failed"});
+    EXPECT_EQ(installer.wait_for_exit(30s), kInstallFailure & 0xFF) << installer.output();
+  } else {
+    EXPECT_EQ(msiexec({"/i", WineSession::windows_path(other)}), kPlatformUnsupported & 0xFF);
+  }
+  EXPECT_FALSE(fs::exists(installed_scr()));
+  EXPECT_FALSE(fs::exists(session->windows_folder() / "syswow64" / "nagiroo.scr"));
+  EXPECT_TRUE(entries().empty());
 }
 
 }  // namespace

@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Makes the Wine prefix the Wine tests copy: one first start of Wine, without a display.
-#   make_prefix.sh PREFIX [LOADER]
-# LOADER is Wine's 64-bit loader (Debian's /usr/lib/wine/wine64 by default): a 64-bit prefix
-# made by it, whether or not Wine's 32-bit side is installed too.
+#   make_prefix.sh PREFIX [LOADER [ARCH]]
+# ARCH win64 (the default): a 64-bit Windows, made by Wine's 64-bit loader LOADER (Debian's
+# /usr/lib/wine/wine64 by default), whether or not Wine's 32-bit side is installed too.
+# ARCH win32: a 32-bit Windows, made by Wine's 32-bit loader (Debian's /usr/lib/wine/wine of
+# wine32).
 set -euo pipefail
 prefix=$1
 loader=${2:-/usr/lib/wine/wine64}
+arch=${3:-win64}
+case $arch in
+  win64) package=wine64 ;;
+  win32) package="wine32 (of the i386 architecture)" ;;
+  *)
+    echo "make_prefix.sh: ARCH is win64 or win32, not '$arch'" >&2
+    exit 2
+    ;;
+esac
 if [[ ! -x $loader ]]; then
-  echo "make_prefix.sh: no Wine 64-bit loader at $loader (install wine64)" >&2
+  echo "make_prefix.sh: no Wine loader for $arch at $loader (install $package)" >&2
   exit 1
 fi
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
-export WINEPREFIX=$prefix WINEARCH=win64 WINELOADER=$loader WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=$arch WINELOADER=$loader WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 "$loader" wineboot --init >/dev/null 2>&1

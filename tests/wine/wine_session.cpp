@@ -263,7 +263,7 @@ std::map<std::string, std::string> WineSession::environment(
   }
   env["DISPLAY"] = display_;
   env["WINEPREFIX"] = prefix_.string();
-  // The programs Wine starts run through the same 64-bit loader.
+  // The programs Wine starts run through the same loader: the build's own kind.
   env["WINELOADER"] = NAGIROO_WINE_LOADER;
   env["WINEDEBUG"] = "-all";
   env["WINEDLLOVERRIDES"] = "mscoree,mshtml=";
@@ -319,8 +319,9 @@ std::string WineSession::wine_version() {
 
 Process WineSession::start(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& extra_env) {
-  // The 64-bit loader: `wine` would take the 32-bit one where wine32 is installed, whose
-  // start, taskkill and system32 are those of the 32-bit side.
+  // The loader of the build's kind: for the x64 build the 64-bit one, as `wine` would take
+  // the 32-bit one where wine32 is installed, whose start, taskkill and system32 are those of
+  // the 32-bit side; for the x86 build the 32-bit one, in a prefix of 32-bit Windows.
   std::vector<std::string> argv{NAGIROO_WINE_LOADER};
   const fs::path local = run_dir_ / program;
   argv.push_back(fs::exists(local) ? local.string() : program);

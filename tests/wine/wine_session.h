@@ -80,7 +80,7 @@ class WineSession {
   // language Wine gives as the user's interface language; empty: the test's own.
   void set_language(const std::string& locale) { language_ = locale; }
 
-  // Starts `<Wine's 64-bit loader> <program in run_dir> args...`.
+  // Starts `<Wine's loader of the build's kind> <program in run_dir> args...`.
   Process start(const std::string& program, const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& extra_env = {});
   // Runs it to its end; the exit code, or -1 after the timeout.

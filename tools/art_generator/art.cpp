@@ -120,7 +120,8 @@ Art generate_art(std::vector<std::string>* problems) {
   art.files.push_back({"mascot_2.bmp", rgb_bmp(kMascotSize, kMascotSize, art.mascot_2)});
 
   art.icon = program_icon();
-  art.files.push_back({"nagiroo.ico", icon_file(art.icon)});
+  for (int size : kIconSizes) art.icon_sizes.push_back(program_icon_picture(size));
+  art.files.push_back({"nagiroo.ico", icon_file(art.icon_sizes)});
   art.files.push_back({"cursor_invisible.cur", cursor_file(invisible_cursor(), 0, 0)});
   return art;
 }

@@ -160,6 +160,30 @@ void write_contact_sheets(const Art& art, const std::filesystem::path& dir) {
     blit_scaled(out, pixels, 32, kBig, 3 * kGap + 2 * m + view * (icon + kGap), kGap);
   }
   write_png(dir / "mascots_and_icon.png", out);
+
+  // Every size of the icon as the shell shows it, side by side at its own size, over a
+  // checkerboard (top) and a desktop (bottom).
+  int width = kGap;
+  for (const AlphaPicture& picture : art.icon_sizes) width += picture.size + kGap;
+  Picture sizes(width, kGap + 2 * (256 + kGap), frame_colour);
+  for (int view = 0; view < 2; ++view) {
+    const int top = kGap + view * (256 + kGap);
+    int left = kGap;
+    for (const AlphaPicture& picture : art.icon_sizes) {
+      const int base = top + 256 - picture.size;  // bottoms aligned
+      for (int y = 0; y < picture.size; ++y) {
+        for (int x = 0; x < picture.size; ++x) {
+          const auto i = static_cast<std::size_t>(y * picture.size + x);
+          const Rgb ground = view == 0
+                                 ? (((x / 4 + y / 4) % 2) ? Rgb{204, 204, 204} : Rgb{255, 255, 255})
+                                 : desktop(left + x, base + y);
+          sizes.at(left + x, base + y) = picture.alpha[i] == 0 ? ground : picture.colour[i];
+        }
+      }
+      left += picture.size + kGap;
+    }
+  }
+  write_png(dir / "icon_sizes.png", sizes);
 }
 
 void write_frame_closeups(const Art& art, const std::filesystem::path& dir, int zoom) {

@@ -1,5 +1,7 @@
 #include "file_formats.h"
 
+#include <png.h>
+
 #include <stdexcept>
 
 namespace art {
@@ -147,8 +149,116 @@ Bytes rgb_bmp(int width, int height, const std::vector<Rgb>& pixels) {
   return out;
 }
 
-Bytes icon_file(const IconImage& image) {
-  return icon_like(image, 1, 1, 4);
+namespace {
+
+void append_to_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void flush_nothing(png_structp) {}
+
+}  // namespace
+
+Bytes png_file(const AlphaPicture& picture) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng could not write a picture");
+  }
+  png_set_write_fn(png, &out, &append_to_bytes, &flush_nothing);
+  png_set_compression_level(png, 9);
+  const auto size = static_cast<png_uint_32>(picture.size);
+  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(picture.size) * 4);
+  for (int y = 0; y < picture.size; ++y) {
+    for (int x = 0; x < picture.size; ++x) {
+      const auto i = static_cast<std::size_t>(y * picture.size + x);
+      const Rgb c = picture.alpha[i] == 0 ? Rgb{} : picture.colour[i];
+      const auto at = static_cast<std::size_t>(x) * 4;
+      row[at] = c.r;
+      row[at + 1] = c.g;
+      row[at + 2] = c.b;
+      row[at + 3] = picture.alpha[i];
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes icon_file(const std::vector<AlphaPicture>& pictures) {
+  std::vector<Bytes> bodies;
+  for (const AlphaPicture& picture : pictures) {
+    const int size = picture.size;
+    const auto pixels = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    if (size < 1 || size > 256 || picture.colour.size() != pixels ||
+        picture.alpha.size() != pixels) {
+      throw std::invalid_argument("icon_file: inconsistent picture");
+    }
+    // The 256 px picture as a PNG, as Windows reads it since Vista: a hundredth of the bitmap.
+    if (size == 256) {
+      bodies.push_back(png_file(picture));
+      continue;
+    }
+    // Rows of four bytes each need no padding.
+    Bytes colour(pixels * 4, 0);
+    std::vector<std::uint8_t> and_bits(pixels);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const auto from = static_cast<std::size_t>(y * size + x);
+        const auto to = static_cast<std::size_t>((size - 1 - y) * size + x) * 4;
+        const std::uint8_t alpha = picture.alpha[from];
+        const Rgb c = alpha == 0 ? Rgb{} : picture.colour[from];
+        colour[to] = c.b;
+        colour[to + 1] = c.g;
+        colour[to + 2] = c.r;
+        colour[to + 3] = alpha;
+        and_bits[from] = alpha == 0 ? 1 : 0;
+      }
+    }
+    const Bytes mask = pack_rows(size, size, 1, and_bits);
+    Bytes body;
+    put_info_header(body, size, 2 * size, 32,
+                    static_cast<std::uint32_t>(colour.size() + mask.size()), 0);
+    body.insert(body.end(), colour.begin(), colour.end());
+    body.insert(body.end(), mask.begin(), mask.end());
+    bodies.push_back(std::move(body));
+  }
+
+  Bytes out;
+  put16(out, 0);
+  put16(out, 1);  // an icon
+  put16(out, static_cast<unsigned>(pictures.size()));
+  // The pictures' data in the reverse order of the directory: the first picture, the one a
+  // reader of a single picture takes, ends the file, so a cut file never holds it whole.
+  std::vector<std::uint32_t> offsets(pictures.size());
+  auto offset = static_cast<std::uint32_t>(6 + 16 * pictures.size());
+  for (std::size_t i = pictures.size(); i-- > 0;) {
+    offsets[i] = offset;
+    offset += static_cast<std::uint32_t>(bodies[i].size());
+  }
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    // A width and height of 0 mean 256.
+    const auto side = static_cast<std::uint8_t>(pictures[i].size % 256);
+    out.push_back(side);
+    out.push_back(side);
+    out.push_back(0);  // no colour table
+    out.push_back(0);
+    put16(out, 1);   // planes
+    put16(out, 32);  // bits per pixel
+    put32(out, static_cast<std::uint32_t>(bodies[i].size()));
+    put32(out, offsets[i]);
+  }
+  for (std::size_t i = pictures.size(); i-- > 0;) {
+    out.insert(out.end(), bodies[i].begin(), bodies[i].end());
+  }
+  return out;
 }
 
 Bytes cursor_file(const IconImage& image, int hot_x, int hot_y) {

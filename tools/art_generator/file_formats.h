@@ -21,14 +21,28 @@ Bytes palette_bmp(int width, int height, int bits_per_pixel, const std::vector<R
 // An uncompressed bottom-up 24-bit BMP; `pixels` is row-major from the top.
 Bytes rgb_bmp(int width, int height, const std::vector<Rgb>& pixels);
 
-// A single 32x32 16-colour image as an icon (.ico) or a cursor (.cur, hot spot given).
+// A single 32x32 16-colour image as a cursor (.cur, hot spot given).
 // `transparent[i]` sets the AND mask bit of pixel i.
 struct IconImage {
   std::vector<Rgb> palette;           // 16 entries
   std::vector<std::uint8_t> indices;  // 32x32, row-major from the top
   std::vector<bool> transparent;
 };
-Bytes icon_file(const IconImage& image);
 Bytes cursor_file(const IconImage& image, int hot_x, int hot_y);
+
+// A square picture of 32-bit colour: straight alpha, row-major from the top.
+struct AlphaPicture {
+  int size = 0;  // 1 to 256
+  std::vector<Rgb> colour;
+  std::vector<std::uint8_t> alpha;
+};
+// An 8-bit RGBA PNG of the picture; the same picture gives the same bytes (no time or text,
+// zlib's best compression).
+Bytes png_file(const AlphaPicture& picture);
+
+// An icon (.ico) of these pictures, listed in this order, each stored as a 32-bit BGRA bitmap
+// with an AND mask that is set where alpha is 0 (for readers that ignore alpha), but a 256 px
+// one as a PNG; the first picture's data ends the file.
+Bytes icon_file(const std::vector<AlphaPicture>& pictures);
 
 }  // namespace art

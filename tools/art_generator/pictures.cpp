@@ -1,6 +1,9 @@
 // The pictures outside the sheets: the dialog's waving mascot, the program icon and the
 // invisible cursor.
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "art.h"
 #include "bear.h"
@@ -100,8 +103,13 @@ std::vector<Rgb> icon_palette() {
           {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 }
 
-IconImage program_icon() {
+namespace {
+
+// The icon's drawing in a 32 x 32 frame, on `size` pixels: figure units are pixels at 32, and
+// the whisker dots grow with the size, as everything else does.
+Cell program_icon_cell(int size) {
   constexpr int kIconBlack = 0, kDarkRed = 1, kSilver = 7, kRed = 9, kWhite = 15;
+  const double scale = size / 32.0;
   Figure f;
   Pen pen(f);
   const int ear_l = pen.begin_part(kIconBlack);
@@ -124,13 +132,21 @@ IconImage program_icon() {
   pen.decal_ellipse({16, 24.2}, 2.9, 2.4, 0, kDarkRed, muzzle);
   pen.decal_ellipse({16, 25.9}, 2.4, 1.3, 0, kRed, muzzle);
   // Whisker dots on the muzzle, a short whisker from each cheek.
+  const auto dot_side = static_cast<std::size_t>(std::max(1L, std::lround(scale)));
+  const std::vector<std::string> dot(dot_side, std::string(dot_side, 'x'));
   for (double x : {11.0, 13.0, 19.0, 21.0}) {
-    pen.decal_dot({x, 21.0}, {"x"}, kIconBlack, muzzle);
+    pen.decal_dot({x, 21.0}, dot, kIconBlack, muzzle);
   }
   pen.decal_line({9.2, 22.8}, {6.0, 22.2}, kIconBlack, -1);
   pen.decal_line({22.8, 22.8}, {26.0, 22.2}, kIconBlack, -1);
 
-  const Cell cell = render(f, Mapping{}, 32, 32);
+  return render(f, Mapping{scale, scale, 0, 0}, size, size);
+}
+
+}  // namespace
+
+IconImage program_icon() {
+  const Cell cell = program_icon_cell(32);
   IconImage icon;
   icon.palette = icon_palette();
   for (int p : cell.pixels) {
@@ -138,6 +154,19 @@ IconImage program_icon() {
     icon.transparent.push_back(p == kNoColour);
   }
   return icon;
+}
+
+AlphaPicture program_icon_picture(int size) {
+  if (size < 16 || size > 256) throw std::invalid_argument("icon sizes run from 16 to 256");
+  const Cell cell = program_icon_cell(size);
+  const std::vector<Rgb> palette = icon_palette();
+  AlphaPicture picture;
+  picture.size = size;
+  for (int p : cell.pixels) {
+    picture.colour.push_back(p == kNoColour ? Rgb{} : palette[static_cast<std::size_t>(p)]);
+    picture.alpha.push_back(p == kNoColour ? 0 : 255);
+  }
+  return picture;
 }
 
 IconImage invisible_cursor() {

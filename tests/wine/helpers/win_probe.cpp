@@ -8,8 +8,10 @@
 //   win_probe text-sizes <title> every child window of <title> that has a caption, one line
 //                                each, as text_size_hook.cpp measures them in the window's own
 //                                process
-//   win_probe resources <file>   string 1, the icon's size, the manifest, the description, then
-//                                "version <block> <name> <text>" for the version strings of
+//   win_probe resources <file>   string 1, the icon's size and "icon-picture W H BITS" for each
+//                                picture of the icon, the manifest (its processor, each
+//                                supportedOS id, and whether it is DPI-aware), the description,
+//                                then "version <block> <name> <text>" for the version strings of
 //                                every translation, and "fixed-version F P" (a.b.c.d each)
 //   win_probe repaint <title>   invalidates the whole window <title>, so that it repaints
 //   win_probe close <title>     posts WM_CLOSE to the top-level window <title>
@@ -100,6 +102,20 @@ BOOL CALLBACK print_control(HWND control, LPARAM parent_handle) {
 // The text sizes of `window`'s controls, measured inside the process that owns the window
 // (its font handles mean nothing in another): text_size_hook.dll, hooked into the window's
 // thread, answers a message posted to the window with a WM_COPYDATA to a window of ours.
+std::string text_size_answer;
+bool text_size_answered = false;
+
+// A window procedure is a CALLBACK (stdcall on 32-bit Windows), which no lambda converts to.
+LRESULT CALLBACK receive_text_sizes(HWND self, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
+    text_size_answer.assign(static_cast<const char*>(data->lpData), data->cbData);
+    text_size_answered = true;
+    return TRUE;
+  }
+  return DefWindowProcW(self, message, wparam, lparam);
+}
+
 // text_size_hook.dll hooked into `window`'s thread; null when it cannot be.
 HHOOK hook_into(HWND window) {
   HMODULE hook_library = LoadLibraryW(L"text_size_hook.dll");
@@ -131,18 +147,8 @@ int change_dpi(HWND window, const std::vector<std::wstring>& args) {
 }
 
 int print_text_sizes(HWND window) {
-  static std::string answer;
-  static bool answered = false;
   WNDCLASSW window_class{};
-  window_class.lpfnWndProc = [](HWND self, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_COPYDATA) {
-      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-      answer.assign(static_cast<const char*>(data->lpData), data->cbData);
-      answered = true;
-      return LRESULT{TRUE};
-    }
-    return DefWindowProcW(self, message, wparam, lparam);
-  };
+  window_class.lpfnWndProc = receive_text_sizes;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.lpszClassName = L"TextSizeAnswer";
   RegisterClassW(&window_class);
@@ -153,15 +159,15 @@ int print_text_sizes(HWND window) {
   PostMessageW(window, RegisterWindowMessageW(L"NagirooTextSizes"),
                reinterpret_cast<WPARAM>(receiver), 0);
   const ULONGLONG deadline = GetTickCount64() + 10000;
-  while (!answered && GetTickCount64() < deadline) {
+  while (!text_size_answered && GetTickCount64() < deadline) {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
   }
   UnhookWindowsHookEx(hook);
   DestroyWindow(receiver);
-  if (!answered) return 5;
-  std::fwrite(answer.data(), 1, answer.size(), stdout);
+  if (!text_size_answered) return 5;
+  std::fwrite(text_size_answer.data(), 1, text_size_answer.size(), stdout);
   return 0;
 }
 
@@ -179,12 +185,36 @@ int print_resources(const char* file) {
     GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof colour, &colour);
   }
   std::printf("icon %ld %ld\n", colour.bmWidth, colour.bmHeight);
+  // The pictures of icon group 1 as its directory lists them (GRPICONDIR: three WORDs, then
+  // 14 bytes an entry): "icon-picture W H BITS", 0 standing for 256.
+  if (HRSRC group = FindResourceW(module, MAKEINTRESOURCEW(1), RT_GROUP_ICON); group != nullptr) {
+    const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+    const DWORD size = SizeofResource(module, group);
+    const unsigned count = size >= 6 ? data[4] | data[5] << 8 : 0;
+    for (unsigned i = 0; i < count && 6 + 14 * (i + 1) <= size; ++i) {
+      const unsigned char* entry = data + 6 + 14 * i;
+      std::printf("icon-picture %u %u %u\n", entry[0] == 0 ? 256u : entry[0],
+                  entry[1] == 0 ? 256u : entry[1], static_cast<unsigned>(entry[6] | entry[7] << 8));
+    }
+  }
   HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
   std::string manifest_text;
   if (manifest != nullptr) {
     const auto* data = static_cast<const char*>(LockResource(LoadResource(module, manifest)));
     manifest_text.assign(data, SizeofResource(module, manifest));
   }
+  // The processor it names and each Windows it declares itself written for.
+  const auto print_attributes = [&](const std::string& attribute, const char* label) {
+    for (std::size_t at = manifest_text.find(attribute + "=\""); at != std::string::npos;
+         at = manifest_text.find(attribute + "=\"", at + 1)) {
+      const std::size_t start = at + attribute.size() + 2;
+      const std::size_t end = manifest_text.find('"', start);
+      if (end == std::string::npos) break;
+      std::printf("%s %s\n", label, manifest_text.substr(start, end - start).c_str());
+    }
+  };
+  print_attributes("processorArchitecture", "manifest-architecture");
+  print_attributes("supportedOS Id", "manifest-supported-os");
   std::printf("manifest %s\n", manifest_text.find("PerMonitorV2") != std::string::npos &&
                                        manifest_text.find("true/pm") != std::string::npos
                                    ? "dpi-aware"
@@ -197,7 +227,7 @@ int print_resources(const char* file) {
   wchar_t* description = nullptr;
   UINT length = 0;
   if (size != 0 && GetFileVersionInfoA(file, 0, size, version.data()) &&
-      VerQueryValueW(version.data(), L"\\StringFileInfo\\041104B0\\FileDescription",
+      VerQueryValueW(version.data(), L"\\StringFileInfo\\000004B0\\FileDescription",
                      reinterpret_cast<void**>(&description), &length)) {
     std::printf("description %s\n",
                 utf8(std::wstring(description, length ? length - 1 : 0)).c_str());
@@ -215,8 +245,8 @@ int print_resources(const char* file) {
     wchar_t block[16] = {};
     swprintf(block, 16, L"%04X%04X", translations[i].language, translations[i].code_page);
     for (const wchar_t* field :
-         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
-          L"ProductName", L"ProductVersion"}) {
+         {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName", L"LegalCopyright",
+          L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
       const std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + field;
       wchar_t* text = nullptr;
       UINT text_length = 0;
@@ -322,12 +352,14 @@ HWND program_window(const std::wstring& title) {
   return search.found;
 }
 
+LRESULT CALLBACK quit_when_destroyed(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
 int hold_window(const std::wstring& title) {
   WNDCLASSW window_class{};
-  window_class.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (message == WM_DESTROY) PostQuitMessage(0);
-    return DefWindowProcW(window, message, wparam, lparam);
-  };
+  window_class.lpfnWndProc = quit_when_destroyed;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
   window_class.lpszClassName = kOtherProgramClass;
