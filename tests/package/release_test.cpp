@@ -282,11 +282,11 @@ TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
 TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   const fs::path zip = first_release() / kWebZip;
   EXPECT_EQ(run({"unzip", "-Z1", zip.string()}).output,
-            "favicon.ico\nindex.html\nnagiroo.js\nnagiroo.wasm\n");
+            "favicon.ico\nindex.html\nnagiroo.js\ntexts.js\n");
   const CommandResult listed = run({"env", "TZ=UTC", "zipinfo", "-T", zip.string()});
   const long long epoch = std::stoll(build_info_.at("Source-Date-Epoch"));
   const std::string stamp = utc_time(std::to_string(epoch + epoch % 2), "%Y%m%d.%H%M%S");
-  for (const char* name : {"favicon.ico", "index.html", "nagiroo.js", "nagiroo.wasm"}) {
+  for (const char* name : {"favicon.ico", "index.html", "nagiroo.js", "texts.js"}) {
     const std::regex line("-rw-r--r-- .* " + stamp + " " + name);
     EXPECT_TRUE(std::regex_search(listed.output, line)) << name << ":\n" << listed.output;
   }
@@ -295,12 +295,15 @@ TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", page.string()}).status, 0);
   EXPECT_EQ(read_bytes(page / "index.html"), read_bytes(kSource / "src/platform/web/index.html"));
   EXPECT_EQ(read_bytes(page / "favicon.ico"), read_bytes(kSource / "assets/nagiroo.ico"));
-  EXPECT_TRUE(read_bytes(page / "nagiroo.wasm").starts_with(std::string("\0asm", 4)));
-  // The program and its script, as the browser fetches them compressed, under 400 KiB.
+  // The program is embedded in nagiroo.js, so that the page runs opened as a file: base64 of
+  // "\0asm", the start of every WebAssembly module.
+  EXPECT_NE(read_bytes(page / "nagiroo.js").find("data:application/octet-stream;base64,AGFzbQ"),
+            std::string::npos);
+  // The program and its scripts, as the browser fetches them compressed, under 400 KiB.
   const CommandResult gzipped =
       run({"sh", "-c",
            "cat " + quoted((page / "nagiroo.js").string()) + " " +
-               quoted((page / "nagiroo.wasm").string()) + " | gzip -9 | wc -c"});
+               quoted((page / "texts.js").string()) + " | gzip -9 | wc -c"});
   EXPECT_LT(std::stoul(gzipped.output), 400u * 1024u) << gzipped.output;
 }
 

@@ -253,10 +253,14 @@ Json Chromium::wait_for_event(const std::string& method, std::chrono::millisecon
   }
 }
 
-void Chromium::open_page(const std::string& url) {
+void Chromium::load(const std::string& url) {
   clear_events();
   call("Page.navigate", {{"url", url}});
   wait_for_event("Page.loadEventFired");
+}
+
+void Chromium::open_page(const std::string& url) {
+  load(url);
   if (!wait_until("window.nagiroo !== undefined")) {
     std::string said;
     for (const Json& event : events_) {

@@ -72,6 +72,8 @@ class Chromium {
 
   // Loads `url` and waits until window.nagiroo is ready.
   void open_page(const std::string& url);
+  // Loads `url` and waits only for its load event (a page that may never become ready).
+  void load(const std::string& url);
   // The value of a JavaScript expression, promises awaited; throws when it throws.
   Json evaluate(const std::string& expression);
   // Polls `expression` every 20 ms until it is true.
@@ -115,7 +117,7 @@ class Chromium {
   std::vector<Json> events_;
 };
 
-// The page's folder: index.html, nagiroo.js, nagiroo.wasm and the icon.
+// The page's folder: index.html, texts.js, nagiroo.js and the icon.
 std::filesystem::path web_site_folder();
 
 }  // namespace nagiroo::webtest

@@ -62,7 +62,7 @@ class PageTest : public ::testing::Test {
     folder.reset();
   }
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.js"))
         << "the page is not built: run `make web` first";
     // Every test starts from no stored settings.
     browser->open_page(url(""));
@@ -635,6 +635,8 @@ TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
       const std::string request_url = params["request"]["url"];
       url_of[params["requestId"]] = request_url;
       const std::string own = server->origin() + "/";
+      // The program, embedded in nagiroo.js, is compiled from a data: address.
+      if (request_url.starts_with("data:application/octet-stream;base64,")) continue;
       if (!request_url.starts_with(own)) {
         problems.push_back("a request outside the page's folder: " + request_url);
         continue;
@@ -656,7 +658,7 @@ TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
     }
   }
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-  for (const char* file : {"/index.html?seed=1", "/nagiroo.js", "/nagiroo.wasm"}) {
+  for (const char* file : {"/index.html?seed=1", "/texts.js", "/nagiroo.js"}) {
     EXPECT_EQ(answered.count(server->origin() + file), 1u) << file << " was not loaded";
   }
   // The server saw every request, the browser's own for the icon among them, and answered
@@ -671,6 +673,87 @@ TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
   }
   EXPECT_EQ(browser->evaluate("document.querySelector('link[rel=icon]').getAttribute('href')"),
             "favicon.ico");
+}
+
+// --- Opened as a file, and a page that does not load ---
+
+// Opened as a file, as someone who unzips the page and double-clicks index.html does: the
+// form has its words and a run draws nagiroo-render's frames.
+TEST_F(PageTest, OpensFromAFileAndRuns) {
+  browser->open_page("file://" + (web_site_folder() / "index.html").string() +
+                     "?seed=1&size=640x480&ticks=manual");
+  EXPECT_EQ(browser->evaluate("document.getElementById('start').textContent"), "Start");
+  EXPECT_EQ(browser->evaluate("document.getElementById('load-problem').hidden"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(340)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {340});
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(340).frame));
+}
+
+struct LoadFaultCase {
+  const char* name;
+  const char* missing;         // a file of the page taken away, or nullptr
+  const char* cut_short;       // a file of the page cut to its first 1000 bytes, or nullptr
+  const char* before_scripts;  // run in the page before its scripts, or nullptr
+  const char* said;            // a part of the line the page shows
+};
+
+void PrintTo(const LoadFaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageLoadFaults : public PageTest, public ::testing::WithParamInterface<LoadFaultCase> {
+ protected:
+  void TearDown() override {
+    if (script_id_.empty()) return;
+    browser->call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", script_id_}});
+  }
+  std::string script_id_;
+};
+
+// A part of the page that does not load, or does not run, is said on the page in words.
+TEST_P(PageLoadFaults, AreSaidInWords) {
+  const LoadFaultCase& c = GetParam();
+  ScratchFolder site;
+  std::filesystem::copy(web_site_folder(), site.path(), std::filesystem::copy_options::recursive);
+  if (c.missing != nullptr) std::filesystem::remove(site.path() / c.missing);
+  if (c.cut_short != nullptr) std::filesystem::resize_file(site.path() / c.cut_short, 1000);
+  if (c.before_scripts != nullptr) {
+    script_id_ = browser->call("Page.addScriptToEvaluateOnNewDocument",
+                               {{"source", c.before_scripts}})["identifier"];
+  }
+  StaticServer faulty(site.path());
+  browser->load(faulty.origin() + "/index.html");
+  ASSERT_TRUE(browser->wait_until("!document.getElementById('load-problem').hidden"))
+      << "nothing is said";
+  const std::string line = browser->evaluate("document.getElementById('load-problem').textContent");
+  EXPECT_NE(line.find(c.said), std::string::npos) << line;
+  EXPECT_EQ(browser->evaluate("window.nagiroo === undefined"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PageLoadFaults,
+    ::testing::Values(
+        LoadFaultCase{"NoProgram", "nagiroo.js", nullptr, nullptr, "nagiroo.js did not load"},
+        LoadFaultCase{"ProgramCutShort", nullptr, "nagiroo.js", nullptr, "nagiroo.js did not load"},
+        // Without the words, in English.
+        LoadFaultCase{"NoTexts", "texts.js", nullptr, nullptr, "texts.js did not load"},
+        LoadFaultCase{"NoWebAssembly", nullptr, nullptr, "delete window.WebAssembly;",
+                      "could not run in this browser"}),
+    [](const ::testing::TestParamInfo<LoadFaultCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// With JavaScript switched off the page says that it needs it.
+TEST_F(PageTest, WithoutJavaScriptSaysSo) {
+  browser->call("Emulation.setScriptExecutionDisabled", {{"value", true}});
+  browser->load(url(""));
+  const Json root = browser->call("DOM.getDocument", {{"depth", -1}});
+  const int node = browser->call("DOM.querySelector", {{"nodeId", root["root"]["nodeId"]},
+                                                       {"selector", "noscript"}})["nodeId"];
+  const std::string html = browser->call("DOM.getOuterHTML", {{"nodeId", node}})["outerHTML"];
+  browser->call("Emulation.setScriptExecutionDisabled", {{"value", false}});
+  EXPECT_NE(html.find("runs in JavaScript"), std::string::npos) << html;
 }
 
 // --- Size ---
@@ -688,15 +771,14 @@ std::size_t gzipped_size(const std::filesystem::path& path) {
 
 TEST(PageSize, ScriptAndProgramUnder400KiBGzipped) {
   const std::filesystem::path site = web_site_folder();
-  const std::size_t total = gzipped_size(site / "nagiroo.wasm") + gzipped_size(site / "nagiroo.js");
-  std::printf("nagiroo.wasm + nagiroo.js gzipped: %zu bytes\n", total);
+  const std::size_t total = gzipped_size(site / "nagiroo.js") + gzipped_size(site / "texts.js");
+  std::printf("nagiroo.js + texts.js gzipped: %zu bytes\n", total);
   EXPECT_LT(total, 400u * 1024u);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(site)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names,
-            (std::set<std::string>{"favicon.ico", "index.html", "nagiroo.js", "nagiroo.wasm"}));
+  EXPECT_EQ(names, (std::set<std::string>{"favicon.ico", "index.html", "nagiroo.js", "texts.js"}));
 }
 
 }  // namespace

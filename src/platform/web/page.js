@@ -24,8 +24,7 @@
 // is written out in full.
 var nagirooPage = (function () {
   "use strict";
-  const words = nagirooWords;
-  const language = nagirooLanguage;
+  const texts = nagirooTexts;
   const params = new URLSearchParams(location.search);
   const manualTicks = params.get("ticks") === "manual";
   const seedText = params.get("seed") || "";
@@ -45,11 +44,7 @@ var nagirooPage = (function () {
   const ready = new Promise((resolve) => (readyResolve = resolve));
 
   // The named text of page_words.js in the page's language, with its values filled in.
-  function say(name, values) {
-    let text = language.text(words[name]);
-    for (const key in values || {}) text = text.split("{" + key + "}").join(String(values[key]));
-    return text;
-  }
+  const say = texts.say;
   const byId = (id) => document.getElementById(id);
   // The status line: the named text, or only what the address got wrong.
   function tell(name, values) {
@@ -147,10 +142,6 @@ var nagirooPage = (function () {
   }
 
   function buildForm() {
-    for (const element of document.querySelectorAll("[data-word]")) {
-      element.textContent = say(element.dataset.word);
-    }
-    document.documentElement.lang = language.tag;
     const speed = byId("speed");
     speed.min = String(_nagiroo_setting_limit(0));
     speed.max = String(_nagiroo_setting_limit(1));
@@ -464,3 +455,5 @@ var nagirooPage = (function () {
 })();
 
 Module.onRuntimeInitialized = nagirooPage.runtimeReady;
+// The program could not be made (no WebAssembly, or its code refused): said on the page.
+Module.onAbort = (reason) => nagirooTexts.loadFailed("nagiroo.js", String(reason));

@@ -87,4 +87,10 @@ var nagirooWords = {
   // TRANSLATORS: {reason} says why, in the program's own English words.
   failed: tr_noop("The saver stopped: {reason}"),
   noFullScreen: tr_noop("The browser did not go full screen; the saver runs in the window."),
+  // TRANSLATORS: {file} is the name of one of the page's files, as nagiroo.js.
+  fileNotLoaded: tr_noop(
+      "The page's file {file} did not load: keep it beside index.html, or reload the page."),
+  // TRANSLATORS: {reason} is the browser's own English words.
+  programFailed: tr_noop(
+      "The saver's program in {file} could not run in this browser: {reason}"),
 };
