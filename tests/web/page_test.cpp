@@ -466,6 +466,107 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+// --- The screen kept awake, and a hidden page ---
+
+// Makes the page hidden or shown as switching tabs or minimizing the window does, as far as
+// the page can tell: document.visibilityState and the visibilitychange event.
+std::string show_page(bool shown) {
+  return std::string("Object.defineProperty(document, 'visibilityState', {value: '") +
+         (shown ? "visible" : "hidden") +
+         "', configurable: true}), document.dispatchEvent(new Event('visibilitychange')), true";
+}
+
+struct WakeLockCase {
+  const char* name;
+  const char* wake_lock;  // what navigator.wakeLock becomes
+  const char* recorded;   // window.lockLog once the run has ended (JSON)
+};
+
+void PrintTo(const WakeLockCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageWakeLock : public PageTest, public ::testing::WithParamInterface<WakeLockCase> {};
+
+// A run asks for the screen's wake lock, asks again when the page is shown again (the browser
+// lets go of it while hidden) and lets go at the end; where the browser has none, or refuses
+// it, the run goes on without it.
+TEST_P(PageWakeLock, IsHeldForTheRun) {
+  const WakeLockCase& c = GetParam();
+  browser->open_page(url("?seed=1"));
+  browser->evaluate(std::string(R"JS((() => {
+    window.lockLog = [];
+    const recorded = (type) => {
+      lockLog.push("request " + type + (nagiroo.running() ? " running" : ""));
+      const lock = { release: async () => { lockLog.push("release"); } };
+      return lock;
+    };
+    Object.defineProperty(navigator, "wakeLock", { configurable: true, value: )JS") +
+                    c.wake_lock + R"JS( });
+    return true;
+  })())JS");
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->evaluate(show_page(false));
+  browser->evaluate(show_page(true));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(browser->evaluate("nagiroo.running()"), true);
+  EXPECT_GT(browser->evaluate("nagiroo.ticks()").get<int>(), 3) << "the run does not go on";
+  browser->press_key("a", "KeyA", 65);
+  ASSERT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  browser->wait_until("false", 100ms);  // a release is a promise
+  EXPECT_EQ(browser->evaluate("lockLog"), Json::parse(c.recorded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browsers, PageWakeLock,
+    ::testing::Values(
+        WakeLockCase{"Granted", "{ request: async (type) => recorded(type) }",
+                     R"(["request screen running", "request screen running", "release"])"},
+        WakeLockCase{"Refused",
+                     "{ request: async (type) => { recorded(type); "
+                     "throw new DOMException('no', 'NotAllowedError'); } }",
+                     R"(["request screen running", "request screen running"])"},
+        WakeLockCase{"NotOffered", "undefined", "[]"}),
+    [](const ::testing::TestParamInfo<WakeLockCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// A hidden page delivers no tick and arms no timer; shown again, it goes on with one late
+// tick at once, not the ticks it missed, and then on the timer's beat.
+TEST_F(PageTest, AHiddenPageSleeps) {
+  browser->evaluate("localStorage.setItem('tiko speed', '200'), true");  // a tick every 200 ms
+  browser->open_page(url("?seed=1"));
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running() && nagiroo.ticks() >= 2"));
+  browser->evaluate(R"JS((() => {
+    window.timersArmed = 0;
+    const setTimeoutOfTheWindow = window.setTimeout;
+    window.setTimeout = function () {
+      timersArmed++;
+      return setTimeoutOfTheWindow.apply(window, arguments);
+    };
+    return true;
+  })())JS");
+  const int before = browser->evaluate("nagiroo.ticks()");
+  browser->evaluate(show_page(false));
+  std::this_thread::sleep_for(900ms);
+  EXPECT_EQ(browser->evaluate("nagiroo.ticks()"), before) << "ticks while hidden";
+  EXPECT_EQ(browser->evaluate("timersArmed"), 0) << "a timer armed while hidden";
+  EXPECT_EQ(browser->evaluate(show_page(true) + " && nagiroo.ticks()"), before + 1)
+      << "shown again, the late tick comes at once, and only one";
+  // The next is due on the timer's own beat, within one interval: a burst of the four missed
+  // would come sooner.
+  std::this_thread::sleep_for(150ms);
+  EXPECT_LE(browser->evaluate("nagiroo.ticks()").get<int>(), before + 2) << "a burst of ticks";
+  EXPECT_TRUE(browser->wait_until("nagiroo.ticks() >= " + std::to_string(before + 3), 2s))
+      << "the timer does not go on";
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+}
+
 // --- Settings ---
 
 struct FormState {

@@ -145,6 +145,11 @@ EMSCRIPTEN_KEEPALIVE double nagiroo_serve_timer() {
   return run->host.milliseconds_to_tick().value_or(-1);
 }
 
+// The ticks the page's timer has delivered to the run so far; 0 without a run.
+EMSCRIPTEN_KEEPALIVE int nagiroo_timer_ticks() {
+  return run ? run->host.timer_ticks() : 0;
+}
+
 // For tests: `ticks` ticks of the saver's timer, at once, with no timer (the page refuses a
 // count outside 0 to 2^31-1). Returns 1 while the run goes on.
 EMSCRIPTEN_KEEPALIVE int nagiroo_step(int ticks) {

@@ -16,6 +16,7 @@
 //                      run goes on. With ?ticks=manual, after start(), the
 //                      canvas then holds the frame that nagiroo-render draws for tick n
 //   running()          whether a run goes on
+//   ticks()            the ticks the page's timer has delivered to the run so far
 //   stop()             ends the run as leaving full screen does
 //   picture()          the desktop picture's {width, height}, or null
 //   canvas             the canvas element
@@ -34,6 +35,7 @@ var nagirooPage = (function () {
   let canvas = null;
   let context = null;
   let timer = 0;
+  let wakeLock = null;  // the screen's, while a run holds it
   let running = false;
   let runFullScreen = false;
   let lastPointer = null;
@@ -173,6 +175,7 @@ var nagirooPage = (function () {
     byId("full-screen").addEventListener("click", () => startRun(true));
     window.addEventListener("resize", windowResized);
     document.addEventListener("fullscreenchange", fullScreenChanged);
+    document.addEventListener("visibilitychange", visibilityChanged);
     showSettings();
   }
 
@@ -272,10 +275,11 @@ var nagirooPage = (function () {
   }
 
   // --- A run ---
+  // A hidden page arms no timer: nothing is seen, nothing is spent.
   function startTimer(wait) {
     clearTimeout(timer);
     timer = 0;
-    if (manualTicks || !running || wait < 0) return;
+    if (manualTicks || !running || wait < 0 || document.visibilityState === "hidden") return;
     timer = setTimeout(serveTimer, Math.ceil(wait));
   }
 
@@ -305,6 +309,34 @@ var nagirooPage = (function () {
   }
   function clicked() {
     if (running && !_nagiroo_clicked()) runEnded();
+  }
+
+  // The screen stays awake while a run is seen. A browser without the Screen Wake Lock API, or
+  // one that refuses the lock, lets the run go on without it.
+  function holdScreenAwake() {
+    if (!running || document.visibilityState === "hidden" || !navigator.wakeLock) return;
+    navigator.wakeLock.request("screen").then(
+      (lock) => {
+        if (running) wakeLock = lock;
+        else lock.release().catch(() => {});
+      },
+      () => {}
+    );
+  }
+
+  function letScreenSleep() {
+    if (wakeLock) wakeLock.release().catch(() => {});
+    wakeLock = null;
+  }
+
+  // Hidden, the run stops its timer (the browser lets go of the wake lock itself); shown
+  // again, it takes the lock again and goes on with one late tick, however long it was away.
+  function visibilityChanged() {
+    if (!running) return;
+    startTimer(-1);
+    if (document.visibilityState === "hidden") return;
+    holdScreenAwake();
+    if (!manualTicks) serveTimer();
   }
 
   function listen(on) {
@@ -353,6 +385,7 @@ var nagirooPage = (function () {
     // With ?ticks=manual only nagiroo.step() ticks: serving the timer here would run a tick
     // whenever the start took longer than the first interval.
     if (!manualTicks) startTimer(_nagiroo_serve_timer());
+    holdScreenAwake();
     return true;
   }
 
@@ -363,6 +396,7 @@ var nagirooPage = (function () {
     clearTimeout(timer);
     timer = 0;
     listen(false);
+    letScreenSleep();
     const reason = UTF8ToString(_nagiroo_error());
     const memory = _nagiroo_out_of_memory() ? { width: canvas.width, height: canvas.height } : null;
     document.body.classList.remove("running");
@@ -419,6 +453,7 @@ var nagirooPage = (function () {
         return going;
       },
       running: () => running,
+      ticks: () => _nagiroo_timer_ticks(),
       stop: stopRun,
       picture: () => (picture ? { width: picture.width, height: picture.height } : null),
       canvas: canvas,

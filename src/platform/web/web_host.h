@@ -39,6 +39,8 @@ class WebHost final : public ProgramEnd {
   // The pointer moved by (dx, dy) device pixels.
   void pointer_moved(int dx, int dy) { pointer_.moved(dx, dy); }
   bool ended() const { return ended_; }
+  // The ticks serve_timer has delivered.
+  int timer_ticks() const { return timer_ticks_; }
 
   void end_program() override { ended_ = true; }
 
@@ -48,6 +50,7 @@ class WebHost final : public ProgramEnd {
   PagePointer pointer_;
   LocalStorageSettings settings_;
   bool ended_ = false;
+  int timer_ticks_ = 0;
 };
 
 }  // namespace nagiroo::web
