@@ -294,10 +294,12 @@ bool Chromium::wait_until(const std::string& expression, std::chrono::millisecon
   return false;
 }
 
-void Chromium::press_key(const std::string& key, const std::string& code, int key_code) {
+void Chromium::press_key(const std::string& key, const std::string& code, int key_code,
+                         const std::string& text) {
   for (const char* type : {"keyDown", "keyUp"}) {
-    call("Input.dispatchKeyEvent",
-         {{"type", type}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", key_code}});
+    Json event{{"type", type}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", key_code}};
+    if (!text.empty() && std::string(type) == "keyDown") event["text"] = text;
+    call("Input.dispatchKeyEvent", event);
   }
 }
 
@@ -310,6 +312,11 @@ void Chromium::click(double x, double y) {
 
 void Chromium::move_pointer(double x, double y) {
   call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
+}
+
+void Chromium::turn_wheel(double x, double y) {
+  call("Input.dispatchMouseEvent",
+       {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", 0}, {"deltaY", 120}});
 }
 
 void Chromium::choose_file(const std::string& selector, const std::filesystem::path& file) {

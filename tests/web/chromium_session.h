@@ -80,9 +80,13 @@ class Chromium {
   bool wait_until(const std::string& expression, std::chrono::milliseconds timeout = 10s);
 
   // Input as the user gives it, at CSS pixel (x, y) of the window.
-  void press_key(const std::string& key, const std::string& code, int key_code);
+  // `text` is what the key types ("\r" for Enter), which activates a button the key is on.
+  void press_key(const std::string& key, const std::string& code, int key_code,
+                 const std::string& text = "");
   void click(double x, double y);
   void move_pointer(double x, double y);
+  // One notch of the mouse wheel, down.
+  void turn_wheel(double x, double y);
   // Puts `file` into the file input `selector`, as choosing it in the file dialog does.
   void choose_file(const std::string& selector, const std::filesystem::path& file);
   // The page as it looks, PNG.

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- What ends a run ---
 
-enum class Input { key, click, pointer_move, none };
+enum class Input { key, enter, space, click, pointer_move, wheel, none };
 
 struct EndingCase {
   const char* name;
@@ -429,11 +429,20 @@ TEST_P(PageEndings, FollowTheMouseMode) {
     case Input::key:
       browser->press_key("a", "KeyA", 65);
       break;
+    case Input::enter:
+      browser->press_key("Enter", "Enter", 13, "\r");
+      break;
+    case Input::space:
+      browser->press_key(" ", "Space", 32, " ");
+      break;
     case Input::click:
       browser->click(200, 200);
       break;
     case Input::pointer_move:
       browser->move_pointer(x + 40, y + 30);
+      break;
+    case Input::wheel:
+      browser->turn_wheel(x, y);
       break;
     case Input::none:
       break;
@@ -448,13 +457,22 @@ TEST_P(PageEndings, FollowTheMouseMode) {
     browser->press_key("a", "KeyA", 65);
     EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
   }
+  // The keys go back to the button that started the run, and the input that ended it does not
+  // press that button again.
+  EXPECT_EQ(browser->evaluate("document.activeElement.id"),
+            std::string(c.full_screen ? "full-screen" : "start"));
+  EXPECT_FALSE(browser->wait_until("nagiroo.running()", 300ms)) << "the run started again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PageEndings,
     ::testing::Values(EndingCase{"KeyEndsIt", 0, false, Input::key, true},
+                      EndingCase{"EnterEndsIt", 0, false, Input::enter, true},
+                      EndingCase{"SpaceEndsIt", 0, false, Input::space, true},
                       EndingCase{"ClickEndsIt", 0, false, Input::click, true},
                       EndingCase{"PointerMoveEndsIt", 0, false, Input::pointer_move, true},
+                      EndingCase{"WheelEndsIt", 0, false, Input::wheel, true},
+                      EndingCase{"WheelEndsItInMouseMode1", 1, false, Input::wheel, true},
                       EndingCase{"NothingEndsNothing", 0, false, Input::none, false},
                       EndingCase{"KeyEndsItInMouseMode1", 1, false, Input::key, true},
                       EndingCase{"ClickEndsItInMouseMode1", 1, false, Input::click, true},
@@ -465,6 +483,128 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndingCase>& param_info) {
       return std::string(param_info.param.name);
     });
+
+// --- What the page says, and to whom ---
+
+// Full screen refused (by the browser, or a setting of it): the run goes on in the window and
+// says so on the screen while it runs, not only once it is over.
+TEST_F(PageTest, FullScreenRefusedIsSaidDuringTheRun) {
+  browser->open_page(url("?seed=1"));
+  browser->evaluate(
+      "document.documentElement.requestFullscreen = () => Promise.reject(new TypeError('no')), "
+      "true");
+  const auto [x, y] = centre_of("#full-screen");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  const std::string notice = browser->evaluate("document.getElementById('notice').textContent");
+  EXPECT_NE(notice.find("did not go full screen"), std::string::npos) << notice;
+  EXPECT_EQ(browser->evaluate("getComputedStyle(document.getElementById('notice')).display"),
+            "block");
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+}
+
+// The notice at the start of a run goes within a few seconds, off the bear's path.
+TEST_F(PageTest, TheRunsNoticeGoes) {
+  browser->evaluate("localStorage.setItem('kage mode', '2'), true");
+  browser->open_page(url("?seed=1&size=640x480&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  const Json goes = browser->evaluate(R"JS((() => {
+    const notice = document.getElementById("notice");
+    const shown = getComputedStyle(notice).opacity;
+    const animations = notice.getAnimations();
+    if (animations.length !== 1) return [shown, -1, ""];
+    const ends = animations[0].effect.getComputedTiming().endTime;
+    animations[0].finish();
+    return [shown, ends, getComputedStyle(notice).visibility];
+  })())JS");
+  EXPECT_EQ(goes[0], "1") << "not shown at the start";
+  EXPECT_GT(goes[1].get<double>(), 2000) << goes.dump();
+  EXPECT_LE(goes[1].get<double>(), 6000) << goes.dump();
+  EXPECT_EQ(goes[2], "hidden");
+}
+
+// The speed bar has a name and says its value with its unit, for a screen reader.
+TEST_F(PageTest, TheSpeedBarHasANameAndAUnit) {
+  browser->evaluate("localStorage.setItem('tiko speed', '35'), true");
+  browser->open_page(url(""));
+  browser->call("Accessibility.enable");
+  const Json root = browser->call("DOM.getDocument");
+  const int node = browser->call(
+      "DOM.querySelector", {{"nodeId", root["root"]["nodeId"]}, {"selector", "#speed"}})["nodeId"];
+  const Json tree = browser->call("Accessibility.getPartialAXTree",
+                                  {{"nodeId", node}, {"fetchRelatives", false}});
+  const Json& bar = tree["nodes"][0];
+  EXPECT_EQ(bar["name"]["value"], "Speed") << bar.dump();
+  // Said with its value (Chromium gives a native bar's aria-valuetext as the number alone).
+  std::string value_text;
+  for (const Json& property : bar["properties"]) {
+    if (property["name"] == "valuetext") value_text = property["value"]["value"];
+  }
+  const std::string description = bar.contains("description") ? bar["description"]["value"] : "";
+  EXPECT_TRUE(value_text == "a step every 35 ms" || description == "a step every 35 ms")
+      << bar.dump();
+}
+
+// Every text of the form stands out from its grey by 4.5:1 at least (3:1 for large text), as
+// WCAG asks; a control switched off is exempt.
+TEST_F(PageTest, EveryTextIsReadableOnItsGrey) {
+  browser->open_page(url("?size=0x0"));  // the status line shows too
+  const Json too_faint = browser->evaluate(R"JS((() => {
+    const luminance = (colour) => {
+      const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => {
+      const [dark, light] = [luminance(a), luminance(b)].sort((x, y) => x - y);
+      return (light + 0.05) / (dark + 0.05);
+    };
+    const grey = getComputedStyle(document.getElementById("settings")).backgroundColor;
+    const faint = [];
+    const walk = document.createTreeWalker(document.getElementById("settings"), NodeFilter.SHOW_TEXT);
+    for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+      const element = node.parentElement;
+      if (!node.textContent.trim() || element.closest("noscript, [hidden]")) continue;
+      const label = element.closest("label");
+      if (label && label.querySelector(":disabled")) continue;
+      const style = getComputedStyle(element);
+      const size = parseFloat(style.fontSize);
+      const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+      const ratio = contrast(style.color, grey);
+      if (ratio < (large ? 3 : 4.5)) faint.push(node.textContent.trim() + ": " + ratio.toFixed(2));
+    }
+    return faint;
+  })())JS");
+  EXPECT_EQ(too_faint, Json::array()) << too_faint.dump();
+}
+
+// With storage blocked (a browser's setting, or a private window that refuses it) the settings
+// still change for the visit, and a run uses them; the page says they were not stored.
+TEST_F(PageTest, BlockedStorageStillChangesTheSettingsForTheVisit) {
+  const std::string script =
+      browser->call("Page.addScriptToEvaluateOnNewDocument",
+                    {{"source",
+                      "Object.defineProperty(window, 'localStorage', {get() { throw new "
+                      "DOMException('blocked', 'SecurityError'); }});"}})["identifier"];
+  browser->open_page(url("?seed=1"));
+  const auto [mouse_x, mouse_y] = centre_of("#mouse");
+  browser->click(mouse_x, mouse_y);
+  EXPECT_EQ(browser->evaluate("document.getElementById('mouse').checked"), true);
+  const std::string line = browser->evaluate("document.getElementById('status').textContent");
+  EXPECT_NE(line.find("could not be stored"), std::string::npos) << line;
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->move_pointer(x + 40, y + 30);  // mouse mode 1: a move does not end it
+  EXPECT_FALSE(browser->wait_until("!nagiroo.running()", 600ms));
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  EXPECT_EQ(browser->evaluate("document.getElementById('mouse').checked"), true);
+  browser->call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", script}});
+}
 
 // --- The screen kept awake, and a hidden page ---
 
@@ -797,6 +937,7 @@ struct LoadFaultCase {
   const char* cut_short;       // a file of the page cut to its first 1000 bytes, or nullptr
   const char* before_scripts;  // run in the page before its scripts, or nullptr
   const char* said;            // a part of the line the page shows
+  const char* start_button;    // the Start button's words
 };
 
 void PrintTo(const LoadFaultCase& c, std::ostream* out) {
@@ -830,17 +971,21 @@ TEST_P(PageLoadFaults, AreSaidInWords) {
   const std::string line = browser->evaluate("document.getElementById('load-problem').textContent");
   EXPECT_NE(line.find(c.said), std::string::npos) << line;
   EXPECT_EQ(browser->evaluate("window.nagiroo === undefined"), true);
+  // The form's words come before the program, and without it.
+  EXPECT_EQ(browser->evaluate("document.getElementById('start').textContent"), c.start_button);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PageLoadFaults,
-    ::testing::Values(
-        LoadFaultCase{"NoProgram", "nagiroo.js", nullptr, nullptr, "nagiroo.js did not load"},
-        LoadFaultCase{"ProgramCutShort", nullptr, "nagiroo.js", nullptr, "nagiroo.js did not load"},
-        // Without the words, in English.
-        LoadFaultCase{"NoTexts", "texts.js", nullptr, nullptr, "texts.js did not load"},
-        LoadFaultCase{"NoWebAssembly", nullptr, nullptr, "delete window.WebAssembly;",
-                      "could not run in this browser"}),
+    ::testing::Values(LoadFaultCase{"NoProgram", "nagiroo.js", nullptr, nullptr,
+                                    "nagiroo.js did not load", "Start"},
+                      LoadFaultCase{"ProgramCutShort", nullptr, "nagiroo.js", nullptr,
+                                    "nagiroo.js did not load", "Start"},
+                      // Without the words, in English.
+                      LoadFaultCase{"NoTexts", "texts.js", nullptr, nullptr,
+                                    "texts.js did not load", ""},
+                      LoadFaultCase{"NoWebAssembly", nullptr, nullptr, "delete window.WebAssembly;",
+                                    "could not run in this browser", "Start"}),
     [](const ::testing::TestParamInfo<LoadFaultCase>& param_info) {
       return std::string(param_info.param.name);
     });

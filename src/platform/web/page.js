@@ -38,10 +38,12 @@ var nagirooPage = (function () {
   let wakeLock = null;  // the screen's, while a run holds it
   let running = false;
   let runFullScreen = false;
+  let focusBeforeRun = null;
   let lastPointer = null;
   let fixedSize = null;
   let addressProblem = "";  // the line a bad ?size= leaves, shown until the page is left
   let picture = null;  // {width, height, name}
+  const keptForTheVisit = new Map();  // the settings the storage refused, by key
   let readyResolve;
   const ready = new Promise((resolve) => (readyResolve = resolve));
 
@@ -110,7 +112,7 @@ var nagirooPage = (function () {
     const stored = storedSettings();
     const speed = byId("speed");
     speed.value = String(stored.speed);
-    byId("speed-value").textContent = say("speedValue", { ms: speed.value });
+    showSpeed();
     byId("mouse").checked = stored.mouseMode === 1;
     // As in the dialog: black is "Show desktop" unticked, and the option chosen before stays
     // chosen for when it is ticked again ("Wipe it out" when the page opens over black).
@@ -123,6 +125,13 @@ var nagirooPage = (function () {
     showBackgroundChoices();
     byId("bear-scale").value = String(stored.bearScale);
     showPicture();
+  }
+
+  // The speed under its bar, and as a screen reader says the bar's value.
+  function showSpeed() {
+    const text = say("speedValue", { ms: byId("speed").value });
+    byId("speed-value").textContent = text;
+    byId("speed").setAttribute("aria-valuetext", text);
   }
 
   // "Leave it as is" and "Wipe it out" choose only while "Show desktop" is ticked.
@@ -159,9 +168,7 @@ var nagirooPage = (function () {
       scale.append(option);
     }
     showAutomaticScale();
-    speed.addEventListener("input", () => {
-      byId("speed-value").textContent = say("speedValue", { ms: speed.value });
-    });
+    speed.addEventListener("input", showSpeed);
     for (const id of ["speed", "mouse", "bear-scale", "show-desktop", "background-desktop", "background-wipeOut"]) {
       byId(id).addEventListener("change", storeSettings);
     }
@@ -304,11 +311,32 @@ var nagirooPage = (function () {
     dy = Math.round(dy * ratio);
     if ((dx !== 0 || dy !== 0) && !_nagiroo_pointer_moved(dx, dy)) runEnded();
   }
-  function keyPressed() {
-    if (running && !_nagiroo_key_pressed()) runEnded();
+  // The input that ends a run goes no further: its key or click does not reach the form that
+  // shows again under it (on the Start button it would start the next run).
+  function keyPressed(event) {
+    if (!running || _nagiroo_key_pressed()) return;
+    event.preventDefault();
+    runEnded();
   }
-  function clicked() {
-    if (running && !_nagiroo_clicked()) runEnded();
+  function clicked(event) {
+    if (!running || _nagiroo_clicked()) return;
+    if (event.type === "pointerdown") {
+      event.preventDefault();
+      swallowTheRestOfTheClick();
+    }
+    runEnded();
+  }
+  const clickEvents = ["mousedown", "mouseup", "click"];
+  function swallow(event) {
+    event.preventDefault();
+    event.stopPropagation();
+  }
+  function swallowTheRestOfTheClick() {
+    for (const type of clickEvents) window.addEventListener(type, swallow, true);
+    const next = () => {
+      for (const type of clickEvents) window.removeEventListener(type, swallow, true);
+    };
+    window.addEventListener("pointerdown", next, { capture: true, once: true });
   }
 
   // The screen stays awake while a run is seen. A browser without the Screen Wake Lock API, or
@@ -344,12 +372,16 @@ var nagirooPage = (function () {
     window[change]("keydown", keyPressed, true);
     window[change]("pointerdown", clicked, true);
     window[change]("pointermove", pointerMoved, true);
+    // The wheel is a button of the mouse: it ends a run as a click does.
+    window[change]("wheel", clicked, { capture: true, passive: true });
   }
 
   async function startRun(fullScreen) {
     if (running) return running;
     tell("");
     runFullScreen = false;
+    focusBeforeRun = document.activeElement;
+    const notices = [];
     if (fullScreen) {
       try {
         await document.documentElement.requestFullscreen({ navigationUI: "hide" });
@@ -358,6 +390,7 @@ var nagirooPage = (function () {
         await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
       } catch (error) {
         tell("noFullScreen");
+        notices.push(say("noFullScreen"));
       }
     }
     const size = screenSize();
@@ -370,7 +403,8 @@ var nagirooPage = (function () {
     sizeCanvas(size);
     document.body.classList.add("running");
     const mode = _nagiroo_stored_setting(2);
-    byId("notice").textContent = (mode === 1 || mode === 2) && !picture ? say("blackWithoutPicture") : "";
+    if ((mode === 1 || mode === 2) && !picture) notices.push(say("blackWithoutPicture"));
+    byId("notice").textContent = notices.join(" ");
     const result = Module.ccall("nagiroo_start", "number", ["number", "number", "number", "string"],
                                 [size.width, size.height, size.dpi, seedText]);
     if (result !== 1) {
@@ -408,6 +442,9 @@ var nagirooPage = (function () {
     else if (memory) tell("noMemory", memory);
     else if (reason) tell("failed", { reason: reason });
     showSettings();
+    // The keys go back to the control that started the run.
+    if (focusBeforeRun && document.contains(focusBeforeRun)) focusBeforeRun.focus();
+    focusBeforeRun = null;
   }
 
   function stopRun() {
@@ -471,7 +508,10 @@ var nagirooPage = (function () {
     showPointer(shown) {
       canvas.style.cursor = shown ? "default" : "none";
     },
+    // A value the storage refused is kept for the rest of the visit: the settings still
+    // change, and the runs of this visit use them.
     readStorage(key) {
+      if (keptForTheVisit.has(key)) return keptForTheVisit.get(key);
       try {
         return window.localStorage.getItem(key);
       } catch (error) {
@@ -481,8 +521,10 @@ var nagirooPage = (function () {
     writeStorage(key, value) {
       try {
         window.localStorage.setItem(key, value);
+        keptForTheVisit.delete(key);
         return true;
       } catch (error) {
+        keptForTheVisit.set(key, value);
         return false;
       }
     },
