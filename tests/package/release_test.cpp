@@ -282,11 +282,13 @@ TEST_F(ReleaseFiles, TheZipHoldsTheInstallersScreenSaverAndAReadmeForWindows) {
 TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   const fs::path zip = first_release() / kWebZip;
   EXPECT_EQ(run({"unzip", "-Z1", zip.string()}).output,
-            "favicon.ico\nindex.html\nnagiroo.js\ntexts.js\n");
+            "favicon.ico\nindex.html\nmanifest.webmanifest\nnagiroo-192.png\nnagiroo-512.png\n"
+            "nagiroo.js\nservice-worker.js\ntexts.js\n");
   const CommandResult listed = run({"env", "TZ=UTC", "zipinfo", "-T", zip.string()});
   const long long epoch = std::stoll(build_info_.at("Source-Date-Epoch"));
   const std::string stamp = utc_time(std::to_string(epoch + epoch % 2), "%Y%m%d.%H%M%S");
-  for (const char* name : {"favicon.ico", "index.html", "nagiroo.js", "texts.js"}) {
+  for (const char* name : {"favicon.ico", "index.html", "manifest.webmanifest", "nagiroo-192.png",
+                           "nagiroo-512.png", "nagiroo.js", "service-worker.js", "texts.js"}) {
     const std::regex line("-rw-r--r-- .* " + stamp + " " + name);
     EXPECT_TRUE(std::regex_search(listed.output, line)) << name << ":\n" << listed.output;
   }
@@ -295,6 +297,11 @@ TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", page.string()}).status, 0);
   EXPECT_EQ(read_bytes(page / "index.html"), read_bytes(kSource / "src/platform/web/index.html"));
   EXPECT_EQ(read_bytes(page / "favicon.ico"), read_bytes(kSource / "assets/nagiroo.ico"));
+  EXPECT_EQ(read_bytes(page / "manifest.webmanifest"),
+            read_bytes(kSource / "src/platform/web/manifest.webmanifest"));
+  for (const char* icon : {"nagiroo-192.png", "nagiroo-512.png"}) {
+    EXPECT_EQ(read_bytes(page / icon), read_bytes(kSource / "assets" / icon)) << icon;
+  }
   // The program is embedded in nagiroo.js, so that the page runs opened as a file: base64 of
   // "\0asm", the start of every WebAssembly module.
   EXPECT_NE(read_bytes(page / "nagiroo.js").find("data:application/octet-stream;base64,AGFzbQ"),

@@ -77,7 +77,7 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, error);
 }
 
-StaticServer::StaticServer(const std::filesystem::path& folder)
+StaticServer::StaticServer(const std::filesystem::path& folder, int port)
     : log_(log_folder_.path() / "requests.log") {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -87,8 +87,8 @@ StaticServer::StaticServer(const std::filesystem::path& folder)
     dup2(out[1], 1);
     const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 2);
-    exec({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-          folder.string()});
+    exec({"/usr/bin/python3", "-u", "-m", "http.server", std::to_string(port), "--bind",
+          "127.0.0.1", "--directory", folder.string()});
   }
   close(out[1]);
   // "Serving HTTP on 127.0.0.1 port 41234 (http://127.0.0.1:41234/) ..."
@@ -288,7 +288,8 @@ Json Chromium::evaluate(const std::string& expression) {
 bool Chromium::wait_until(const std::string& expression, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    if (evaluate("Boolean(" + expression + ")") == true) return true;
+    // A promise is awaited: Boolean() of the promise itself would be true at once.
+    if (evaluate("Promise.resolve(" + expression + ").then(Boolean)") == true) return true;
     std::this_thread::sleep_for(20ms);
   }
   return false;

@@ -35,7 +35,8 @@ class ScratchFolder {
 // `python3 -m http.server` over `folder` on a free loopback port, as a user serves the page.
 class StaticServer {
  public:
-  explicit StaticServer(const std::filesystem::path& folder);
+  // On `port`, or on a free one when it is 0.
+  explicit StaticServer(const std::filesystem::path& folder, int port = 0);
   ~StaticServer();
   StaticServer(const StaticServer&) = delete;
   StaticServer& operator=(const StaticServer&) = delete;
@@ -76,7 +77,7 @@ class Chromium {
   void load(const std::string& url);
   // The value of a JavaScript expression, promises awaited; throws when it throws.
   Json evaluate(const std::string& expression);
-  // Polls `expression` every 20 ms until it is true.
+  // Polls `expression` every 20 ms until it is true (a promise: until it resolves to true).
   bool wait_until(const std::string& expression, std::chrono::milliseconds timeout = 10s);
 
   // Input as the user gives it, at CSS pixel (x, y) of the window.

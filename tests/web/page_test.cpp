@@ -1024,7 +1024,9 @@ TEST(PageSize, ScriptAndProgramUnder400KiBGzipped) {
   for (const auto& entry : std::filesystem::directory_iterator(site)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"favicon.ico", "index.html", "nagiroo.js", "texts.js"}));
+  EXPECT_EQ(names, (std::set<std::string>{"favicon.ico", "index.html", "manifest.webmanifest",
+                                          "nagiroo-192.png", "nagiroo-512.png", "nagiroo.js",
+                                          "service-worker.js", "texts.js"}));
 }
 
 }  // namespace

@@ -121,6 +121,9 @@ Art generate_art(std::vector<std::string>* problems) {
 
   art.icon = program_icon();
   art.files.push_back({"nagiroo.ico", icon_file(art.icon)});
+  for (const int size : kWebIconSizes) {
+    art.files.push_back({"nagiroo-" + std::to_string(size) + ".png", program_icon_png(size)});
+  }
   art.files.push_back({"cursor_invisible.cur", cursor_file(invisible_cursor(), 0, 0)});
   return art;
 }

@@ -23,6 +23,8 @@ struct Art {
 };
 
 inline constexpr int kMascotSize = 49;
+// The sizes of the web page's icons (its manifest's).
+inline constexpr int kWebIconSizes[] = {192, 512};
 inline constexpr Rgb kMascotGround{214, 247, 165};
 
 std::vector<Rgb> sheet_palette();   // rider and wipe-out images
@@ -32,6 +34,8 @@ std::vector<Rgb> icon_palette();    // the standard 16 colours
 // The two mascots differ only in rows 11 to 28.
 std::vector<Rgb> mascot_picture(bool right_arm_raised);
 IconImage program_icon();
+// The program icon's drawing at `size` x `size` pixels, as a PNG: the web page's icons.
+Bytes program_icon_png(int size);
 IconImage invisible_cursor();
 
 // Draws and encodes everything; throws when a picture misses its layout, or, with

@@ -1,5 +1,7 @@
 #include "file_formats.h"
 
+#include <png.h>
+
 #include <stdexcept>
 
 namespace art {
@@ -153,6 +155,52 @@ Bytes icon_file(const IconImage& image) {
 
 Bytes cursor_file(const IconImage& image, int hot_x, int hot_y) {
   return icon_like(image, 2, static_cast<unsigned>(hot_x), static_cast<unsigned>(hot_y));
+}
+
+namespace {
+
+void append_to_bytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void no_flush(png_structp) {}
+
+}  // namespace
+
+Bytes rgba_png(int width, int height, const std::vector<Rgb>& pixels,
+               const std::vector<bool>& transparent) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("cannot encode a PNG");
+  }
+  png_set_write_fn(png, &out, append_to_bytes, no_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  // The same bytes from every build: the best compression, and no time stamp.
+  png_set_compression_level(png, 9);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const auto i = static_cast<std::size_t>(y * width + x);
+      const Rgb& p = pixels[i];
+      const bool clear = transparent[i];
+      png_byte* at = &row[static_cast<std::size_t>(x) * 4];
+      at[0] = clear ? 0 : p.r;
+      at[1] = clear ? 0 : p.g;
+      at[2] = clear ? 0 : p.b;
+      at[3] = clear ? 0 : 255;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
 }
 
 }  // namespace art

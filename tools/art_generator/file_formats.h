@@ -29,6 +29,10 @@ struct IconImage {
   std::vector<bool> transparent;
 };
 Bytes icon_file(const IconImage& image);
+
+// A PNG of 8-bit RGBA pixels, row-major from the top; `transparent[i]` makes pixel i clear.
+Bytes rgba_png(int width, int height, const std::vector<Rgb>& pixels,
+               const std::vector<bool>& transparent);
 Bytes cursor_file(const IconImage& image, int hot_x, int hot_y);
 
 }  // namespace art

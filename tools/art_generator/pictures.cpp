@@ -100,7 +100,10 @@ std::vector<Rgb> icon_palette() {
           {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 }
 
-IconImage program_icon() {
+namespace {
+
+// The bear's face, drawn in a 32 x 32 box.
+Figure program_icon_figure() {
   constexpr int kIconBlack = 0, kDarkRed = 1, kSilver = 7, kRed = 9, kWhite = 15;
   Figure f;
   Pen pen(f);
@@ -129,8 +132,13 @@ IconImage program_icon() {
   }
   pen.decal_line({9.2, 22.8}, {6.0, 22.2}, kIconBlack, -1);
   pen.decal_line({22.8, 22.8}, {26.0, 22.2}, kIconBlack, -1);
+  return f;
+}
 
-  const Cell cell = render(f, Mapping{}, 32, 32);
+}  // namespace
+
+IconImage program_icon() {
+  const Cell cell = render(program_icon_figure(), Mapping{}, 32, 32);
   IconImage icon;
   icon.palette = icon_palette();
   for (int p : cell.pixels) {
@@ -138,6 +146,19 @@ IconImage program_icon() {
     icon.transparent.push_back(p == kNoColour);
   }
   return icon;
+}
+
+Bytes program_icon_png(int size) {
+  const double scale = size / 32.0;
+  const Cell cell = render(program_icon_figure(), Mapping{scale, scale, 0, 0}, size, size);
+  const std::vector<Rgb> palette = icon_palette();
+  std::vector<Rgb> pixels;
+  std::vector<bool> transparent;
+  for (int p : cell.pixels) {
+    pixels.push_back(p == kNoColour ? Rgb{} : palette[static_cast<std::size_t>(p)]);
+    transparent.push_back(p == kNoColour);
+  }
+  return rgba_png(size, size, pixels, transparent);
 }
 
 IconImage invisible_cursor() {

@@ -17,6 +17,21 @@ var nagirooTexts = (function () {
   }
 
   fillForm();
+  // A page opened as a file cannot be installed or kept offline (browsers allow neither from
+  // file:): it says how to.
+  if (location.protocol === "file:") {
+    const hint = document.getElementById("install-hint");
+    hint.textContent = say("installFromServer");
+    hint.hidden = false;
+  } else if ("serviceWorker" in navigator) {
+    // Kept for use offline; where the browser refuses (a private window), the page runs as it
+    // is. Each visit asks for the worker again, so that changed files reach the kept copy
+    // (offline the asking fails, and the kept copy serves).
+    navigator.serviceWorker
+      .register("service-worker.js")
+      .then((registration) => registration.update())
+      .catch(() => {});
+  }
   return {
     say: say,
     // `file` did not load, or the program in it could not run (`reason`, the browser's words).

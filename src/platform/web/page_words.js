@@ -90,6 +90,11 @@ var nagirooWords = {
   // TRANSLATORS: {file} is the name of one of the page's files, as nagiroo.js.
   fileNotLoaded: tr_noop(
       "The page's file {file} did not load: keep it beside index.html, or reload the page."),
+  // TRANSLATORS: shown on the web page opened as a file; python3 -m http.server is a command,
+  // keep it as it is.
+  installFromServer: tr_noop(
+      "To install the page as an app, or keep it for use offline, serve its folder (for " +
+      "example with python3 -m http.server in it) and open it from that address."),
   // TRANSLATORS: {reason} is the browser's own English words.
   programFailed: tr_noop(
       "The saver's program in {file} could not run in this browser: {reason}"),
