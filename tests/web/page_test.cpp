@@ -836,6 +836,105 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+// --- Kiosk use: the settings and the start in the address ---
+
+struct KioskCase {
+  const char* name;
+  const char* query;
+  FormState shown;
+  const char* said;  // a part of the status line, or "" for none
+  int scale;         // the bear's in a run at tick 340 (0: no run here)
+};
+
+void PrintTo(const KioskCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageKiosk : public PageTest, public ::testing::WithParamInterface<KioskCase> {};
+
+// The address's settings are the visit's: the form shows them, a run uses them, nothing is
+// stored; a bad one is said, and the stored setting stays.
+TEST_P(PageKiosk, TheAddressGivesTheVisitsSettings) {
+  const KioskCase& c = GetParam();
+  browser->open_page(url(std::string(c.query) + "&seed=1&size=640x480&ticks=manual"));
+  EXPECT_EQ(form_state(*browser), c.shown);
+  const std::string line = browser->evaluate("document.getElementById('status').textContent");
+  if (std::string(c.said).empty()) {
+    EXPECT_EQ(line, "");
+  } else {
+    EXPECT_NE(line.find(c.said), std::string::npos) << line;
+  }
+  EXPECT_EQ(browser->evaluate("localStorage.length"), 0) << "the address's settings were stored";
+  if (c.scale != 0) {
+    ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+    ASSERT_EQ(browser->evaluate("nagiroo.step(340)"), true);
+    const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {340}, c.scale);
+    EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(340).frame));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PageKiosk,
+    ::testing::Values(
+        KioskCase{"All", "?mode=2&speed=120&mouse=1&scale=3", {120, true, "wipeOut", "3"}, "", 3},
+        KioskCase{"Scale2", "?scale=2", {20, false, "black", "2"}, "", 2},
+        KioskCase{"SpeedPastTheBar", "?speed=500", kDefaults, "?speed=", 0},
+        KioskCase{"SpeedZero", "?speed=0", kDefaults, "?speed=", 0},
+        KioskCase{"ModeWord", "?mode=black", kDefaults, "?mode=", 0},
+        KioskCase{"ModeThree", "?mode=3", kDefaults, "?mode=", 0},
+        KioskCase{"MouseTwo", "?mouse=2", kDefaults, "?mouse=", 0},
+        KioskCase{"ScaleNine", "?scale=9", kDefaults, "?scale=", 0},
+        KioskCase{"ScaleSigned", "?scale=%2B2", kDefaults, "?scale=", 0},
+        KioskCase{"IdleWord", "?idle=soon", kDefaults, "?idle=", 0},
+        KioskCase{"StartSideways", "?start=sideways", kDefaults, "?start=", 0}),
+    [](const ::testing::TestParamInfo<KioskCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// ?start= starts a run as soon as the page is ready; full screen where the browser allows it
+// without a click, else in the window, saying so.
+TEST_F(PageTest, TheAddressStartsARun) {
+  browser->open_page(url("?seed=1&start=window"));
+  EXPECT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->press_key("a", "KeyA", 65);
+  ASSERT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  browser->open_page(url("?seed=1&start=fullscreen"));
+  EXPECT_TRUE(browser->wait_until("nagiroo.running()"));
+  const std::string notice = browser->evaluate(
+      "document.fullscreenElement ? 'full screen' : document.getElementById('notice').textContent");
+  EXPECT_TRUE(notice == "full screen" || notice.find("did not go full screen") != std::string::npos)
+      << notice;
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+}
+
+// "Start after N minutes without input" starts a run once the form has had no input for that
+// long; an input begins the wait again. (The minutes are made milliseconds here.)
+TEST_F(PageTest, NoInputForTheMinutesStartsARun) {
+  browser->open_page(url("?seed=1"));
+  browser->evaluate(R"JS((() => {
+    const setTimeoutOfTheWindow = window.setTimeout;
+    window.setTimeout = (handler, wait) =>
+        setTimeoutOfTheWindow(handler, wait >= 60000 ? wait / 60000 * 300 : wait);
+    const minutes = document.getElementById("idle-minutes");
+    minutes.value = "2";
+    minutes.dispatchEvent(new Event("change"));
+    return true;
+  })())JS");
+  EXPECT_EQ(browser->evaluate("localStorage.getItem('idle minutes')"), "2");
+  // Inputs every 200 ms keep it waiting.
+  for (int i = 0; i < 5; ++i) {
+    browser->move_pointer(10 + i, 10);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(browser->evaluate("nagiroo.running()"), false) << "started while used";
+  }
+  EXPECT_TRUE(browser->wait_until("nagiroo.running()", 3s));
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  browser->open_page(url(""));
+  EXPECT_EQ(browser->evaluate("document.getElementById('idle-minutes').value"), "2");
+}
+
 // Junk in localStorage never stops the saver: it runs with the defaults.
 TEST_F(PageTest, JunkInStorageRunsWithTheDefaults) {
   browser->evaluate(R"JS((() => {

@@ -6,6 +6,15 @@
 //   ?seed=N       fixes the random numbers, as NAGIROO_SEED=N does for the native saver
 //   ?size=WxH     a canvas of W x H pixels, whatever the window's size
 //   ?ticks=manual runs start without a timer: window.nagiroo.step(n) delivers n ticks
+// and, for a kiosk, the settings of this visit in place of the stored ones (the form shows
+// them; a change made in it is stored as usual):
+//   ?mode=M       the background: 0 black, 1 the desktop left as is, 2 wiped out
+//   ?speed=MS     a step every MS ms (the speed bar's range)
+//   ?mouse=0|1    1: mouse moves do not end a run
+//   ?scale=S      the bear's scale, 1 to 8; 0 as the density asks
+//   ?idle=N       start a run after N minutes without input (0: never)
+//   ?start=window|fullscreen  start a run as soon as the page is ready (full screen where
+//                 the browser allows it without a click, as in its kiosk mode)
 //
 // window.nagiroo, for tests and benchmarks:
 //   ready              a promise, resolved once the page can start a run
@@ -44,6 +53,9 @@ var nagirooPage = (function () {
   let addressProblem = "";  // the line a bad ?size= leaves, shown until the page is left
   let picture = null;  // {width, height, name}
   const keptForTheVisit = new Map();  // the settings the storage refused, by key
+  const kIdleKey = "idle minutes";  // the page's own setting, beside the saver's
+  const kMostIdleMinutes = 1440;
+  let idleTimer = 0;
   let readyResolve;
   const ready = new Promise((resolve) => (readyResolve = resolve));
 
@@ -62,14 +74,46 @@ var nagirooPage = (function () {
     const width = match ? Number(match[1]) : 0;
     const height = match ? Number(match[2]) : 0;
     if (width < 1 || height < 1 || width > kMostPixels || height > kMostPixels) {
-      addressProblem = say("badSize", { most: kMostPixels });
+      sayOfTheAddress(say("badSize", { most: kMostPixels }));
       return null;
     }
     if (!fitsThePage(width, height)) {
-      addressProblem = say("sizeTooMany", { width: width, height: height, most: mostPagePixels });
+      sayOfTheAddress(say("sizeTooMany", { width: width, height: height, most: mostPagePixels }));
       return null;
     }
     return { width: width, height: height };
+  }
+
+  // The settings the address gives: each, when it is a whole number in its range, is the
+  // visit's (kept as a refused store is kept, and read before storage); a bad one is said.
+  function readAddressSettings() {
+    const settings = [
+      { name: "mode", key: "kage mode", least: 0, most: 2 },
+      { name: "speed", key: "tiko speed", least: _nagiroo_setting_limit(0), most: _nagiroo_setting_limit(1) },
+      { name: "mouse", key: "mouse mode", least: 0, most: 1 },
+      { name: "scale", key: "bear scale", least: 0, most: _nagiroo_setting_limit(3) },
+      { name: "idle", key: kIdleKey, least: 0, most: kMostIdleMinutes },
+    ];
+    for (const setting of settings) {
+      const text = params.get(setting.name);
+      if (text === null) continue;
+      const value = /^\d{1,5}$/.test(text) ? Number(text) : -1;
+      if (value < setting.least || value > setting.most) {
+        sayOfTheAddress(say("badSetting", { name: setting.name, least: setting.least, most: setting.most }));
+      } else {
+        keptForTheVisit.set(setting.key, String(value));
+      }
+    }
+    const start = params.get("start");
+    if (start !== null && start !== "window" && start !== "fullscreen") {
+      sayOfTheAddress(say("badStart"));
+      return null;
+    }
+    return start;
+  }
+
+  function sayOfTheAddress(line) {
+    addressProblem = [addressProblem, line].filter(Boolean).join(" ");
   }
 
   function fitsThePage(width, height) {
@@ -124,6 +168,7 @@ var nagirooPage = (function () {
     else if (mode === 2 || !desktop.checked) wipeOut.checked = true;
     showBackgroundChoices();
     byId("bear-scale").value = String(stored.bearScale);
+    byId("idle-minutes").value = String(idleMinutes());
     showPicture();
   }
 
@@ -138,6 +183,34 @@ var nagirooPage = (function () {
   function showBackgroundChoices() {
     const shown = byId("show-desktop").checked;
     for (const id of ["background-desktop", "background-wipeOut"]) byId(id).disabled = !shown;
+  }
+
+  // "Start after N minutes without input": 0, never, unless a whole number is stored.
+  function idleMinutes() {
+    const text = readStorage(kIdleKey);
+    const minutes = text !== null && /^\d{1,5}$/.test(text) ? Number(text) : 0;
+    return minutes <= kMostIdleMinutes ? minutes : 0;
+  }
+
+  function storeIdleMinutes() {
+    const text = byId("idle-minutes").value;
+    const minutes = /^\d{1,5}$/.test(text) ? Math.min(Number(text), kMostIdleMinutes) : 0;
+    tell(writeStorage(kIdleKey, String(minutes)) ? "" : "notSaved");
+    showSettings();
+    watchForIdle();
+  }
+
+  // While the form shows, and the page is seen, a run starts after the minutes without input;
+  // every input, and every showing of the form, begins the wait again.
+  function watchForIdle() {
+    clearTimeout(idleTimer);
+    idleTimer = 0;
+    const minutes = idleMinutes();
+    if (running || minutes === 0 || document.visibilityState === "hidden") return;
+    idleTimer = setTimeout(() => {
+      idleTimer = 0;
+      startRun(false);
+    }, minutes * 60000);
   }
 
   function storeSettings() {
@@ -178,6 +251,11 @@ var nagirooPage = (function () {
     });
     byId("choose-file").addEventListener("click", () => byId("picture-file").click());
     byId("capture").addEventListener("click", captureScreen);
+    byId("idle-minutes").max = String(kMostIdleMinutes);
+    byId("idle-minutes").addEventListener("change", storeIdleMinutes);
+    for (const type of ["keydown", "pointerdown", "pointermove", "wheel"]) {
+      window.addEventListener(type, () => !running && watchForIdle(), { capture: true, passive: true });
+    }
     byId("start").addEventListener("click", () => startRun(false));
     byId("full-screen").addEventListener("click", () => startRun(true));
     window.addEventListener("resize", windowResized);
@@ -360,7 +438,10 @@ var nagirooPage = (function () {
   // Hidden, the run stops its timer (the browser lets go of the wake lock itself); shown
   // again, it takes the lock again and goes on with one late tick, however long it was away.
   function visibilityChanged() {
-    if (!running) return;
+    if (!running) {
+      watchForIdle();
+      return;
+    }
     startTimer(-1);
     if (document.visibilityState === "hidden") return;
     holdScreenAwake();
@@ -378,6 +459,8 @@ var nagirooPage = (function () {
 
   async function startRun(fullScreen) {
     if (running) return running;
+    clearTimeout(idleTimer);
+    idleTimer = 0;
     tell("");
     runFullScreen = false;
     focusBeforeRun = document.activeElement;
@@ -445,6 +528,7 @@ var nagirooPage = (function () {
     // The keys go back to the control that started the run.
     if (focusBeforeRun && document.contains(focusBeforeRun)) focusBeforeRun.focus();
     focusBeforeRun = null;
+    watchForIdle();
   }
 
   function stopRun() {
@@ -475,8 +559,11 @@ var nagirooPage = (function () {
     canvas = byId("saver");
     mostPagePixels = _nagiroo_setting_limit(4);
     fixedSize = readFixedSize();
+    const startFromAddress = readAddressSettings();
     buildForm();
     tell("");
+    watchForIdle();
+    if (startFromAddress) startRun(startFromAddress === "fullscreen");
     window.nagiroo = {
       ready: ready,
       start: () => startRun(false),
@@ -498,6 +585,28 @@ var nagirooPage = (function () {
     readyResolve();
   }
 
+  // A value the storage refused, or the address gave, is kept for the rest of the visit: the
+  // settings still change, and the runs of this visit use them.
+  function readStorage(key) {
+    if (keptForTheVisit.has(key)) return keptForTheVisit.get(key);
+    try {
+      return window.localStorage.getItem(key);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function writeStorage(key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+      keptForTheVisit.delete(key);
+      return true;
+    } catch (error) {
+      keptForTheVisit.set(key, value);
+      return false;
+    }
+  }
+
   // --- What the front end asks of the page (page.cpp) ---
   return {
     runtimeReady: runtimeReady,
@@ -508,26 +617,8 @@ var nagirooPage = (function () {
     showPointer(shown) {
       canvas.style.cursor = shown ? "default" : "none";
     },
-    // A value the storage refused is kept for the rest of the visit: the settings still
-    // change, and the runs of this visit use them.
-    readStorage(key) {
-      if (keptForTheVisit.has(key)) return keptForTheVisit.get(key);
-      try {
-        return window.localStorage.getItem(key);
-      } catch (error) {
-        return null;
-      }
-    },
-    writeStorage(key, value) {
-      try {
-        window.localStorage.setItem(key, value);
-        keptForTheVisit.delete(key);
-        return true;
-      } catch (error) {
-        keptForTheVisit.set(key, value);
-        return false;
-      }
-    },
+    readStorage: readStorage,
+    writeStorage: writeStorage,
   };
 })();
 
