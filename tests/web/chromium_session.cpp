@@ -396,10 +396,9 @@ Surface Chromium::canvas_pixels() {
   return picture;
 }
 
-Chromium::CanvasHash Chromium::canvas_hash() {
+Chromium::CanvasHash Chromium::canvas_hash(const std::string& canvas) {
   // FNV-1a over 64 bits in two 32-bit halves: h = (h ^ pixel) * (2^40 + 0x1b3), modulo 2^64.
-  const Json read = evaluate(R"JS((() => {
-    const canvas = nagiroo.canvas;
+  const Json read = evaluate(R"JS(((canvas) => {
     const width = canvas.width, height = canvas.height;
     const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
     let lo = 0x84222325, hi = 0xcbf29ce4;
@@ -412,7 +411,7 @@ Chromium::CanvasHash Chromium::canvas_hash() {
       lo = low >>> 0;
     }
     return { width, height, hi: (hi ^ width) >>> 0, lo: (lo ^ height) >>> 0 };
-  })())JS");
+  })()JS" + canvas + ")");
   return {read["width"], read["height"],
           (read["hi"].get<std::uint64_t>() << 32) | read["lo"].get<std::uint64_t>()};
 }

@@ -104,7 +104,8 @@ class Chromium {
     int height = 0;
     std::uint64_t hash = 0;
   };
-  CanvasHash canvas_hash();
+  // `canvas` names the canvas: the run's by default.
+  CanvasHash canvas_hash(const std::string& canvas = "nagiroo.canvas");
 
  private:
   Json receive(int id, std::chrono::milliseconds timeout);

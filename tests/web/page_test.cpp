@@ -707,6 +707,57 @@ TEST_F(PageTest, AHiddenPageSleeps) {
   EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
 }
 
+// --- The preview in the form ---
+
+// The form shows the saver at once: a second run, drawn by the same engine at the form's
+// settings (nagiroo-render's frames at the preview's size), started afresh when a setting
+// changes, stopped while a run goes on and started again after it.
+TEST_F(PageTest, TheFormShowsAPreviewAtItsSettings) {
+  browser->open_page(url("?seed=1&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.previewing()"), true);
+  const Json size = browser->evaluate("[nagiroo.preview.width, nagiroo.preview.height]");
+  const int width = size[0];
+  const int height = size[1];
+  EXPECT_EQ(size, Json::parse("[256, 160]"));
+  // Ticks at which the bear is in sight, at each scale.
+  const std::uint64_t black = pixel_hash(Surface(width, height));
+  ASSERT_EQ(browser->evaluate("nagiroo.stepPreview(200)"), true);
+  const auto at_scale_1 = rendered_frames(width, height, 0, 1, Surface(), {200});
+  ASSERT_NE(pixel_hash(at_scale_1.at(200).frame), black);
+  EXPECT_EQ(browser->canvas_hash("nagiroo.preview").hash, pixel_hash(at_scale_1.at(200).frame));
+
+  browser->evaluate(R"JS((() => {
+    const scale = document.getElementById("bear-scale");
+    scale.value = "2";
+    scale.dispatchEvent(new Event("change"));
+    return true;
+  })())JS");
+  ASSERT_EQ(browser->evaluate("nagiroo.stepPreview(360)"), true);
+  const auto at_scale_2 = rendered_frames(width, height, 0, 1, Surface(), {360}, 2);
+  ASSERT_NE(pixel_hash(at_scale_2.at(360).frame), black);
+  EXPECT_EQ(browser->canvas_hash("nagiroo.preview").hash, pixel_hash(at_scale_2.at(360).frame));
+
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  EXPECT_EQ(browser->evaluate("nagiroo.previewing()"), false) << "the preview runs beside a run";
+  browser->evaluate("nagiroo.stop(), true");
+  EXPECT_EQ(browser->evaluate("nagiroo.previewing()"), true);
+}
+
+// With its own timer, the preview moves while the form shows, and not while the page is hidden.
+TEST_F(PageTest, ThePreviewMovesByItselfWhileSeen) {
+  browser->open_page(url("?seed=1"));
+  const std::string first = browser->evaluate("nagiroo.preview.toDataURL()");
+  EXPECT_TRUE(browser->wait_until("nagiroo.preview.toDataURL() !== " + Json(first).dump(), 5s))
+      << "the preview stands still";
+  browser->evaluate(show_page(false));
+  std::this_thread::sleep_for(100ms);
+  const std::string hidden = browser->evaluate("nagiroo.preview.toDataURL()");
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(browser->evaluate("nagiroo.preview.toDataURL()"), hidden) << "it moved while hidden";
+  browser->evaluate(show_page(true));
+  EXPECT_TRUE(browser->wait_until("nagiroo.preview.toDataURL() !== " + Json(hidden).dump(), 5s));
+}
+
 // --- Settings ---
 
 struct FormState {

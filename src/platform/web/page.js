@@ -29,6 +29,11 @@
 //   stop()             ends the run as leaving full screen does
 //   picture()          the desktop picture's {width, height}, or null
 //   canvas             the canvas element
+//   previewing()       whether the form's preview runs
+//   stepPreview(n)     n ticks of the preview at once, as step(n); with ?ticks=manual the
+//                      preview has no timer and nagiroo.preview then holds nagiroo-render's
+//                      frame n at the preview's size
+//   preview            the preview's canvas
 //
 // Emscripten's minifier mishandles shorthand properties and destructuring: every property here
 // is written out in full.
@@ -223,6 +228,7 @@ var nagirooPage = (function () {
     );
     tell(saved ? "" : "notSaved");
     showSettings();
+    startPreview();
   }
 
   function buildForm() {
@@ -289,6 +295,7 @@ var nagirooPage = (function () {
     picture = { width: width, height: height, name: name };
     tell("");
     showPicture();
+    startPreview();
     return true;
   }
 
@@ -357,6 +364,44 @@ var nagirooPage = (function () {
     } finally {
       for (const track of stream.getTracks()) track.stop();
     }
+  }
+
+  // --- The preview: a second run in the form, at the form's settings ---
+  const kPreviewWidth = 256;  // CSS pixels
+  const kPreviewHeight = 160;
+  let previewCanvas = null;
+  let previewContext = null;
+  let previewTimer = 0;
+  let previewing = false;
+
+  // Starts it afresh, as the settings and the picture now are; none while a run goes on.
+  function startPreview() {
+    stopPreview();
+    if (running) return;
+    const ratio = window.devicePixelRatio || 1;
+    previewCanvas.width = Math.round(kPreviewWidth * ratio);
+    previewCanvas.height = Math.round(kPreviewHeight * ratio);
+    previewContext = previewCanvas.getContext("2d", { alpha: false });
+    previewing = Module.ccall("nagiroo_preview_start", "number", ["number", "number", "number", "string"],
+                              [previewCanvas.width, previewCanvas.height, 96 * ratio, seedText]) === 1;
+    if (previewing && !manualTicks) servePreview();
+  }
+
+  // As the run's timer: no timer while the page is hidden.
+  function servePreview() {
+    clearTimeout(previewTimer);
+    previewTimer = 0;
+    const wait = _nagiroo_preview_serve_timer();
+    if (wait < 0) previewing = false;
+    if (!previewing || document.visibilityState === "hidden") return;
+    previewTimer = setTimeout(servePreview, Math.ceil(wait));
+  }
+
+  function stopPreview() {
+    clearTimeout(previewTimer);
+    previewTimer = 0;
+    if (previewing) _nagiroo_preview_stop();
+    previewing = false;
   }
 
   // --- A run ---
@@ -440,6 +485,8 @@ var nagirooPage = (function () {
   function visibilityChanged() {
     if (!running) {
       watchForIdle();
+      if (document.visibilityState === "hidden") clearTimeout(previewTimer);
+      else if (previewing && !manualTicks) servePreview();
       return;
     }
     startTimer(-1);
@@ -461,6 +508,7 @@ var nagirooPage = (function () {
     if (running) return running;
     clearTimeout(idleTimer);
     idleTimer = 0;
+    stopPreview();
     tell("");
     runFullScreen = false;
     focusBeforeRun = document.activeElement;
@@ -529,6 +577,7 @@ var nagirooPage = (function () {
     if (focusBeforeRun && document.contains(focusBeforeRun)) focusBeforeRun.focus();
     focusBeforeRun = null;
     watchForIdle();
+    startPreview();
   }
 
   function stopRun() {
@@ -563,6 +612,10 @@ var nagirooPage = (function () {
     buildForm();
     tell("");
     watchForIdle();
+    previewCanvas = byId("preview");
+    previewCanvas.style.width = kPreviewWidth + "px";
+    previewCanvas.style.height = kPreviewHeight + "px";
+    startPreview();
     if (startFromAddress) startRun(startFromAddress === "fullscreen");
     window.nagiroo = {
       ready: ready,
@@ -577,10 +630,13 @@ var nagirooPage = (function () {
         return going;
       },
       running: () => running,
+      previewing: () => previewing,
+      stepPreview: (ticks) => _nagiroo_preview_step(ticks) === 1,
       ticks: () => _nagiroo_timer_ticks(),
       stop: stopRun,
       picture: () => (picture ? { width: picture.width, height: picture.height } : null),
       canvas: canvas,
+      preview: byId("preview"),
     };
     readyResolve();
   }
@@ -610,12 +666,13 @@ var nagirooPage = (function () {
   // --- What the front end asks of the page (page.cpp) ---
   return {
     runtimeReady: runtimeReady,
-    putPixels(pixels, x, y, width, height) {
+    // `which`: 0 the run's canvas, 1 the preview's (page.h).
+    putPixels(which, pixels, x, y, width, height) {
       const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-      context.putImageData(new ImageData(data, width, height), x, y);
+      (which === 1 ? previewContext : context).putImageData(new ImageData(data, width, height), x, y);
     },
-    showPointer(shown) {
-      canvas.style.cursor = shown ? "default" : "none";
+    showPointer(which, shown) {
+      if (which === 0) canvas.style.cursor = shown ? "default" : "none";
     },
     readStorage: readStorage,
     writeStorage: writeStorage,

@@ -22,8 +22,9 @@ namespace nagiroo::web {
 
 class WebHost final : public ProgramEnd {
  public:
-  WebHost(const PageScreen& screen, const DesktopPicture& desktop)
-      : display_(screen), saver_window_(desktop) {}
+  // A run on `canvas`, the page's saver canvas or the form's preview.
+  WebHost(PageCanvas canvas, const PageScreen& screen, const DesktopPicture& desktop)
+      : display_(screen), saver_window_(canvas, desktop), pointer_(canvas) {}
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
