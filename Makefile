@@ -89,7 +89,7 @@ windows: deps-windows
 	@cp build-windows-x86/src/platform/win32/nagiroo.scr out/windows/x86/nagiroo.scr
 	@echo "wrote $(CURDIR)/out/windows/nagiroo.scr (64-bit) and $(CURDIR)/out/windows/x86/nagiroo.scr (32-bit)"
 
-# out/web/: the page (index.html, nagiroo.js, nagiroo.wasm and its icon), built with Emscripten.
+# out/web/: the page (index.html, texts.js, nagiroo.js and its icon), built with Emscripten.
 # Any static server shows it: `python3 -m http.server -d out/web`, then http://localhost:8000/.
 web: deps-web
 	@cmake --preset web >/dev/null

@@ -47,7 +47,7 @@ TEST(ArtFiles, FreshGenerationEqualsCommittedFilesByteForByte) {
   // Every picture the build embeds comes from the generator.
   for (const fs::directory_entry& entry : fs::directory_iterator(kAssets)) {
     const std::string ext = entry.path().extension().string();
-    if (ext == ".bmp" || ext == ".ico" || ext == ".cur") {
+    if (ext == ".bmp" || ext == ".ico" || ext == ".cur" || ext == ".png") {
       EXPECT_TRUE(names.contains(entry.path().filename().string())) << entry.path();
     }
   }

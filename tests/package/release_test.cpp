@@ -342,11 +342,13 @@ INSTANTIATE_TEST_SUITE_P(Builds, WindowsDownloads, ::testing::ValuesIn(kWindowsB
 TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   const fs::path zip = first_release() / kWebZip;
   EXPECT_EQ(run({"unzip", "-Z1", zip.string()}).output,
-            "favicon.ico\nindex.html\nnagiroo.js\nnagiroo.wasm\n");
+            "favicon.ico\nindex.html\nmanifest.webmanifest\nnagiroo-192.png\nnagiroo-512.png\n"
+            "nagiroo.js\nservice-worker.js\ntexts.js\n");
   const CommandResult listed = run({"env", "TZ=UTC", "zipinfo", "-T", zip.string()});
   const long long epoch = std::stoll(build_info_.at("Source-Date-Epoch"));
   const std::string stamp = utc_time(std::to_string(epoch + epoch % 2), "%Y%m%d.%H%M%S");
-  for (const char* name : {"favicon.ico", "index.html", "nagiroo.js", "nagiroo.wasm"}) {
+  for (const char* name : {"favicon.ico", "index.html", "manifest.webmanifest", "nagiroo-192.png",
+                           "nagiroo-512.png", "nagiroo.js", "service-worker.js", "texts.js"}) {
     const std::regex line("-rw-r--r-- .* " + stamp + " " + name);
     EXPECT_TRUE(std::regex_search(listed.output, line)) << name << ":\n" << listed.output;
   }
@@ -355,12 +357,20 @@ TEST_F(ReleaseFiles, TheWebZipHoldsThePageInTheOrderOfItsNames) {
   ASSERT_EQ(run({"unzip", "-q", zip.string(), "-d", page.string()}).status, 0);
   EXPECT_EQ(read_bytes(page / "index.html"), read_bytes(kSource / "src/platform/web/index.html"));
   EXPECT_EQ(read_bytes(page / "favicon.ico"), read_bytes(kSource / "assets/nagiroo.ico"));
-  EXPECT_TRUE(read_bytes(page / "nagiroo.wasm").starts_with(std::string("\0asm", 4)));
-  // The program and its script, as the browser fetches them compressed, under 400 KiB.
+  EXPECT_EQ(read_bytes(page / "manifest.webmanifest"),
+            read_bytes(kSource / "src/platform/web/manifest.webmanifest"));
+  for (const char* icon : {"nagiroo-192.png", "nagiroo-512.png"}) {
+    EXPECT_EQ(read_bytes(page / icon), read_bytes(kSource / "assets" / icon)) << icon;
+  }
+  // The program is embedded in nagiroo.js, so that the page runs opened as a file: base64 of
+  // "\0asm", the start of every WebAssembly module.
+  EXPECT_NE(read_bytes(page / "nagiroo.js").find("data:application/octet-stream;base64,AGFzbQ"),
+            std::string::npos);
+  // The program and its scripts, as the browser fetches them compressed, under 400 KiB.
   const CommandResult gzipped =
       run({"sh", "-c",
            "cat " + quoted((page / "nagiroo.js").string()) + " " +
-               quoted((page / "nagiroo.wasm").string()) + " | gzip -9 | wc -c"});
+               quoted((page / "texts.js").string()) + " | gzip -9 | wc -c"});
   EXPECT_LT(std::stoul(gzipped.output), 400u * 1024u) << gzipped.output;
 }
 

@@ -77,7 +77,7 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(path_, error);
 }
 
-StaticServer::StaticServer(const std::filesystem::path& folder)
+StaticServer::StaticServer(const std::filesystem::path& folder, int port)
     : log_(log_folder_.path() / "requests.log") {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -87,8 +87,8 @@ StaticServer::StaticServer(const std::filesystem::path& folder)
     dup2(out[1], 1);
     const int log = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(log, 2);
-    exec({"/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-          folder.string()});
+    exec({"/usr/bin/python3", "-u", "-m", "http.server", std::to_string(port), "--bind",
+          "127.0.0.1", "--directory", folder.string()});
   }
   close(out[1]);
   // "Serving HTTP on 127.0.0.1 port 41234 (http://127.0.0.1:41234/) ..."
@@ -253,10 +253,14 @@ Json Chromium::wait_for_event(const std::string& method, std::chrono::millisecon
   }
 }
 
-void Chromium::open_page(const std::string& url) {
+void Chromium::load(const std::string& url) {
   clear_events();
   call("Page.navigate", {{"url", url}});
   wait_for_event("Page.loadEventFired");
+}
+
+void Chromium::open_page(const std::string& url) {
+  load(url);
   if (!wait_until("window.nagiroo !== undefined")) {
     std::string said;
     for (const Json& event : events_) {
@@ -284,16 +288,19 @@ Json Chromium::evaluate(const std::string& expression) {
 bool Chromium::wait_until(const std::string& expression, std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {
-    if (evaluate("Boolean(" + expression + ")") == true) return true;
+    // A promise is awaited: Boolean() of the promise itself would be true at once.
+    if (evaluate("Promise.resolve(" + expression + ").then(Boolean)") == true) return true;
     std::this_thread::sleep_for(20ms);
   }
   return false;
 }
 
-void Chromium::press_key(const std::string& key, const std::string& code, int key_code) {
+void Chromium::press_key(const std::string& key, const std::string& code, int key_code,
+                         const std::string& text) {
   for (const char* type : {"keyDown", "keyUp"}) {
-    call("Input.dispatchKeyEvent",
-         {{"type", type}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", key_code}});
+    Json event{{"type", type}, {"key", key}, {"code", code}, {"windowsVirtualKeyCode", key_code}};
+    if (!text.empty() && std::string(type) == "keyDown") event["text"] = text;
+    call("Input.dispatchKeyEvent", event);
   }
 }
 
@@ -306,6 +313,11 @@ void Chromium::click(double x, double y) {
 
 void Chromium::move_pointer(double x, double y) {
   call("Input.dispatchMouseEvent", {{"type", "mouseMoved"}, {"x", x}, {"y", y}});
+}
+
+void Chromium::turn_wheel(double x, double y) {
+  call("Input.dispatchMouseEvent",
+       {{"type", "mouseWheel"}, {"x", x}, {"y", y}, {"deltaX", 0}, {"deltaY", 120}});
 }
 
 void Chromium::choose_file(const std::string& selector, const std::filesystem::path& file) {
@@ -384,10 +396,9 @@ Surface Chromium::canvas_pixels() {
   return picture;
 }
 
-Chromium::CanvasHash Chromium::canvas_hash() {
+Chromium::CanvasHash Chromium::canvas_hash(const std::string& canvas) {
   // FNV-1a over 64 bits in two 32-bit halves: h = (h ^ pixel) * (2^40 + 0x1b3), modulo 2^64.
-  const Json read = evaluate(R"JS((() => {
-    const canvas = nagiroo.canvas;
+  const Json read = evaluate(R"JS(((canvas) => {
     const width = canvas.width, height = canvas.height;
     const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
     let lo = 0x84222325, hi = 0xcbf29ce4;
@@ -400,7 +411,7 @@ Chromium::CanvasHash Chromium::canvas_hash() {
       lo = low >>> 0;
     }
     return { width, height, hi: (hi ^ width) >>> 0, lo: (lo ^ height) >>> 0 };
-  })())JS");
+  })()JS" + canvas + ")");
   return {read["width"], read["height"],
           (read["hi"].get<std::uint64_t>() << 32) | read["lo"].get<std::uint64_t>()};
 }

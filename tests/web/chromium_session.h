@@ -35,7 +35,8 @@ class ScratchFolder {
 // `python3 -m http.server` over `folder` on a free loopback port, as a user serves the page.
 class StaticServer {
  public:
-  explicit StaticServer(const std::filesystem::path& folder);
+  // On `port`, or on a free one when it is 0.
+  explicit StaticServer(const std::filesystem::path& folder, int port = 0);
   ~StaticServer();
   StaticServer(const StaticServer&) = delete;
   StaticServer& operator=(const StaticServer&) = delete;
@@ -72,15 +73,21 @@ class Chromium {
 
   // Loads `url` and waits until window.nagiroo is ready.
   void open_page(const std::string& url);
+  // Loads `url` and waits only for its load event (a page that may never become ready).
+  void load(const std::string& url);
   // The value of a JavaScript expression, promises awaited; throws when it throws.
   Json evaluate(const std::string& expression);
-  // Polls `expression` every 20 ms until it is true.
+  // Polls `expression` every 20 ms until it is true (a promise: until it resolves to true).
   bool wait_until(const std::string& expression, std::chrono::milliseconds timeout = 10s);
 
   // Input as the user gives it, at CSS pixel (x, y) of the window.
-  void press_key(const std::string& key, const std::string& code, int key_code);
+  // `text` is what the key types ("\r" for Enter), which activates a button the key is on.
+  void press_key(const std::string& key, const std::string& code, int key_code,
+                 const std::string& text = "");
   void click(double x, double y);
   void move_pointer(double x, double y);
+  // One notch of the mouse wheel, down.
+  void turn_wheel(double x, double y);
   // Puts `file` into the file input `selector`, as choosing it in the file dialog does.
   void choose_file(const std::string& selector, const std::filesystem::path& file);
   // The page as it looks, PNG.
@@ -97,7 +104,8 @@ class Chromium {
     int height = 0;
     std::uint64_t hash = 0;
   };
-  CanvasHash canvas_hash();
+  // `canvas` names the canvas: the run's by default.
+  CanvasHash canvas_hash(const std::string& canvas = "nagiroo.canvas");
 
  private:
   Json receive(int id, std::chrono::milliseconds timeout);
@@ -115,7 +123,7 @@ class Chromium {
   std::vector<Json> events_;
 };
 
-// The page's folder: index.html, nagiroo.js, nagiroo.wasm and the icon.
+// The page's folder: index.html, texts.js, nagiroo.js and the icon.
 std::filesystem::path web_site_folder();
 
 }  // namespace nagiroo::webtest

@@ -51,6 +51,8 @@ std::vector<std::string> texts_of_page(Chromium& page) {
     const texts = [document.title];
     const walk = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
     for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+      // Code, and the line shown only without JavaScript, are no texts a reader sees here.
+      if (node.parentElement.closest("script, noscript")) continue;
       const text = node.textContent.trim();
       if (text) texts.push(text);
     }
@@ -63,7 +65,7 @@ std::vector<std::string> texts_of_page(Chromium& page) {
 class PageLanguage : public ::testing::TestWithParam<LanguageCase> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.js"))
         << "the page is not built: run `make web` first";
     server_ = std::make_unique<StaticServer>(web_site_folder());
     browser_ = std::make_unique<Chromium>(800, 600, GetParam().languages);
@@ -267,7 +269,7 @@ std::string filled_in(std::string text,
 // before it takes memory, in the page's language, and the page goes on: the run starts in the
 // window, the picture chosen before stays, and the page's memory stays as it was.
 TEST(PageLimits, ACanvasOrAPictureTooLargeIsSaidAndThePageGoesOn) {
-  ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+  ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.js"))
       << "the page is not built: run `make web` first";
   const CatalogueFile german = read_catalogue_file(kPoDir / "de.po");
   StaticServer server(web_site_folder());

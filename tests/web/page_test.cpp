@@ -62,7 +62,7 @@ class PageTest : public ::testing::Test {
     folder.reset();
   }
   void SetUp() override {
-    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.wasm"))
+    ASSERT_TRUE(std::filesystem::exists(web_site_folder() / "nagiroo.js"))
         << "the page is not built: run `make web` first";
     // Every test starts from no stored settings.
     browser->open_page(url(""));
@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- What ends a run ---
 
-enum class Input { key, click, pointer_move, none };
+enum class Input { key, enter, space, click, pointer_move, wheel, none };
 
 struct EndingCase {
   const char* name;
@@ -429,11 +429,20 @@ TEST_P(PageEndings, FollowTheMouseMode) {
     case Input::key:
       browser->press_key("a", "KeyA", 65);
       break;
+    case Input::enter:
+      browser->press_key("Enter", "Enter", 13, "\r");
+      break;
+    case Input::space:
+      browser->press_key(" ", "Space", 32, " ");
+      break;
     case Input::click:
       browser->click(200, 200);
       break;
     case Input::pointer_move:
       browser->move_pointer(x + 40, y + 30);
+      break;
+    case Input::wheel:
+      browser->turn_wheel(x, y);
       break;
     case Input::none:
       break;
@@ -448,13 +457,22 @@ TEST_P(PageEndings, FollowTheMouseMode) {
     browser->press_key("a", "KeyA", 65);
     EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
   }
+  // The keys go back to the button that started the run, and the input that ended it does not
+  // press that button again.
+  EXPECT_EQ(browser->evaluate("document.activeElement.id"),
+            std::string(c.full_screen ? "full-screen" : "start"));
+  EXPECT_FALSE(browser->wait_until("nagiroo.running()", 300ms)) << "the run started again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, PageEndings,
     ::testing::Values(EndingCase{"KeyEndsIt", 0, false, Input::key, true},
+                      EndingCase{"EnterEndsIt", 0, false, Input::enter, true},
+                      EndingCase{"SpaceEndsIt", 0, false, Input::space, true},
                       EndingCase{"ClickEndsIt", 0, false, Input::click, true},
                       EndingCase{"PointerMoveEndsIt", 0, false, Input::pointer_move, true},
+                      EndingCase{"WheelEndsIt", 0, false, Input::wheel, true},
+                      EndingCase{"WheelEndsItInMouseMode1", 1, false, Input::wheel, true},
                       EndingCase{"NothingEndsNothing", 0, false, Input::none, false},
                       EndingCase{"KeyEndsItInMouseMode1", 1, false, Input::key, true},
                       EndingCase{"ClickEndsItInMouseMode1", 1, false, Input::click, true},
@@ -465,6 +483,280 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndingCase>& param_info) {
       return std::string(param_info.param.name);
     });
+
+// --- What the page says, and to whom ---
+
+// Full screen refused (by the browser, or a setting of it): the run goes on in the window and
+// says so on the screen while it runs, not only once it is over.
+TEST_F(PageTest, FullScreenRefusedIsSaidDuringTheRun) {
+  browser->open_page(url("?seed=1"));
+  browser->evaluate(
+      "document.documentElement.requestFullscreen = () => Promise.reject(new TypeError('no')), "
+      "true");
+  const auto [x, y] = centre_of("#full-screen");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  const std::string notice = browser->evaluate("document.getElementById('notice').textContent");
+  EXPECT_NE(notice.find("did not go full screen"), std::string::npos) << notice;
+  EXPECT_EQ(browser->evaluate("getComputedStyle(document.getElementById('notice')).display"),
+            "block");
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+}
+
+// The notice at the start of a run goes within a few seconds, off the bear's path.
+TEST_F(PageTest, TheRunsNoticeGoes) {
+  browser->evaluate("localStorage.setItem('kage mode', '2'), true");
+  browser->open_page(url("?seed=1&size=640x480&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  const Json goes = browser->evaluate(R"JS((() => {
+    const notice = document.getElementById("notice");
+    const shown = getComputedStyle(notice).opacity;
+    const animations = notice.getAnimations();
+    if (animations.length !== 1) return [shown, -1, ""];
+    const ends = animations[0].effect.getComputedTiming().endTime;
+    animations[0].finish();
+    return [shown, ends, getComputedStyle(notice).visibility];
+  })())JS");
+  EXPECT_EQ(goes[0], "1") << "not shown at the start";
+  EXPECT_GT(goes[1].get<double>(), 2000) << goes.dump();
+  EXPECT_LE(goes[1].get<double>(), 6000) << goes.dump();
+  EXPECT_EQ(goes[2], "hidden");
+}
+
+// The speed bar has a name and says its value with its unit, for a screen reader.
+TEST_F(PageTest, TheSpeedBarHasANameAndAUnit) {
+  browser->evaluate("localStorage.setItem('tiko speed', '35'), true");
+  browser->open_page(url(""));
+  browser->call("Accessibility.enable");
+  const Json root = browser->call("DOM.getDocument");
+  const int node = browser->call(
+      "DOM.querySelector", {{"nodeId", root["root"]["nodeId"]}, {"selector", "#speed"}})["nodeId"];
+  const Json tree = browser->call("Accessibility.getPartialAXTree",
+                                  {{"nodeId", node}, {"fetchRelatives", false}});
+  const Json& bar = tree["nodes"][0];
+  EXPECT_EQ(bar["name"]["value"], "Speed") << bar.dump();
+  // Said with its value (Chromium gives a native bar's aria-valuetext as the number alone).
+  std::string value_text;
+  for (const Json& property : bar["properties"]) {
+    if (property["name"] == "valuetext") value_text = property["value"]["value"];
+  }
+  const std::string description = bar.contains("description") ? bar["description"]["value"] : "";
+  EXPECT_TRUE(value_text == "a step every 35 ms" || description == "a step every 35 ms")
+      << bar.dump();
+}
+
+// Every text of the form stands out from its grey by 4.5:1 at least (3:1 for large text), as
+// WCAG asks; a control switched off is exempt.
+TEST_F(PageTest, EveryTextIsReadableOnItsGrey) {
+  browser->open_page(url("?size=0x0"));  // the status line shows too
+  const Json too_faint = browser->evaluate(R"JS((() => {
+    const luminance = (colour) => {
+      const [r, g, b] = colour.match(/\d+(\.\d+)?/g).slice(0, 3).map((c) => {
+        const v = Number(c) / 255;
+        return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const contrast = (a, b) => {
+      const [dark, light] = [luminance(a), luminance(b)].sort((x, y) => x - y);
+      return (light + 0.05) / (dark + 0.05);
+    };
+    const grey = getComputedStyle(document.getElementById("settings")).backgroundColor;
+    const faint = [];
+    const walk = document.createTreeWalker(document.getElementById("settings"), NodeFilter.SHOW_TEXT);
+    for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+      const element = node.parentElement;
+      if (!node.textContent.trim() || element.closest("noscript, [hidden]")) continue;
+      const label = element.closest("label");
+      if (label && label.querySelector(":disabled")) continue;
+      const style = getComputedStyle(element);
+      const size = parseFloat(style.fontSize);
+      const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+      const ratio = contrast(style.color, grey);
+      if (ratio < (large ? 3 : 4.5)) faint.push(node.textContent.trim() + ": " + ratio.toFixed(2));
+    }
+    return faint;
+  })())JS");
+  EXPECT_EQ(too_faint, Json::array()) << too_faint.dump();
+}
+
+// With storage blocked (a browser's setting, or a private window that refuses it) the settings
+// still change for the visit, and a run uses them; the page says they were not stored.
+TEST_F(PageTest, BlockedStorageStillChangesTheSettingsForTheVisit) {
+  const std::string script =
+      browser->call("Page.addScriptToEvaluateOnNewDocument",
+                    {{"source",
+                      "Object.defineProperty(window, 'localStorage', {get() { throw new "
+                      "DOMException('blocked', 'SecurityError'); }});"}})["identifier"];
+  browser->open_page(url("?seed=1"));
+  const auto [mouse_x, mouse_y] = centre_of("#mouse");
+  browser->click(mouse_x, mouse_y);
+  EXPECT_EQ(browser->evaluate("document.getElementById('mouse').checked"), true);
+  const std::string line = browser->evaluate("document.getElementById('status').textContent");
+  EXPECT_NE(line.find("could not be stored"), std::string::npos) << line;
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->move_pointer(x + 40, y + 30);  // mouse mode 1: a move does not end it
+  EXPECT_FALSE(browser->wait_until("!nagiroo.running()", 600ms));
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  EXPECT_EQ(browser->evaluate("document.getElementById('mouse').checked"), true);
+  browser->call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", script}});
+}
+
+// --- The screen kept awake, and a hidden page ---
+
+// Makes the page hidden or shown as switching tabs or minimizing the window does, as far as
+// the page can tell: document.visibilityState and the visibilitychange event.
+std::string show_page(bool shown) {
+  return std::string("Object.defineProperty(document, 'visibilityState', {value: '") +
+         (shown ? "visible" : "hidden") +
+         "', configurable: true}), document.dispatchEvent(new Event('visibilitychange')), true";
+}
+
+struct WakeLockCase {
+  const char* name;
+  const char* wake_lock;  // what navigator.wakeLock becomes
+  const char* recorded;   // window.lockLog once the run has ended (JSON)
+};
+
+void PrintTo(const WakeLockCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageWakeLock : public PageTest, public ::testing::WithParamInterface<WakeLockCase> {};
+
+// A run asks for the screen's wake lock, asks again when the page is shown again (the browser
+// lets go of it while hidden) and lets go at the end; where the browser has none, or refuses
+// it, the run goes on without it.
+TEST_P(PageWakeLock, IsHeldForTheRun) {
+  const WakeLockCase& c = GetParam();
+  browser->open_page(url("?seed=1"));
+  browser->evaluate(std::string(R"JS((() => {
+    window.lockLog = [];
+    const recorded = (type) => {
+      lockLog.push("request " + type + (nagiroo.running() ? " running" : ""));
+      const lock = { release: async () => { lockLog.push("release"); } };
+      return lock;
+    };
+    Object.defineProperty(navigator, "wakeLock", { configurable: true, value: )JS") +
+                    c.wake_lock + R"JS( });
+    return true;
+  })())JS");
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->evaluate(show_page(false));
+  browser->evaluate(show_page(true));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(browser->evaluate("nagiroo.running()"), true);
+  EXPECT_GT(browser->evaluate("nagiroo.ticks()").get<int>(), 3) << "the run does not go on";
+  browser->press_key("a", "KeyA", 65);
+  ASSERT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  browser->wait_until("false", 100ms);  // a release is a promise
+  EXPECT_EQ(browser->evaluate("lockLog"), Json::parse(c.recorded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Browsers, PageWakeLock,
+    ::testing::Values(
+        WakeLockCase{"Granted", "{ request: async (type) => recorded(type) }",
+                     R"(["request screen running", "request screen running", "release"])"},
+        WakeLockCase{"Refused",
+                     "{ request: async (type) => { recorded(type); "
+                     "throw new DOMException('no', 'NotAllowedError'); } }",
+                     R"(["request screen running", "request screen running"])"},
+        WakeLockCase{"NotOffered", "undefined", "[]"}),
+    [](const ::testing::TestParamInfo<WakeLockCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// A hidden page delivers no tick and arms no timer; shown again, it goes on with one late
+// tick at once, not the ticks it missed, and then on the timer's beat.
+TEST_F(PageTest, AHiddenPageSleeps) {
+  browser->evaluate("localStorage.setItem('tiko speed', '200'), true");  // a tick every 200 ms
+  browser->open_page(url("?seed=1"));
+  const auto [x, y] = centre_of("#start");
+  browser->click(x, y);
+  ASSERT_TRUE(browser->wait_until("nagiroo.running() && nagiroo.ticks() >= 2"));
+  browser->evaluate(R"JS((() => {
+    window.timersArmed = 0;
+    const setTimeoutOfTheWindow = window.setTimeout;
+    window.setTimeout = function () {
+      timersArmed++;
+      return setTimeoutOfTheWindow.apply(window, arguments);
+    };
+    return true;
+  })())JS");
+  const int before = browser->evaluate("nagiroo.ticks()");
+  browser->evaluate(show_page(false));
+  std::this_thread::sleep_for(900ms);
+  EXPECT_EQ(browser->evaluate("nagiroo.ticks()"), before) << "ticks while hidden";
+  EXPECT_EQ(browser->evaluate("timersArmed"), 0) << "a timer armed while hidden";
+  EXPECT_EQ(browser->evaluate(show_page(true) + " && nagiroo.ticks()"), before + 1)
+      << "shown again, the late tick comes at once, and only one";
+  // The next is due on the timer's own beat, within one interval: a burst of the four missed
+  // would come sooner.
+  std::this_thread::sleep_for(150ms);
+  EXPECT_LE(browser->evaluate("nagiroo.ticks()").get<int>(), before + 2) << "a burst of ticks";
+  EXPECT_TRUE(browser->wait_until("nagiroo.ticks() >= " + std::to_string(before + 3), 2s))
+      << "the timer does not go on";
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+}
+
+// --- The preview in the form ---
+
+// The form shows the saver at once: a second run, drawn by the same engine at the form's
+// settings (nagiroo-render's frames at the preview's size), started afresh when a setting
+// changes, stopped while a run goes on and started again after it.
+TEST_F(PageTest, TheFormShowsAPreviewAtItsSettings) {
+  browser->open_page(url("?seed=1&ticks=manual"));
+  ASSERT_EQ(browser->evaluate("nagiroo.previewing()"), true);
+  const Json size = browser->evaluate("[nagiroo.preview.width, nagiroo.preview.height]");
+  const int width = size[0];
+  const int height = size[1];
+  EXPECT_EQ(size, Json::parse("[256, 160]"));
+  // Ticks at which the bear is in sight, at each scale.
+  const std::uint64_t black = pixel_hash(Surface(width, height));
+  ASSERT_EQ(browser->evaluate("nagiroo.stepPreview(200)"), true);
+  const auto at_scale_1 = rendered_frames(width, height, 0, 1, Surface(), {200});
+  ASSERT_NE(pixel_hash(at_scale_1.at(200).frame), black);
+  EXPECT_EQ(browser->canvas_hash("nagiroo.preview").hash, pixel_hash(at_scale_1.at(200).frame));
+
+  browser->evaluate(R"JS((() => {
+    const scale = document.getElementById("bear-scale");
+    scale.value = "2";
+    scale.dispatchEvent(new Event("change"));
+    return true;
+  })())JS");
+  ASSERT_EQ(browser->evaluate("nagiroo.stepPreview(360)"), true);
+  const auto at_scale_2 = rendered_frames(width, height, 0, 1, Surface(), {360}, 2);
+  ASSERT_NE(pixel_hash(at_scale_2.at(360).frame), black);
+  EXPECT_EQ(browser->canvas_hash("nagiroo.preview").hash, pixel_hash(at_scale_2.at(360).frame));
+
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  EXPECT_EQ(browser->evaluate("nagiroo.previewing()"), false) << "the preview runs beside a run";
+  browser->evaluate("nagiroo.stop(), true");
+  EXPECT_EQ(browser->evaluate("nagiroo.previewing()"), true);
+}
+
+// With its own timer, the preview moves while the form shows, and not while the page is hidden.
+TEST_F(PageTest, ThePreviewMovesByItselfWhileSeen) {
+  browser->open_page(url("?seed=1"));
+  const std::string first = browser->evaluate("nagiroo.preview.toDataURL()");
+  EXPECT_TRUE(browser->wait_until("nagiroo.preview.toDataURL() !== " + Json(first).dump(), 5s))
+      << "the preview stands still";
+  browser->evaluate(show_page(false));
+  std::this_thread::sleep_for(100ms);
+  const std::string hidden = browser->evaluate("nagiroo.preview.toDataURL()");
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(browser->evaluate("nagiroo.preview.toDataURL()"), hidden) << "it moved while hidden";
+  browser->evaluate(show_page(true));
+  EXPECT_TRUE(browser->wait_until("nagiroo.preview.toDataURL() !== " + Json(hidden).dump(), 5s));
+}
 
 // --- Settings ---
 
@@ -595,6 +887,105 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(param_info.param.name);
     });
 
+// --- Kiosk use: the settings and the start in the address ---
+
+struct KioskCase {
+  const char* name;
+  const char* query;
+  FormState shown;
+  const char* said;  // a part of the status line, or "" for none
+  int scale;         // the bear's in a run at tick 340 (0: no run here)
+};
+
+void PrintTo(const KioskCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageKiosk : public PageTest, public ::testing::WithParamInterface<KioskCase> {};
+
+// The address's settings are the visit's: the form shows them, a run uses them, nothing is
+// stored; a bad one is said, and the stored setting stays.
+TEST_P(PageKiosk, TheAddressGivesTheVisitsSettings) {
+  const KioskCase& c = GetParam();
+  browser->open_page(url(std::string(c.query) + "&seed=1&size=640x480&ticks=manual"));
+  EXPECT_EQ(form_state(*browser), c.shown);
+  const std::string line = browser->evaluate("document.getElementById('status').textContent");
+  if (std::string(c.said).empty()) {
+    EXPECT_EQ(line, "");
+  } else {
+    EXPECT_NE(line.find(c.said), std::string::npos) << line;
+  }
+  EXPECT_EQ(browser->evaluate("localStorage.length"), 0) << "the address's settings were stored";
+  if (c.scale != 0) {
+    ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+    ASSERT_EQ(browser->evaluate("nagiroo.step(340)"), true);
+    const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {340}, c.scale);
+    EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(340).frame));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, PageKiosk,
+    ::testing::Values(
+        KioskCase{"All", "?mode=2&speed=120&mouse=1&scale=3", {120, true, "wipeOut", "3"}, "", 3},
+        KioskCase{"Scale2", "?scale=2", {20, false, "black", "2"}, "", 2},
+        KioskCase{"SpeedPastTheBar", "?speed=500", kDefaults, "?speed=", 0},
+        KioskCase{"SpeedZero", "?speed=0", kDefaults, "?speed=", 0},
+        KioskCase{"ModeWord", "?mode=black", kDefaults, "?mode=", 0},
+        KioskCase{"ModeThree", "?mode=3", kDefaults, "?mode=", 0},
+        KioskCase{"MouseTwo", "?mouse=2", kDefaults, "?mouse=", 0},
+        KioskCase{"ScaleNine", "?scale=9", kDefaults, "?scale=", 0},
+        KioskCase{"ScaleSigned", "?scale=%2B2", kDefaults, "?scale=", 0},
+        KioskCase{"IdleWord", "?idle=soon", kDefaults, "?idle=", 0},
+        KioskCase{"StartSideways", "?start=sideways", kDefaults, "?start=", 0}),
+    [](const ::testing::TestParamInfo<KioskCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// ?start= starts a run as soon as the page is ready; full screen where the browser allows it
+// without a click, else in the window, saying so.
+TEST_F(PageTest, TheAddressStartsARun) {
+  browser->open_page(url("?seed=1&start=window"));
+  EXPECT_TRUE(browser->wait_until("nagiroo.running()"));
+  browser->press_key("a", "KeyA", 65);
+  ASSERT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  browser->open_page(url("?seed=1&start=fullscreen"));
+  EXPECT_TRUE(browser->wait_until("nagiroo.running()"));
+  const std::string notice = browser->evaluate(
+      "document.fullscreenElement ? 'full screen' : document.getElementById('notice').textContent");
+  EXPECT_TRUE(notice == "full screen" || notice.find("did not go full screen") != std::string::npos)
+      << notice;
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+}
+
+// "Start after N minutes without input" starts a run once the form has had no input for that
+// long; an input begins the wait again. (The minutes are made milliseconds here.)
+TEST_F(PageTest, NoInputForTheMinutesStartsARun) {
+  browser->open_page(url("?seed=1"));
+  browser->evaluate(R"JS((() => {
+    const setTimeoutOfTheWindow = window.setTimeout;
+    window.setTimeout = (handler, wait) =>
+        setTimeoutOfTheWindow(handler, wait >= 60000 ? wait / 60000 * 300 : wait);
+    const minutes = document.getElementById("idle-minutes");
+    minutes.value = "2";
+    minutes.dispatchEvent(new Event("change"));
+    return true;
+  })())JS");
+  EXPECT_EQ(browser->evaluate("localStorage.getItem('idle minutes')"), "2");
+  // Inputs every 200 ms keep it waiting.
+  for (int i = 0; i < 5; ++i) {
+    browser->move_pointer(10 + i, 10);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(browser->evaluate("nagiroo.running()"), false) << "started while used";
+  }
+  EXPECT_TRUE(browser->wait_until("nagiroo.running()", 3s));
+  browser->press_key("a", "KeyA", 65);
+  EXPECT_TRUE(browser->wait_until("!nagiroo.running()", 3s));
+  browser->open_page(url(""));
+  EXPECT_EQ(browser->evaluate("document.getElementById('idle-minutes').value"), "2");
+}
+
 // Junk in localStorage never stops the saver: it runs with the defaults.
 TEST_F(PageTest, JunkInStorageRunsWithTheDefaults) {
   browser->evaluate(R"JS((() => {
@@ -635,6 +1026,8 @@ TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
       const std::string request_url = params["request"]["url"];
       url_of[params["requestId"]] = request_url;
       const std::string own = server->origin() + "/";
+      // The program, embedded in nagiroo.js, is compiled from a data: address.
+      if (request_url.starts_with("data:application/octet-stream;base64,")) continue;
       if (!request_url.starts_with(own)) {
         problems.push_back("a request outside the page's folder: " + request_url);
         continue;
@@ -656,7 +1049,7 @@ TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
     }
   }
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
-  for (const char* file : {"/index.html?seed=1", "/nagiroo.js", "/nagiroo.wasm"}) {
+  for (const char* file : {"/index.html?seed=1", "/texts.js", "/nagiroo.js"}) {
     EXPECT_EQ(answered.count(server->origin() + file), 1u) << file << " was not loaded";
   }
   // The server saw every request, the browser's own for the icon among them, and answered
@@ -671,6 +1064,92 @@ TEST_F(PageTest, LoadsOnlyItsOwnFilesAndAllOfThemAnswer) {
   }
   EXPECT_EQ(browser->evaluate("document.querySelector('link[rel=icon]').getAttribute('href')"),
             "favicon.ico");
+}
+
+// --- Opened as a file, and a page that does not load ---
+
+// Opened as a file, as someone who unzips the page and double-clicks index.html does: the
+// form has its words and a run draws nagiroo-render's frames.
+TEST_F(PageTest, OpensFromAFileAndRuns) {
+  browser->open_page("file://" + (web_site_folder() / "index.html").string() +
+                     "?seed=1&size=640x480&ticks=manual");
+  EXPECT_EQ(browser->evaluate("document.getElementById('start').textContent"), "Start");
+  EXPECT_EQ(browser->evaluate("document.getElementById('load-problem').hidden"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.start()"), true);
+  ASSERT_EQ(browser->evaluate("nagiroo.step(340)"), true);
+  const auto expected = rendered_frames(640, 480, 0, 1, Surface(), {340});
+  EXPECT_EQ(browser->canvas_hash().hash, pixel_hash(expected.at(340).frame));
+}
+
+struct LoadFaultCase {
+  const char* name;
+  const char* missing;         // a file of the page taken away, or nullptr
+  const char* cut_short;       // a file of the page cut to its first 1000 bytes, or nullptr
+  const char* before_scripts;  // run in the page before its scripts, or nullptr
+  const char* said;            // a part of the line the page shows
+  const char* start_button;    // the Start button's words
+};
+
+void PrintTo(const LoadFaultCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PageLoadFaults : public PageTest, public ::testing::WithParamInterface<LoadFaultCase> {
+ protected:
+  void TearDown() override {
+    if (script_id_.empty()) return;
+    browser->call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", script_id_}});
+  }
+  std::string script_id_;
+};
+
+// A part of the page that does not load, or does not run, is said on the page in words.
+TEST_P(PageLoadFaults, AreSaidInWords) {
+  const LoadFaultCase& c = GetParam();
+  ScratchFolder site;
+  std::filesystem::copy(web_site_folder(), site.path(), std::filesystem::copy_options::recursive);
+  if (c.missing != nullptr) std::filesystem::remove(site.path() / c.missing);
+  if (c.cut_short != nullptr) std::filesystem::resize_file(site.path() / c.cut_short, 1000);
+  if (c.before_scripts != nullptr) {
+    script_id_ = browser->call("Page.addScriptToEvaluateOnNewDocument",
+                               {{"source", c.before_scripts}})["identifier"];
+  }
+  StaticServer faulty(site.path());
+  browser->load(faulty.origin() + "/index.html");
+  ASSERT_TRUE(browser->wait_until("!document.getElementById('load-problem').hidden"))
+      << "nothing is said";
+  const std::string line = browser->evaluate("document.getElementById('load-problem').textContent");
+  EXPECT_NE(line.find(c.said), std::string::npos) << line;
+  EXPECT_EQ(browser->evaluate("window.nagiroo === undefined"), true);
+  // The form's words come before the program, and without it.
+  EXPECT_EQ(browser->evaluate("document.getElementById('start').textContent"), c.start_button);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PageLoadFaults,
+    ::testing::Values(LoadFaultCase{"NoProgram", "nagiroo.js", nullptr, nullptr,
+                                    "nagiroo.js did not load", "Start"},
+                      LoadFaultCase{"ProgramCutShort", nullptr, "nagiroo.js", nullptr,
+                                    "nagiroo.js did not load", "Start"},
+                      // Without the words, in English.
+                      LoadFaultCase{"NoTexts", "texts.js", nullptr, nullptr,
+                                    "texts.js did not load", ""},
+                      LoadFaultCase{"NoWebAssembly", nullptr, nullptr, "delete window.WebAssembly;",
+                                    "could not run in this browser", "Start"}),
+    [](const ::testing::TestParamInfo<LoadFaultCase>& param_info) {
+      return std::string(param_info.param.name);
+    });
+
+// With JavaScript switched off the page says that it needs it.
+TEST_F(PageTest, WithoutJavaScriptSaysSo) {
+  browser->call("Emulation.setScriptExecutionDisabled", {{"value", true}});
+  browser->load(url(""));
+  const Json root = browser->call("DOM.getDocument", {{"depth", -1}});
+  const int node = browser->call("DOM.querySelector", {{"nodeId", root["root"]["nodeId"]},
+                                                       {"selector", "noscript"}})["nodeId"];
+  const std::string html = browser->call("DOM.getOuterHTML", {{"nodeId", node}})["outerHTML"];
+  browser->call("Emulation.setScriptExecutionDisabled", {{"value", false}});
+  EXPECT_NE(html.find("runs in JavaScript"), std::string::npos) << html;
 }
 
 // --- Size ---
@@ -688,15 +1167,16 @@ std::size_t gzipped_size(const std::filesystem::path& path) {
 
 TEST(PageSize, ScriptAndProgramUnder400KiBGzipped) {
   const std::filesystem::path site = web_site_folder();
-  const std::size_t total = gzipped_size(site / "nagiroo.wasm") + gzipped_size(site / "nagiroo.js");
-  std::printf("nagiroo.wasm + nagiroo.js gzipped: %zu bytes\n", total);
+  const std::size_t total = gzipped_size(site / "nagiroo.js") + gzipped_size(site / "texts.js");
+  std::printf("nagiroo.js + texts.js gzipped: %zu bytes\n", total);
   EXPECT_LT(total, 400u * 1024u);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(site)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names,
-            (std::set<std::string>{"favicon.ico", "index.html", "nagiroo.js", "nagiroo.wasm"}));
+  EXPECT_EQ(names, (std::set<std::string>{"favicon.ico", "index.html", "manifest.webmanifest",
+                                          "nagiroo-192.png", "nagiroo-512.png", "nagiroo.js",
+                                          "service-worker.js", "texts.js"}));
 }
 
 }  // namespace

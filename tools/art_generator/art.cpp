@@ -122,6 +122,9 @@ Art generate_art(std::vector<std::string>* problems) {
   art.icon = program_icon();
   for (int size : kIconSizes) art.icon_sizes.push_back(program_icon_picture(size));
   art.files.push_back({"nagiroo.ico", icon_file(art.icon_sizes)});
+  for (const int size : kWebIconSizes) {
+    art.files.push_back({"nagiroo-" + std::to_string(size) + ".png", program_icon_png(size)});
+  }
   art.files.push_back({"cursor_invisible.cur", cursor_file(invisible_cursor(), 0, 0)});
   return art;
 }

@@ -27,6 +27,8 @@ inline constexpr int kMascotSize = 49;
 // The program icon's sizes, as the shell asks for them (small, list, large, extra large views,
 // and the tiles): 32 first, the one a reader of a single picture takes.
 inline constexpr int kIconSizes[] = {32, 16, 24, 48, 256};
+// The sizes of the web page's icons (its manifest's).
+inline constexpr int kWebIconSizes[] = {192, 512};
 inline constexpr Rgb kMascotGround{214, 247, 165};
 
 std::vector<Rgb> sheet_palette();   // rider and wipe-out images
@@ -38,6 +40,8 @@ std::vector<Rgb> mascot_picture(bool right_arm_raised);
 IconImage program_icon();
 // The same drawing mapped onto `size` x `size` pixels (16 to 256), opaque or transparent.
 AlphaPicture program_icon_picture(int size);
+// The program icon's drawing at `size` x `size` pixels, as a PNG: the web page's icons.
+Bytes program_icon_png(int size);
 IconImage invisible_cursor();
 
 // Draws and encodes everything; throws when a picture misses its layout, or, with

@@ -32,7 +32,7 @@ Bytes cursor_file(const IconImage& image, int hot_x, int hot_y);
 
 // A square picture of 32-bit colour: straight alpha, row-major from the top.
 struct AlphaPicture {
-  int size = 0;  // 1 to 256
+  int size = 0;  // 1 to 512 (256 at most in an icon file)
   std::vector<Rgb> colour;
   std::vector<std::uint8_t> alpha;
 };

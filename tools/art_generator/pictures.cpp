@@ -139,7 +139,6 @@ Cell program_icon_cell(int size) {
   }
   pen.decal_line({9.2, 22.8}, {6.0, 22.2}, kIconBlack, -1);
   pen.decal_line({22.8, 22.8}, {26.0, 22.2}, kIconBlack, -1);
-
   return render(f, Mapping{scale, scale, 0, 0}, size, size);
 }
 
@@ -157,7 +156,7 @@ IconImage program_icon() {
 }
 
 AlphaPicture program_icon_picture(int size) {
-  if (size < 16 || size > 256) throw std::invalid_argument("icon sizes run from 16 to 256");
+  if (size < 16 || size > 512) throw std::invalid_argument("icon sizes run from 16 to 512");
   const Cell cell = program_icon_cell(size);
   const std::vector<Rgb> palette = icon_palette();
   AlphaPicture picture;
@@ -167,6 +166,10 @@ AlphaPicture program_icon_picture(int size) {
     picture.alpha.push_back(p == kNoColour ? 0 : 255);
   }
   return picture;
+}
+
+Bytes program_icon_png(int size) {
+  return png_file(program_icon_picture(size));
 }
 
 IconImage invisible_cursor() {

@@ -16,7 +16,7 @@ void CanvasImage::present(const Surface& frame, const Rect& changed) {
     const std::uint32_t* row = frame.row(y) + area.x;
     for (int x = 0; x < area.w; ++x) *out++ = rgba_word(row[x]);
   }
-  put_canvas_pixels(rgba_.data(), area.x, area.y, area.w, area.h);
+  put_canvas_pixels(canvas_, rgba_.data(), area.x, area.y, area.w, area.h);
 }
 
 }  // namespace nagiroo::web

@@ -7,16 +7,19 @@
 
 #include "engine/frame_pipeline.h"
 #include "engine/surface.h"
+#include "platform/web/page.h"
 
 namespace nagiroo::web {
 
 class CanvasImage final : public FrameSink {
  public:
+  explicit CanvasImage(PageCanvas canvas) : canvas_(canvas) {}
   // The changed rectangle, clipped to the frame, turned into RGBA and put on the canvas.
   void present(const Surface& frame, const Rect& changed) override;
   int frames() const { return frames_; }
 
  private:
+  PageCanvas canvas_;
   std::vector<std::uint32_t> rgba_;  // the rectangle being put, RGBA
   int frames_ = 0;
 };

@@ -4,7 +4,9 @@
 //
 // One run at a time: each start is the saver as `/s` starts it, made and started by the shared
 // start-up, and shut down when it ends or the page stops it. No call lets an exception out;
-// one that comes ends the run, and nagiroo_error() says why.
+// one that comes ends the run, and nagiroo_error() says why. Beside it, while the settings form
+// shows, a second run of the same kind draws the form's preview: it takes no input, and a
+// failure only ends it.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -34,9 +36,9 @@ class PageEvents final : public FrontEndEvents {
 };
 
 struct Run {
-  Run(const PageScreen& screen, const DesktopPicture& desktop, const SpriteSheets& sheets,
-      std::optional<std::uint64_t> seed)
-      : host(screen, desktop),
+  Run(PageCanvas canvas, const PageScreen& screen, const DesktopPicture& desktop,
+      const SpriteSheets& sheets, std::optional<std::uint64_t> seed)
+      : host(canvas, screen, desktop),
         started({request_for(StartMode::saver), host.parts(), events, sheets,
                  random_for_monitor(seed)}) {}
   WebHost host;
@@ -57,6 +59,7 @@ bool fits_the_page(int width, int height) {
 }
 
 std::optional<Run> run;
+std::optional<Run> preview;
 DesktopPicture desktop;
 std::string last_error;
 bool out_of_memory = false;  // what ended the last run or refused the last picture
@@ -66,8 +69,12 @@ const SpriteSheets& sheets() {
   return loaded;
 }
 
+bool going(std::optional<Run>& slot) {
+  return slot && !slot->host.ended() && !slot->started.program().ended;
+}
+
 bool running() {
-  return run && !run->host.ended() && !run->started.program().ended;
+  return going(run);
 }
 
 // Runs `event` on the program of the run; an exception ends the run. Returns whether the run
@@ -89,6 +96,21 @@ int deliver(Event&& event) {
   }
   if (running()) return 1;
   run.reset();
+  return 0;
+}
+
+// The preview's `event`: a failure or an end only ends the preview. Returns whether it goes on.
+template <typename Event>
+int deliver_to_preview(Event&& event) {
+  if (!going(preview)) return 0;
+  try {
+    event(preview->started.program());
+  } catch (const std::exception&) {
+    preview.reset();
+    return 0;
+  }
+  if (going(preview)) return 1;
+  preview.reset();
   return 0;
 }
 
@@ -122,7 +144,8 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_start(int width, int height, double dots_per_in
   if (seed_setting.bad) return 2;
   if (!fits_the_page(width, height)) return 4;
   try {
-    run.emplace(PageScreen{width, height, dots_per_inch}, desktop, sheets(), seed_setting.seed);
+    run.emplace(PageCanvas::saver, PageScreen{width, height, dots_per_inch}, desktop, sheets(),
+                seed_setting.seed);
   } catch (const std::bad_alloc& error) {
     last_error = error.what();
     out_of_memory = true;
@@ -138,11 +161,57 @@ EMSCRIPTEN_KEEPALIVE int nagiroo_start(int width, int height, double dots_per_in
   return 0;
 }
 
+// Starts the form's preview on a width x height canvas at `dots_per_inch`, with the stored
+// settings and the desktop picture, as nagiroo_start starts a run; a preview going is stopped
+// first. Returns 1 while it runs, 0 when it could not start (a bad seed, a canvas of more pixels
+// than the page holds, a failure).
+EMSCRIPTEN_KEEPALIVE int nagiroo_preview_start(int width, int height, double dots_per_inch,
+                                               const char* seed) {
+  preview.reset();
+  const SeedSetting seed_setting = read_seed_setting(seed);
+  if (seed_setting.bad || !fits_the_page(width, height)) return 0;
+  try {
+    preview.emplace(PageCanvas::preview, PageScreen{width, height, dots_per_inch}, desktop,
+                    sheets(), seed_setting.seed);
+  } catch (const std::exception&) {
+    preview.reset();
+    return 0;
+  }
+  if (going(preview)) return 1;
+  preview.reset();
+  return 0;
+}
+
+// The preview's timer, as nagiroo_serve_timer: the milliseconds to its next tick, or -1 once
+// it is over.
+EMSCRIPTEN_KEEPALIVE double nagiroo_preview_serve_timer() {
+  if (deliver_to_preview([](Program& program) { preview->host.serve_timer(program); }) == 0) {
+    return -1;
+  }
+  return preview->host.milliseconds_to_tick().value_or(-1);
+}
+
+// For tests: `ticks` ticks of the preview, as nagiroo_step. Returns 1 while it goes on.
+EMSCRIPTEN_KEEPALIVE int nagiroo_preview_step(int ticks) {
+  int on = going(preview) ? 1 : 0;
+  for (int i = 0; i < ticks && on != 0; ++i) on = deliver_to_preview(saver_timer_ticked);
+  return on;
+}
+
+EMSCRIPTEN_KEEPALIVE void nagiroo_preview_stop() {
+  preview.reset();
+}
+
 // The page's timer fired: a due tick runs. Returns the milliseconds until the next tick is
 // due, or -1 once the run is over.
 EMSCRIPTEN_KEEPALIVE double nagiroo_serve_timer() {
   if (deliver([](Program& program) { run->host.serve_timer(program); }) == 0) return -1;
   return run->host.milliseconds_to_tick().value_or(-1);
+}
+
+// The ticks the page's timer has delivered to the run so far; 0 without a run.
+EMSCRIPTEN_KEEPALIVE int nagiroo_timer_ticks() {
+  return run ? run->host.timer_ticks() : 0;
 }
 
 // For tests: `ticks` ticks of the saver's timer, at once, with no timer (the page refuses a

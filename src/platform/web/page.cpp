@@ -7,12 +7,12 @@
 
 // The bodies are the page's JavaScript; EM_JS declares each as a C function.
 // clang-format off
-EM_JS(void, page_put_pixels, (const void* rgba, int x, int y, int width, int height), {
-  nagirooPage.putPixels(rgba, x, y, width, height);
+EM_JS(void, page_put_pixels, (int canvas, const void* rgba, int x, int y, int width, int height), {
+  nagirooPage.putPixels(canvas, rgba, x, y, width, height);
 });
 
-EM_JS(void, page_show_pointer, (int shown), {
-  nagirooPage.showPointer(shown !== 0);
+EM_JS(void, page_show_pointer, (int canvas, int shown), {
+  nagirooPage.showPointer(canvas, shown !== 0);
 });
 
 // A copy made with malloc, or 0 when there is none.
@@ -41,12 +41,13 @@ int length_of(std::string_view text) {
 
 }  // namespace
 
-void put_canvas_pixels(const std::uint32_t* rgba, int x, int y, int width, int height) {
-  page_put_pixels(rgba, x, y, width, height);
+void put_canvas_pixels(PageCanvas canvas, const std::uint32_t* rgba, int x, int y, int width,
+                       int height) {
+  page_put_pixels(static_cast<int>(canvas), rgba, x, y, width, height);
 }
 
-void show_canvas_pointer(bool shown) {
-  page_show_pointer(shown ? 1 : 0);
+void show_canvas_pointer(PageCanvas canvas, bool shown) {
+  page_show_pointer(static_cast<int>(canvas), shown ? 1 : 0);
 }
 
 std::optional<std::string> read_local_storage(std::string_view key) {

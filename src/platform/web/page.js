@@ -6,6 +6,15 @@
 //   ?seed=N       fixes the random numbers, as NAGIROO_SEED=N does for the native saver
 //   ?size=WxH     a canvas of W x H pixels, whatever the window's size
 //   ?ticks=manual runs start without a timer: window.nagiroo.step(n) delivers n ticks
+// and, for a kiosk, the settings of this visit in place of the stored ones (the form shows
+// them; a change made in it is stored as usual):
+//   ?mode=M       the background: 0 black, 1 the desktop left as is, 2 wiped out
+//   ?speed=MS     a step every MS ms (the speed bar's range)
+//   ?mouse=0|1    1: mouse moves do not end a run
+//   ?scale=S      the bear's scale, 1 to 8; 0 as the density asks
+//   ?idle=N       start a run after N minutes without input (0: never)
+//   ?start=window|fullscreen  start a run as soon as the page is ready (full screen where
+//                 the browser allows it without a click, as in its kiosk mode)
 //
 // window.nagiroo, for tests and benchmarks:
 //   ready              a promise, resolved once the page can start a run
@@ -16,16 +25,21 @@
 //                      run goes on. With ?ticks=manual, after start(), the
 //                      canvas then holds the frame that nagiroo-render draws for tick n
 //   running()          whether a run goes on
+//   ticks()            the ticks the page's timer has delivered to the run so far
 //   stop()             ends the run as leaving full screen does
 //   picture()          the desktop picture's {width, height}, or null
 //   canvas             the canvas element
+//   previewing()       whether the form's preview runs
+//   stepPreview(n)     n ticks of the preview at once, as step(n); with ?ticks=manual the
+//                      preview has no timer and nagiroo.preview then holds nagiroo-render's
+//                      frame n at the preview's size
+//   preview            the preview's canvas
 //
 // Emscripten's minifier mishandles shorthand properties and destructuring: every property here
 // is written out in full.
 var nagirooPage = (function () {
   "use strict";
-  const words = nagirooWords;
-  const language = nagirooLanguage;
+  const texts = nagirooTexts;
   const params = new URLSearchParams(location.search);
   const manualTicks = params.get("ticks") === "manual";
   const seedText = params.get("seed") || "";
@@ -35,21 +49,23 @@ var nagirooPage = (function () {
   let canvas = null;
   let context = null;
   let timer = 0;
+  let wakeLock = null;  // the screen's, while a run holds it
   let running = false;
   let runFullScreen = false;
+  let focusBeforeRun = null;
   let lastPointer = null;
   let fixedSize = null;
   let addressProblem = "";  // the line a bad ?size= leaves, shown until the page is left
   let picture = null;  // {width, height, name}
+  const keptForTheVisit = new Map();  // the settings the storage refused, by key
+  const kIdleKey = "idle minutes";  // the page's own setting, beside the saver's
+  const kMostIdleMinutes = 1440;
+  let idleTimer = 0;
   let readyResolve;
   const ready = new Promise((resolve) => (readyResolve = resolve));
 
   // The named text of page_words.js in the page's language, with its values filled in.
-  function say(name, values) {
-    let text = language.text(words[name]);
-    for (const key in values || {}) text = text.split("{" + key + "}").join(String(values[key]));
-    return text;
-  }
+  const say = texts.say;
   const byId = (id) => document.getElementById(id);
   // The status line: the named text, or only what the address got wrong.
   function tell(name, values) {
@@ -63,14 +79,46 @@ var nagirooPage = (function () {
     const width = match ? Number(match[1]) : 0;
     const height = match ? Number(match[2]) : 0;
     if (width < 1 || height < 1 || width > kMostPixels || height > kMostPixels) {
-      addressProblem = say("badSize", { most: kMostPixels });
+      sayOfTheAddress(say("badSize", { most: kMostPixels }));
       return null;
     }
     if (!fitsThePage(width, height)) {
-      addressProblem = say("sizeTooMany", { width: width, height: height, most: mostPagePixels });
+      sayOfTheAddress(say("sizeTooMany", { width: width, height: height, most: mostPagePixels }));
       return null;
     }
     return { width: width, height: height };
+  }
+
+  // The settings the address gives: each, when it is a whole number in its range, is the
+  // visit's (kept as a refused store is kept, and read before storage); a bad one is said.
+  function readAddressSettings() {
+    const settings = [
+      { name: "mode", key: "kage mode", least: 0, most: 2 },
+      { name: "speed", key: "tiko speed", least: _nagiroo_setting_limit(0), most: _nagiroo_setting_limit(1) },
+      { name: "mouse", key: "mouse mode", least: 0, most: 1 },
+      { name: "scale", key: "bear scale", least: 0, most: _nagiroo_setting_limit(3) },
+      { name: "idle", key: kIdleKey, least: 0, most: kMostIdleMinutes },
+    ];
+    for (const setting of settings) {
+      const text = params.get(setting.name);
+      if (text === null) continue;
+      const value = /^\d{1,5}$/.test(text) ? Number(text) : -1;
+      if (value < setting.least || value > setting.most) {
+        sayOfTheAddress(say("badSetting", { name: setting.name, least: setting.least, most: setting.most }));
+      } else {
+        keptForTheVisit.set(setting.key, String(value));
+      }
+    }
+    const start = params.get("start");
+    if (start !== null && start !== "window" && start !== "fullscreen") {
+      sayOfTheAddress(say("badStart"));
+      return null;
+    }
+    return start;
+  }
+
+  function sayOfTheAddress(line) {
+    addressProblem = [addressProblem, line].filter(Boolean).join(" ");
   }
 
   function fitsThePage(width, height) {
@@ -113,7 +161,7 @@ var nagirooPage = (function () {
     const stored = storedSettings();
     const speed = byId("speed");
     speed.value = String(stored.speed);
-    byId("speed-value").textContent = say("speedValue", { ms: speed.value });
+    showSpeed();
     byId("mouse").checked = stored.mouseMode === 1;
     // As in the dialog: black is "Show desktop" unticked, and the option chosen before stays
     // chosen for when it is ticked again ("Wipe it out" when the page opens over black).
@@ -125,13 +173,49 @@ var nagirooPage = (function () {
     else if (mode === 2 || !desktop.checked) wipeOut.checked = true;
     showBackgroundChoices();
     byId("bear-scale").value = String(stored.bearScale);
+    byId("idle-minutes").value = String(idleMinutes());
     showPicture();
+  }
+
+  // The speed under its bar, and as a screen reader says the bar's value.
+  function showSpeed() {
+    const text = say("speedValue", { ms: byId("speed").value });
+    byId("speed-value").textContent = text;
+    byId("speed").setAttribute("aria-valuetext", text);
   }
 
   // "Leave it as is" and "Wipe it out" choose only while "Show desktop" is ticked.
   function showBackgroundChoices() {
     const shown = byId("show-desktop").checked;
     for (const id of ["background-desktop", "background-wipeOut"]) byId(id).disabled = !shown;
+  }
+
+  // "Start after N minutes without input": 0, never, unless a whole number is stored.
+  function idleMinutes() {
+    const text = readStorage(kIdleKey);
+    const minutes = text !== null && /^\d{1,5}$/.test(text) ? Number(text) : 0;
+    return minutes <= kMostIdleMinutes ? minutes : 0;
+  }
+
+  function storeIdleMinutes() {
+    const text = byId("idle-minutes").value;
+    const minutes = /^\d{1,5}$/.test(text) ? Math.min(Number(text), kMostIdleMinutes) : 0;
+    tell(writeStorage(kIdleKey, String(minutes)) ? "" : "notSaved");
+    showSettings();
+    watchForIdle();
+  }
+
+  // While the form shows, and the page is seen, a run starts after the minutes without input;
+  // every input, and every showing of the form, begins the wait again.
+  function watchForIdle() {
+    clearTimeout(idleTimer);
+    idleTimer = 0;
+    const minutes = idleMinutes();
+    if (running || minutes === 0 || document.visibilityState === "hidden") return;
+    idleTimer = setTimeout(() => {
+      idleTimer = 0;
+      startRun(false);
+    }, minutes * 60000);
   }
 
   function storeSettings() {
@@ -144,13 +228,10 @@ var nagirooPage = (function () {
     );
     tell(saved ? "" : "notSaved");
     showSettings();
+    startPreview();
   }
 
   function buildForm() {
-    for (const element of document.querySelectorAll("[data-word]")) {
-      element.textContent = say(element.dataset.word);
-    }
-    document.documentElement.lang = language.tag;
     const speed = byId("speed");
     speed.min = String(_nagiroo_setting_limit(0));
     speed.max = String(_nagiroo_setting_limit(1));
@@ -166,9 +247,7 @@ var nagirooPage = (function () {
       scale.append(option);
     }
     showAutomaticScale();
-    speed.addEventListener("input", () => {
-      byId("speed-value").textContent = say("speedValue", { ms: speed.value });
-    });
+    speed.addEventListener("input", showSpeed);
     for (const id of ["speed", "mouse", "bear-scale", "show-desktop", "background-desktop", "background-wipeOut"]) {
       byId(id).addEventListener("change", storeSettings);
     }
@@ -178,10 +257,16 @@ var nagirooPage = (function () {
     });
     byId("choose-file").addEventListener("click", () => byId("picture-file").click());
     byId("capture").addEventListener("click", captureScreen);
+    byId("idle-minutes").max = String(kMostIdleMinutes);
+    byId("idle-minutes").addEventListener("change", storeIdleMinutes);
+    for (const type of ["keydown", "pointerdown", "pointermove", "wheel"]) {
+      window.addEventListener(type, () => !running && watchForIdle(), { capture: true, passive: true });
+    }
     byId("start").addEventListener("click", () => startRun(false));
     byId("full-screen").addEventListener("click", () => startRun(true));
     window.addEventListener("resize", windowResized);
     document.addEventListener("fullscreenchange", fullScreenChanged);
+    document.addEventListener("visibilitychange", visibilityChanged);
     showSettings();
   }
 
@@ -210,6 +295,7 @@ var nagirooPage = (function () {
     picture = { width: width, height: height, name: name };
     tell("");
     showPicture();
+    startPreview();
     return true;
   }
 
@@ -280,11 +366,50 @@ var nagirooPage = (function () {
     }
   }
 
+  // --- The preview: a second run in the form, at the form's settings ---
+  const kPreviewWidth = 256;  // CSS pixels
+  const kPreviewHeight = 160;
+  let previewCanvas = null;
+  let previewContext = null;
+  let previewTimer = 0;
+  let previewing = false;
+
+  // Starts it afresh, as the settings and the picture now are; none while a run goes on.
+  function startPreview() {
+    stopPreview();
+    if (running) return;
+    const ratio = window.devicePixelRatio || 1;
+    previewCanvas.width = Math.round(kPreviewWidth * ratio);
+    previewCanvas.height = Math.round(kPreviewHeight * ratio);
+    previewContext = previewCanvas.getContext("2d", { alpha: false });
+    previewing = Module.ccall("nagiroo_preview_start", "number", ["number", "number", "number", "string"],
+                              [previewCanvas.width, previewCanvas.height, 96 * ratio, seedText]) === 1;
+    if (previewing && !manualTicks) servePreview();
+  }
+
+  // As the run's timer: no timer while the page is hidden.
+  function servePreview() {
+    clearTimeout(previewTimer);
+    previewTimer = 0;
+    const wait = _nagiroo_preview_serve_timer();
+    if (wait < 0) previewing = false;
+    if (!previewing || document.visibilityState === "hidden") return;
+    previewTimer = setTimeout(servePreview, Math.ceil(wait));
+  }
+
+  function stopPreview() {
+    clearTimeout(previewTimer);
+    previewTimer = 0;
+    if (previewing) _nagiroo_preview_stop();
+    previewing = false;
+  }
+
   // --- A run ---
+  // A hidden page arms no timer: nothing is seen, nothing is spent.
   function startTimer(wait) {
     clearTimeout(timer);
     timer = 0;
-    if (manualTicks || !running || wait < 0) return;
+    if (manualTicks || !running || wait < 0 || document.visibilityState === "hidden") return;
     timer = setTimeout(serveTimer, Math.ceil(wait));
   }
 
@@ -309,11 +434,65 @@ var nagirooPage = (function () {
     dy = Math.round(dy * ratio);
     if ((dx !== 0 || dy !== 0) && !_nagiroo_pointer_moved(dx, dy)) runEnded();
   }
-  function keyPressed() {
-    if (running && !_nagiroo_key_pressed()) runEnded();
+  // The input that ends a run goes no further: its key or click does not reach the form that
+  // shows again under it (on the Start button it would start the next run).
+  function keyPressed(event) {
+    if (!running || _nagiroo_key_pressed()) return;
+    event.preventDefault();
+    runEnded();
   }
-  function clicked() {
-    if (running && !_nagiroo_clicked()) runEnded();
+  function clicked(event) {
+    if (!running || _nagiroo_clicked()) return;
+    if (event.type === "pointerdown") {
+      event.preventDefault();
+      swallowTheRestOfTheClick();
+    }
+    runEnded();
+  }
+  const clickEvents = ["mousedown", "mouseup", "click"];
+  function swallow(event) {
+    event.preventDefault();
+    event.stopPropagation();
+  }
+  function swallowTheRestOfTheClick() {
+    for (const type of clickEvents) window.addEventListener(type, swallow, true);
+    const next = () => {
+      for (const type of clickEvents) window.removeEventListener(type, swallow, true);
+    };
+    window.addEventListener("pointerdown", next, { capture: true, once: true });
+  }
+
+  // The screen stays awake while a run is seen. A browser without the Screen Wake Lock API, or
+  // one that refuses the lock, lets the run go on without it.
+  function holdScreenAwake() {
+    if (!running || document.visibilityState === "hidden" || !navigator.wakeLock) return;
+    navigator.wakeLock.request("screen").then(
+      (lock) => {
+        if (running) wakeLock = lock;
+        else lock.release().catch(() => {});
+      },
+      () => {}
+    );
+  }
+
+  function letScreenSleep() {
+    if (wakeLock) wakeLock.release().catch(() => {});
+    wakeLock = null;
+  }
+
+  // Hidden, the run stops its timer (the browser lets go of the wake lock itself); shown
+  // again, it takes the lock again and goes on with one late tick, however long it was away.
+  function visibilityChanged() {
+    if (!running) {
+      watchForIdle();
+      if (document.visibilityState === "hidden") clearTimeout(previewTimer);
+      else if (previewing && !manualTicks) servePreview();
+      return;
+    }
+    startTimer(-1);
+    if (document.visibilityState === "hidden") return;
+    holdScreenAwake();
+    if (!manualTicks) serveTimer();
   }
 
   function listen(on) {
@@ -321,12 +500,19 @@ var nagirooPage = (function () {
     window[change]("keydown", keyPressed, true);
     window[change]("pointerdown", clicked, true);
     window[change]("pointermove", pointerMoved, true);
+    // The wheel is a button of the mouse: it ends a run as a click does.
+    window[change]("wheel", clicked, { capture: true, passive: true });
   }
 
   async function startRun(fullScreen) {
     if (running) return running;
+    clearTimeout(idleTimer);
+    idleTimer = 0;
+    stopPreview();
     tell("");
     runFullScreen = false;
+    focusBeforeRun = document.activeElement;
+    const notices = [];
     if (fullScreen) {
       try {
         await document.documentElement.requestFullscreen({ navigationUI: "hide" });
@@ -335,6 +521,7 @@ var nagirooPage = (function () {
         await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
       } catch (error) {
         tell("noFullScreen");
+        notices.push(say("noFullScreen"));
       }
     }
     const size = screenSize();
@@ -347,7 +534,8 @@ var nagirooPage = (function () {
     sizeCanvas(size);
     document.body.classList.add("running");
     const mode = _nagiroo_stored_setting(2);
-    byId("notice").textContent = (mode === 1 || mode === 2) && !picture ? say("blackWithoutPicture") : "";
+    if ((mode === 1 || mode === 2) && !picture) notices.push(say("blackWithoutPicture"));
+    byId("notice").textContent = notices.join(" ");
     const result = Module.ccall("nagiroo_start", "number", ["number", "number", "number", "string"],
                                 [size.width, size.height, size.dpi, seedText]);
     if (result !== 1) {
@@ -362,6 +550,7 @@ var nagirooPage = (function () {
     // With ?ticks=manual only nagiroo.step() ticks: serving the timer here would run a tick
     // whenever the start took longer than the first interval.
     if (!manualTicks) startTimer(_nagiroo_serve_timer());
+    holdScreenAwake();
     return true;
   }
 
@@ -372,6 +561,7 @@ var nagirooPage = (function () {
     clearTimeout(timer);
     timer = 0;
     listen(false);
+    letScreenSleep();
     const reason = UTF8ToString(_nagiroo_error());
     const memory = _nagiroo_out_of_memory() ? { width: canvas.width, height: canvas.height } : null;
     document.body.classList.remove("running");
@@ -383,6 +573,11 @@ var nagirooPage = (function () {
     else if (memory) tell("noMemory", memory);
     else if (reason) tell("failed", { reason: reason });
     showSettings();
+    // The keys go back to the control that started the run.
+    if (focusBeforeRun && document.contains(focusBeforeRun)) focusBeforeRun.focus();
+    focusBeforeRun = null;
+    watchForIdle();
+    startPreview();
   }
 
   function stopRun() {
@@ -413,8 +608,15 @@ var nagirooPage = (function () {
     canvas = byId("saver");
     mostPagePixels = _nagiroo_setting_limit(4);
     fixedSize = readFixedSize();
+    const startFromAddress = readAddressSettings();
     buildForm();
     tell("");
+    watchForIdle();
+    previewCanvas = byId("preview");
+    previewCanvas.style.width = kPreviewWidth + "px";
+    previewCanvas.style.height = kPreviewHeight + "px";
+    startPreview();
+    if (startFromAddress) startRun(startFromAddress === "fullscreen");
     window.nagiroo = {
       ready: ready,
       start: () => startRun(false),
@@ -428,39 +630,55 @@ var nagirooPage = (function () {
         return going;
       },
       running: () => running,
+      previewing: () => previewing,
+      stepPreview: (ticks) => _nagiroo_preview_step(ticks) === 1,
+      ticks: () => _nagiroo_timer_ticks(),
       stop: stopRun,
       picture: () => (picture ? { width: picture.width, height: picture.height } : null),
       canvas: canvas,
+      preview: byId("preview"),
     };
     readyResolve();
+  }
+
+  // A value the storage refused, or the address gave, is kept for the rest of the visit: the
+  // settings still change, and the runs of this visit use them.
+  function readStorage(key) {
+    if (keptForTheVisit.has(key)) return keptForTheVisit.get(key);
+    try {
+      return window.localStorage.getItem(key);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  function writeStorage(key, value) {
+    try {
+      window.localStorage.setItem(key, value);
+      keptForTheVisit.delete(key);
+      return true;
+    } catch (error) {
+      keptForTheVisit.set(key, value);
+      return false;
+    }
   }
 
   // --- What the front end asks of the page (page.cpp) ---
   return {
     runtimeReady: runtimeReady,
-    putPixels(pixels, x, y, width, height) {
+    // `which`: 0 the run's canvas, 1 the preview's (page.h).
+    putPixels(which, pixels, x, y, width, height) {
       const data = new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4);
-      context.putImageData(new ImageData(data, width, height), x, y);
+      (which === 1 ? previewContext : context).putImageData(new ImageData(data, width, height), x, y);
     },
-    showPointer(shown) {
-      canvas.style.cursor = shown ? "default" : "none";
+    showPointer(which, shown) {
+      if (which === 0) canvas.style.cursor = shown ? "default" : "none";
     },
-    readStorage(key) {
-      try {
-        return window.localStorage.getItem(key);
-      } catch (error) {
-        return null;
-      }
-    },
-    writeStorage(key, value) {
-      try {
-        window.localStorage.setItem(key, value);
-        return true;
-      } catch (error) {
-        return false;
-      }
-    },
+    readStorage: readStorage,
+    writeStorage: writeStorage,
   };
 })();
 
 Module.onRuntimeInitialized = nagirooPage.runtimeReady;
+// The program could not be made (no WebAssembly, or its code refused): said on the page.
+Module.onAbort = (reason) => nagirooTexts.loadFailed("nagiroo.js", String(reason));

@@ -1,11 +1,9 @@
 #include "platform/web/page_pointer.h"
 
-#include "platform/web/page.h"
-
 namespace nagiroo::web {
 
 void PagePointer::set_pointer(MousePointer pointer) {
-  show_canvas_pointer(pointer == MousePointer::arrow);
+  show_canvas_pointer(canvas_, pointer == MousePointer::arrow);
 }
 
 }  // namespace nagiroo::web

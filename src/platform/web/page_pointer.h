@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/web/page.h"
 #include "program/pointer.h"
 #include "program/saver_window.h"
 
@@ -12,6 +13,7 @@ namespace nagiroo::web {
 
 class PagePointer final : public PointerPosition, public PointerShape {
  public:
+  explicit PagePointer(PageCanvas canvas) : canvas_(canvas) {}
   // The user moved the pointer by (dx, dy) device pixels.
   void moved(int dx, int dy) {
     position_.x += dx;
@@ -23,6 +25,7 @@ class PagePointer final : public PointerPosition, public PointerShape {
   void set_pointer(MousePointer pointer) override;
 
  private:
+  PageCanvas canvas_;
   Point position_{};
 };
 

@@ -14,7 +14,8 @@ namespace nagiroo::web {
 
 class PageSaverWindow final : public SaverWindow {
  public:
-  explicit PageSaverWindow(const DesktopPicture& desktop) : desktop_screen_(desktop) {}
+  PageSaverWindow(PageCanvas canvas, const DesktopPicture& desktop)
+      : desktop_screen_(desktop), canvas_(canvas) {}
 
   // Whether a tick is due now; taking it starts the wait for the next (a late one is not made
   // up).

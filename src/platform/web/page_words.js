@@ -87,4 +87,26 @@ var nagirooWords = {
   // TRANSLATORS: {reason} says why, in the program's own English words.
   failed: tr_noop("The saver stopped: {reason}"),
   noFullScreen: tr_noop("The browser did not go full screen; the saver runs in the window."),
+  // TRANSLATORS: {file} is the name of one of the page's files, as nagiroo.js.
+  fileNotLoaded: tr_noop(
+      "The page's file {file} did not load: keep it beside index.html, or reload the page."),
+  // TRANSLATORS: the web page's setting: "Start by itself after [N] minutes without input".
+  idleStart: tr_noop("Start by itself after"),
+  // TRANSLATORS: follows a number, as in "Start by itself after [N] minutes without input";
+  // 0 stands for never.
+  idleMinutes: tr_noop("minutes without input (0: never)"),
+  // TRANSLATORS: {name} is a part of the page's address (speed, mode, mouse, scale, idle);
+  // keep "?{name}=" as it is.
+  badSetting: tr_noop(
+      "?{name}= must be a whole number from {least} to {most}; the stored setting is used."),
+  // TRANSLATORS: ?start= is a part of the page's address; keep it and its values as they are.
+  badStart: tr_noop("?start= must be window or fullscreen; the page waits for Start."),
+  // TRANSLATORS: shown on the web page opened as a file; python3 -m http.server is a command,
+  // keep it as it is.
+  installFromServer: tr_noop(
+      "To install the page as an app, or keep it for use offline, serve its folder (for " +
+      "example with python3 -m http.server in it) and open it from that address."),
+  // TRANSLATORS: {reason} is the browser's own English words.
+  programFailed: tr_noop(
+      "The saver's program in {file} could not run in this browser: {reason}"),
 };

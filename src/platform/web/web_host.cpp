@@ -14,6 +14,7 @@ Host WebHost::parts() {
 
 void WebHost::serve_timer(Program& program) {
   if (ended_ || !saver_window_.take_due_tick()) return;
+  ++timer_ticks_;
   saver_timer_ticked(program);
 }
 

@@ -22,8 +22,9 @@ namespace nagiroo::web {
 
 class WebHost final : public ProgramEnd {
  public:
-  WebHost(const PageScreen& screen, const DesktopPicture& desktop)
-      : display_(screen), saver_window_(desktop) {}
+  // A run on `canvas`, the page's saver canvas or the form's preview.
+  WebHost(PageCanvas canvas, const PageScreen& screen, const DesktopPicture& desktop)
+      : display_(screen), saver_window_(canvas, desktop), pointer_(canvas) {}
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
 
@@ -39,6 +40,8 @@ class WebHost final : public ProgramEnd {
   // The pointer moved by (dx, dy) device pixels.
   void pointer_moved(int dx, int dy) { pointer_.moved(dx, dy); }
   bool ended() const { return ended_; }
+  // The ticks serve_timer has delivered.
+  int timer_ticks() const { return timer_ticks_; }
 
   void end_program() override { ended_ = true; }
 
@@ -48,6 +51,7 @@ class WebHost final : public ProgramEnd {
   PagePointer pointer_;
   LocalStorageSettings settings_;
   bool ended_ = false;
+  int timer_ticks_ = 0;
 };
 
 }  // namespace nagiroo::web
