@@ -30,6 +30,7 @@ OutputWindow* WaylandMonitors::existing_window(std::uint32_t global) const {
 OutputWindow* WaylandMonitors::window_on(std::uint32_t global) {
   Output* output = display_.find_output(global);
   if (output == nullptr) return nullptr;
+  if (!windows_.contains(output->global)) desktops_.take_before_surfaces();
   std::unique_ptr<OutputWindow>& window = windows_[output->global];
   if (!window) {
     // Only the saver window carries the title the single-instance guard knows.

@@ -50,7 +50,7 @@ class WaylandMonitors final : public ScreenGeometry, public MonitorList, public 
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
 
   // The window on an output (0: the saver's), made when there is none yet; nullptr when the
-  // output is gone.
+  // output is gone. The desktop pictures of the set-up are taken before the first surface.
   OutputWindow* window_on(std::uint32_t global);
   OutputWindow* existing_window(std::uint32_t global) const;
   // Drops the window on `global` if it is still `window`.
