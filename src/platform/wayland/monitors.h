@@ -44,7 +44,7 @@ class WaylandMonitors final : public ScreenGeometry, public MonitorList, public 
   WaylandMonitors(const WaylandMonitors&) = delete;
   WaylandMonitors& operator=(const WaylandMonitors&) = delete;
 
-  // The primary's size.
+  // The primary's size, as the compositor gives its surface once there is one.
   Size screen_size() override;
   std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
@@ -55,6 +55,8 @@ class WaylandMonitors final : public ScreenGeometry, public MonitorList, public 
   OutputWindow* existing_window(std::uint32_t global) const;
   // Drops the window on `global` if it is still `window`.
   void drop_window(std::uint32_t global, const OutputWindow* window);
+  // Whether the compositor gave a window another size since the program was told.
+  bool take_size_changes();
   // The compositor or the user asked to close one of the windows.
   bool close_requested() const;
   // Before the program draws: waits a little until the compositor holds none of the buffers
