@@ -708,6 +708,66 @@ TEST_F(WaylandSaver, OnlyChangedRectanglesAreDamagedAndBuffersAreReusedOnlyAfter
   EXPECT_TRUE(pointer_locked) << "the pointer was never locked";
 }
 
+// The desktop pictures are taken before the saver makes any surface: a compositor may show
+// grim only a fullscreen surface once there is one (phoc gives back black then).
+TEST_F(WaylandSaver, TakesTheDesktopPicturesBeforeItMakesASurface) {
+  write_settings(1, kFrozen, 1);
+  const std::string second = sway_.add_output();
+  remember_desktops({"HEADLESS-1", second});
+  const auto folder = sway_.scratch() / "slow";
+  std::filesystem::create_directory(folder);
+  // grim as it is, a second late, having left a file to say that it runs.
+  std::ofstream(folder / "grim") << "#!/bin/sh\ntouch \"$0.ran.$$\"\nsleep 1\nexec /usr/bin/grim "
+                                    "\"$@\"\n";
+  std::filesystem::permissions(folder / "grim", std::filesystem::perms(0755));
+  const auto log = sway_.scratch() / "protocol.log";
+  auto saver =
+      start_nagiroo_logged({"/s"}, log, {{"WAYLAND_DEBUG", "1"}}, grim_first_on_path(folder));
+  const auto grims_running = [&] {
+    int ran = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      ran += entry.path().filename().string().starts_with("grim.ran.") ? 1 : 0;
+    }
+    return ran;
+  };
+  ASSERT_TRUE(wait_until([&] { return grims_running() == 2; })) << "not one grim an output";
+  const std::regex surface_made(R"(-> wl_compositor[@#]\d+\.create_surface\()");
+  for (const std::string& line : ProtocolLog(read_text(log)).lines) {
+    EXPECT_FALSE(std::regex_search(line, surface_made)) << "a surface before grim: " << line;
+  }
+  ASSERT_TRUE(wait_for_saver());
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+  EXPECT_EQ(grims_running(), 2) << "grim ran again";
+}
+
+// A picture of black only is no desktop picture: said in the one line, as the other failures.
+TEST_F(WaylandSaver, AnAllBlackDesktopPictureIsSaid) {
+  write_settings(1, kFrozen, 2);
+  remember_desktops({"HEADLESS-1"});
+  const auto folder = sway_.scratch() / "black";
+  std::filesystem::create_directory(folder);
+  std::FILE* picture = std::fopen((folder / "black.png").c_str(), "wb");
+  ASSERT_NE(picture, nullptr);
+  write_png(picture, Surface(1280, 720), (folder / "black.png").string());
+  std::fclose(picture);
+  std::ofstream(folder / "grim") << "#!/bin/sh\nexec cat " << (folder / "black.png").string()
+                                 << "\n";
+  std::filesystem::permissions(folder / "grim", std::filesystem::perms(0755));
+  const auto log = sway_.scratch() / "saver.log";
+  auto saver = start_nagiroo_logged({"/s"}, log, {}, grim_first_on_path(folder));
+  ASSERT_TRUE(wait_for_saver());
+  EXPECT_TRUE(
+      sway_.output_shows("HEADLESS-1", rendered_frame(1280, 720, kSeed, 2, folder / "black.png")));
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+  const std::string said = read_text(log);
+  EXPECT_NE(said.find("no desktop picture (grim's picture is all black); the background is black"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 struct DesktopCase {
   int mode;
 };

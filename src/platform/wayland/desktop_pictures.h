@@ -1,6 +1,7 @@
 // The desktop picture of each output as the program asks for it: from grim
-// (desktop_capture.h), those of every output taken at once during the set-up, and black with
-// one line on stderr why where there is none.
+// (desktop_capture.h), those of every output taken at once before the run makes its first
+// surface (a compositor may show only a fullscreen surface to grim once there is one), and
+// black with one line on stderr why where there is none or grim's is all black.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ class DesktopPictures {
   // for takes those of every output at once, so that a slow grim keeps the outputs uncovered
   // once, not once an output.
   DesktopPicture take(std::uint32_t global);
+  // Before the run's first surface: where the program shows the desktop, takes the pictures of
+  // every output now. Does nothing after the first call.
+  void take_before_surfaces();
   // Copies the picture of an output into `into`; leaves it black and says why once a run
   // where there is none.
   void capture_into(std::uint32_t global, Surface& into);
@@ -35,11 +39,15 @@ class DesktopPictures {
   void set_up_over();
 
  private:
+  // Says once a run why there is no picture.
+  void report(const DesktopPicture& desktop);
+
   WaylandDisplay& display_;
   posix::EventLoop& loop_;
   const WaylandSession& session_;
   bool set_up_done_ = false;
   bool reported_ = false;
+  bool surfaces_made_ = false;
   std::map<std::uint32_t, DesktopPicture> set_up_desktops_;  // taken, not yet asked for
 };
 

@@ -63,7 +63,9 @@ void EventDispatch::serve_input() {
 
 void EventDispatch::serve_monitor_changes() {
   if (!saver_shown_ || program_ == nullptr || session_.finished()) return;
-  if (!input_.take_monitors_changed()) return;
+  // Both are taken: an output changed, or the compositor gave a surface another size.
+  const bool outputs_changed = input_.take_monitors_changed();
+  if (!monitors_.take_size_changes() && !outputs_changed) return;
   monitors_changed(*program_);
   after_handler();
 }

@@ -17,7 +17,16 @@ WaylandMonitors::~WaylandMonitors() {
 Size WaylandMonitors::screen_size() {
   const Output* output = display_.primary_output();
   if (output == nullptr) return {};
+  // The size the compositor gives the saver window, once it has one; a later change comes as
+  // a change of the monitors.
+  if (OutputWindow* window = existing_window(0)) return window->pixel_size();
   return {output->pixel_width(), output->pixel_height()};
+}
+
+bool WaylandMonitors::take_size_changes() {
+  bool changed = false;
+  for (const auto& [global, window] : windows_) changed = window->take_size_change() || changed;
+  return changed;
 }
 
 OutputWindow* WaylandMonitors::existing_window(std::uint32_t global) const {
@@ -30,6 +39,7 @@ OutputWindow* WaylandMonitors::existing_window(std::uint32_t global) const {
 OutputWindow* WaylandMonitors::window_on(std::uint32_t global) {
   Output* output = display_.find_output(global);
   if (output == nullptr) return nullptr;
+  if (!windows_.contains(output->global)) desktops_.take_before_surfaces();
   std::unique_ptr<OutputWindow>& window = windows_[output->global];
   if (!window) {
     // Only the saver window carries the title the single-instance guard knows.
@@ -66,10 +76,13 @@ std::vector<Monitor> WaylandMonitors::monitors() {
         static_cast<std::int64_t>(output->order - primary->order) * kOutputSlot;
     Monitor monitor;
     // Its right edge too lies within 32 bits.
+    OutputWindow* window = existing_window(output->global);
+    const Size size = window != nullptr ? window->pixel_size()
+                                        : Size{output->pixel_width(), output->pixel_height()};
+    if (window != nullptr) window->take_size_change();
     const std::int32_t x = narrow32(left);
-    monitor.area = Rect{x, 0, narrow32(left + output->pixel_width()) - x, output->pixel_height()};
+    monitor.area = Rect{x, 0, narrow32(left + size.w) - x, size.h};
     // The scale the compositor prefers for our surface there, else the output's own.
-    const OutputWindow* window = existing_window(output->global);
     monitor.scale = scale_for_dpi((window != nullptr ? window->scale() : output->scale) * 96.0);
     monitor.id = output->global;
     listed.push_back(monitor);

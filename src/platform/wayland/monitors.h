@@ -44,17 +44,19 @@ class WaylandMonitors final : public ScreenGeometry, public MonitorList, public 
   WaylandMonitors(const WaylandMonitors&) = delete;
   WaylandMonitors& operator=(const WaylandMonitors&) = delete;
 
-  // The primary's size.
+  // The primary's size, as the compositor gives its surface once there is one.
   Size screen_size() override;
   std::vector<Monitor> monitors() override;
   std::unique_ptr<MonitorWindow> open_monitor_window(const Monitor& monitor) override;
 
   // The window on an output (0: the saver's), made when there is none yet; nullptr when the
-  // output is gone.
+  // output is gone. The desktop pictures of the set-up are taken before the first surface.
   OutputWindow* window_on(std::uint32_t global);
   OutputWindow* existing_window(std::uint32_t global) const;
   // Drops the window on `global` if it is still `window`.
   void drop_window(std::uint32_t global, const OutputWindow* window);
+  // Whether the compositor gave a window another size since the program was told.
+  bool take_size_changes();
   // The compositor or the user asked to close one of the windows.
   bool close_requested() const;
   // Before the program draws: waits a little until the compositor holds none of the buffers

@@ -189,9 +189,15 @@ const xdg_surface_listener OutputWindow::kXdgSurfaceListener = {
 
 const xdg_toplevel_listener OutputWindow::kToplevelListener = {
     .configure =
-        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
-          window_of(data).logical_width_ = width;
-          window_of(data).logical_height_ = height;
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+          OutputWindow& window = window_of(data);
+          window.logical_width_ = width;
+          window.logical_height_ = height;
+          window.fullscreen_ = false;
+          const auto* state = static_cast<const std::uint32_t*>(states->data);
+          for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
+            window.fullscreen_ = window.fullscreen_ || state[i] == XDG_TOPLEVEL_STATE_FULLSCREEN;
+          }
         },
     .close = [](void* data, xdg_toplevel*) { window_of(data).close_requested_ = true; },
     .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
@@ -199,7 +205,9 @@ const xdg_toplevel_listener OutputWindow::kToplevelListener = {
 };
 
 OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_view title)
-    : display_(display), output_(output) {
+    : display_(display),
+      output_(output),
+      reported_size_{output.pixel_width(), output.pixel_height()} {
   static const wp_fractional_scale_v1_listener fractional_listener = {
       .preferred_scale = [](void* data, wp_fractional_scale_v1*,
                             std::uint32_t scale) { window_of(data).preferred_scale_120_ = scale; },
@@ -246,6 +254,41 @@ void OutputWindow::request_fullscreen_again() {
 double OutputWindow::scale() const {
   if (preferred_scale_120_ != 0) return preferred_scale_120_ / 120.0;
   return output_.scale;
+}
+
+Size OutputWindow::pixel_size() const {
+  const Size whole{output_.pixel_width(), output_.pixel_height()};
+  // Before the compositor has made it fullscreen (sway first gives the size of a tile), the
+  // size is not the one it will have.
+  if (!fullscreen_ || logical_width_ <= 0 || logical_height_ <= 0) return whole;
+  // The pixels a logical unit of the surface holds: the preferred scale; without one, where
+  // the viewport maps the buffer onto the logical size, the ratio of the side the compositor
+  // shortened least (a panel takes one side); without a viewport, the buffer scale.
+  double at = 1;
+  if (preferred_scale_120_ != 0) {
+    at = preferred_scale_120_ / 120.0;
+  } else if (viewport_ != nullptr) {
+    at = std::min(static_cast<double>(whole.w) / logical_width_,
+                  static_cast<double>(whole.h) / logical_height_);
+  } else if (output_.scale > 1 && display_.compositor_version() >= 3) {
+    at = output_.scale;
+  }
+  // A logical size rounded from the whole output's is the whole output.
+  const auto covers = [at](int logical, int pixels) {
+    return std::abs(logical - pixels / at) < 1.0;
+  };
+  if (covers(logical_width_, whole.w) && covers(logical_height_, whole.h)) return whole;
+  // Never larger than the output: cage gives each toplevel the size of all its outputs
+  // together, and shows them all at the first output's corner.
+  return {std::min(whole.w, static_cast<int>(std::lround(logical_width_ * at))),
+          std::min(whole.h, static_cast<int>(std::lround(logical_height_ * at)))};
+}
+
+bool OutputWindow::take_size_change() {
+  const Size now = pixel_size();
+  const bool changed = now != reported_size_;
+  reported_size_ = now;
+  return changed;
 }
 
 void OutputWindow::update_viewport() {

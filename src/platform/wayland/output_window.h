@@ -83,6 +83,13 @@ class OutputWindow {
   bool configured() const { return configured_; }
   // The compositor asked to close it.
   bool close_requested() const { return close_requested_; }
+  // The size in pixels the compositor gives the surface: the output's, where it gives none, or
+  // not yet as fullscreen, or one that is the whole output at the surface's scale; else its logical
+  // size at that scale (a compositor may make a toplevel smaller than the output, e.g. under its
+  // panel), within the output's.
+  Size pixel_size() const;
+  // Whether pixel_size() changed since the last call.
+  bool take_size_change();
   // A frame has been given to it.
   bool has_frame() const { return latest_ != nullptr; }
   // A frame of it has gone to the compositor: it is on the screen.
@@ -165,6 +172,8 @@ class OutputWindow {
   bool needs_whole_damage_ = true;
   int logical_width_ = 0;  // the size the compositor gave, in its logical units
   int logical_height_ = 0;
+  Size reported_size_;  // pixel_size() when take_size_change last looked; the output's at first
+  bool fullscreen_ = false;  // the latest configure made it fullscreen
   bool configured_ = false;
   bool shown_ = false;
   bool mapped_ = false;

@@ -48,6 +48,8 @@ class WaylandSession final : public ProgramEnd {
 
   // The program whose end counts too.
   void attach(const Program& program) { program_ = &program; }
+  // nullptr before attach.
+  const Program* program() const { return program_; }
   // The pointer goes free and the loop stops.
   void end_program() override;
   // A termination signal came: the loop stops, the pointer as it is.
