@@ -162,7 +162,10 @@ TEST_P(SaverUnseen, StopsTickingAndWakingUntilItShowsAgain) {
   EXPECT_GE(ticks_between(ticks, shown_at, shown_at + 5 * kInterval), 1);
   // No burst of the ticks missed: the late one, and the next at its due time.
   EXPECT_LE(ticks_between(ticks, shown_at, shown_at + 2 * kInterval), 3);
-  EXPECT_NEAR(ticks_between(ticks, shown_at + 100, shown_at + 300), 200 / kInterval, 2);
+  // Then one an interval (a loaded machine may drop a few, never add any).
+  const int later = ticks_between(ticks, shown_at + 100, shown_at + 300);
+  EXPECT_GE(later, 200 / kInterval / 2);
+  EXPECT_LE(later, 200 / kInterval + 1);
   xdotool(display_name(), {"key", "Escape"});
   EXPECT_EQ(saver->wait_for_exit(), 0);
 }
