@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/x11/saver_window_image.h"
+#include "platform/x11/window_sight.h"
 #include "program/host.h"
 
 namespace nagiroo::x11 {
@@ -24,6 +25,8 @@ class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
   FrameSink& image() override { return image_; }
   Window window() const { return window_; }
   void repaint(const Rect& area, unsigned long event_serial) { image_.repaint(area, event_serial); }
+  void observe_sight(const XEvent& event) { sight_.observe(event, window_); }
+  bool seen() const { return sight_.seen(); }
 
  private:
   // The backdrop goes straight into a shared-memory image of the monitor's size.
@@ -38,6 +41,7 @@ class X11MonitorWindow final : public MonitorWindow, private ScreenCapture {
   Window window_ = None;
   RootCapture capture_;
   SaverWindowImage image_;
+  WindowSight sight_;
 };
 
 }  // namespace nagiroo::x11

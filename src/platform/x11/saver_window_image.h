@@ -13,8 +13,10 @@
 namespace nagiroo::x11 {
 
 // The events the saver window and the monitor windows take.
-inline constexpr long kSaverWindowEvents =
-    ExposureMask | KeyPressMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
+// Whether they can be seen shows in their map and visibility events (WindowSight).
+inline constexpr long kSaverWindowEvents = ExposureMask | KeyPressMask | ButtonPressMask |
+                                           ButtonReleaseMask | StructureNotifyMask |
+                                           VisibilityChangeMask;
 
 // A side of a window in the range X takes.
 inline unsigned int window_side(int pixels) {

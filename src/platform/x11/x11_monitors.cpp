@@ -43,6 +43,15 @@ void X11Monitors::repaint_exposed(const XExposeEvent& event) {
   }
 }
 
+void X11Monitors::observe_sight(const XEvent& event) {
+  for (X11MonitorWindow* window : windows_) window->observe_sight(event);
+}
+
+bool X11Monitors::any_window_seen() const {
+  return std::any_of(windows_.begin(), windows_.end(),
+                     [](const X11MonitorWindow* window) { return window->seen(); });
+}
+
 void X11Monitors::hear_of_changes() {
   int event_base = 0;
   int error_base = 0;

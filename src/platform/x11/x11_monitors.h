@@ -27,6 +27,10 @@ class X11Monitors final : public MonitorList, public MonitorWindows {
   const std::vector<X11MonitorWindow*>& windows() const { return windows_; }
   // After an Expose: repaints the area of the monitor window it names.
   void repaint_exposed(const XExposeEvent& event);
+  // Takes note of the events that tell whether the monitor windows can be seen.
+  void observe_sight(const XEvent& event);
+  // Whether any of any monitor window can be seen.
+  bool any_window_seen() const;
 
   // From now on RandR tells of outputs and screens that change, where the server has it.
   void hear_of_changes();

@@ -19,7 +19,7 @@ X11SaverWindow::X11SaverWindow(Connection& connection, RunPlace& place, X11Sessi
       pointer_(pointer),
       invisible_cursor_(invisible_cursor),
       loop_(loop),
-      tick_(std::move(tick)),
+      timer_(loop, std::move(tick)),
       capture_(display_, place.origin_x(), place.origin_y()),
       helper_picture_(display_, place.hosted_in()),
       image_(display_) {}
@@ -76,11 +76,11 @@ void X11SaverWindow::create() {
   XSetClassHint(display_, window_, &class_hint);
   image_.attach(window_);
   XSync(display_, False);
-  loop_.set_tick(kSaverTimerFirstInterval, tick_);
+  timer_.start(kSaverTimerFirstInterval);
 }
 
 void X11SaverWindow::set_tick_interval(std::int16_t milliseconds) {
-  loop_.set_tick_interval(milliseconds);
+  timer_.start(milliseconds);
 }
 
 void X11SaverWindow::embed(std::int32_t parent) {

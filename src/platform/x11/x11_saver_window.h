@@ -12,8 +12,10 @@
 #include "platform/x11/desktop_picture.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/run_place.h"
+#include "platform/x11/saver_timer.h"
 #include "platform/x11/saver_window_image.h"
 #include "platform/x11/window_image.h"
+#include "platform/x11/window_sight.h"
 #include "platform/x11/x11_display.h"
 #include "platform/x11/x11_pointer.h"
 #include "platform/x11/x11_session.h"
@@ -64,6 +66,13 @@ class X11SaverWindow final : public SaverWindow,
   void note_destroyed(Window window);
   // Gives up its image before the window goes.
   void drop_image() { image_.drop(); }
+  // Takes note of the events that tell whether the window, or its host window, can be seen.
+  void observe_sight(const XEvent& event) {
+    sight_.observe(event, window_, parent_ != None ? parent_ : place_.hosted_in());
+  }
+  // Whether any of the window can be seen.
+  bool seen() const { return exists() && sight_.seen(); }
+  SaverTimer& timer() { return timer_; }
 
  private:
   // A display of several X screens: the others go black under windows of their own.
@@ -76,7 +85,7 @@ class X11SaverWindow final : public SaverWindow,
   X11Pointer& pointer_;
   InvisibleCursor& invisible_cursor_;
   posix::EventLoop& loop_;
-  std::function<void()> tick_;
+  SaverTimer timer_;
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;
   SaverWindowImage image_;
@@ -85,6 +94,7 @@ class X11SaverWindow final : public SaverWindow,
   int width_ = 1;
   int height_ = 1;
   bool gone_ = false;
+  WindowSight sight_;
   std::vector<Window> screen_covers_;  // black windows over the display's other X screens
 };
 

@@ -15,6 +15,8 @@ namespace {
 // How often the monitors are looked at where no event tells of a change: RandR's monitors
 // made by a client (xrandr --setmonitor) and Xinerama's heads come and go without one.
 constexpr std::chrono::milliseconds kMonitorWatchInterval{500};
+// The same look while nothing of the saver can be seen: the loop's only wake-up then.
+constexpr std::chrono::milliseconds kUnseenWatchInterval{1000};
 
 bool is_click_button(unsigned int button) {
   return button >= Button1 && button <= Button3;
@@ -83,6 +85,12 @@ void XEventDispatch::handle_event(XEvent& event) {
     case DestroyNotify:
       saver_window_.note_destroyed(event.xdestroywindow.window);
       break;
+    case VisibilityNotify:
+    case MapNotify:
+    case UnmapNotify:
+      saver_window_.observe_sight(event);
+      monitors_.observe_sight(event);
+      break;
     case MappingNotify:
       XRefreshKeyboardMapping(&event.xmapping);
       break;
@@ -94,9 +102,40 @@ void XEventDispatch::handle_event(XEvent& event) {
 }
 
 void XEventDispatch::after_events() {
+  if (program_ == nullptr || finished()) return;
+  follow_sight();
   // One change comes as several events: the monitors are looked at once for all of them.
-  if (program_ == nullptr || finished() || !monitors_.take_change()) return;
+  if (!monitors_.take_change()) return;
   monitors_changed(*program_);
+  if (finished()) loop_.quit();
+}
+
+void XEventDispatch::follow_sight() {
+  SaverTimer& timer = saver_window_.timer();
+  const bool seen = saver_window_.seen() || monitors_.any_window_seen();
+  if (seen != timer.paused()) return;  // ticking while seen, or standing still while not
+  if (seen) {
+    timer.resume();
+  } else {
+    timer.pause();
+    if (place_.full_screen()) pointer_unseen_ = pointer_.pointer_position();
+  }
+  if (place_.full_screen()) {
+    loop_.set_watch(seen ? kMonitorWatchInterval : kUnseenWatchInterval, [this] { look(); });
+  }
+}
+
+void XEventDispatch::look() {
+  if (program_ == nullptr || finished()) return;
+  monitors_changed(*program_);
+  if (!finished() && saver_window_.timer().paused()) {
+    // A move must still end the saver where the mouse mode says so: one tick to see it.
+    const Point at = pointer_.pointer_position();
+    if (at != pointer_unseen_) {
+      pointer_unseen_ = at;
+      saver_timer_ticked(*program_);
+    }
+  }
   if (finished()) loop_.quit();
 }
 
@@ -114,11 +153,7 @@ int XEventDispatch::run_saver_window() {
     // Monitors added, removed or changed are covered or dropped within a second: at once
     // where the server tells, else at the next look.
     monitors_.hear_of_changes();
-    loop_.set_watch(kMonitorWatchInterval, [this] {
-      if (program_ == nullptr || finished()) return;
-      monitors_changed(*program_);
-      if (finished()) loop_.quit();
-    });
+    loop_.set_watch(kMonitorWatchInterval, [this] { look(); });
   }
   loop_.run();
   return session_.exit_code();

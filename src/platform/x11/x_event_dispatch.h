@@ -33,6 +33,12 @@ class XEventDispatch final : public FrontEndEvents {
   // Once the events that came are handled: the monitors they changed are looked at.
   void after_events();
   int run_saver_window();
+  // While nothing of the saver can be seen its timer stands still, and the monitors are looked
+  // at less often; it goes on once any of it shows again.
+  void follow_sight();
+  // The look at the monitors where no event tells of a change; while nothing can be seen, also
+  // at the pointer, whose moves the stopped ticks would not watch.
+  void look();
   bool finished() const;
 
   posix::EventLoop& loop_;
@@ -44,6 +50,7 @@ class XEventDispatch final : public FrontEndEvents {
   FltkDialogHost& dialogs_;
   XEvents x_events_;
   Program* program_ = nullptr;
+  Point pointer_unseen_{};  // where the pointer was at the latest look while nothing was seen
 };
 
 }  // namespace nagiroo::x11
