@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
@@ -615,20 +616,26 @@ TEST(HighDpiTest, TheMascotFillsItsBoxAtTheDialogsScale) {
       }
     }
   }
-  std::this_thread::sleep_for(300ms);
+  // The box is painted once the dialog has shown; on a loaded machine that takes a while, so
+  // its picture is waited for (the mascot's ground colour in it), up to 10 s.
+  const std::uint32_t green = mascot1.pixel(0, 0);
+  std::map<std::uint32_t, int> shown;
+  const auto give_up = std::chrono::steady_clock::now() + 10s;
+  do {
+    std::this_thread::sleep_for(300ms);
+    const Surface shot =
+        session->screenshot(window->x + box->x, window->y + box->y, box->width, box->height);
+    shown.clear();
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) ++shown[shot.pixel(x, y)];
+    }
+  } while (shown[green] == 0 && std::chrono::steady_clock::now() < give_up);
   save_png(session->screenshot(window->x, window->y, window->width, window->height),
            session->dir() / "windows-dialog-144dpi.png");
-  const Surface shot =
-      session->screenshot(window->x + box->x, window->y + box->y, box->width, box->height);
-  std::map<std::uint32_t, int> shown;
-  for (int y = 0; y < shot.height(); ++y) {
-    for (int x = 0; x < shot.width(); ++x) ++shown[shot.pixel(x, y)];
-  }
   for (const auto& [colour, count] : shown) {
     EXPECT_TRUE(either.contains(colour)) << std::hex << colour << std::dec << " x " << count;
   }
   // The background green covers about 1.5 x 1.5 times as many pixels as in the picture.
-  const std::uint32_t green = mascot1.pixel(0, 0);
   EXPECT_GT(shown[green], colours[green] * 2);
   session->run("win_probe.exe", {"close", kDialogTitle});
   EXPECT_EQ(dialog.wait_for_exit(10s), 0);
