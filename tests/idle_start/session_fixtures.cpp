@@ -141,8 +141,11 @@ std::string Child::errors() const {
 }
 
 SessionBusDaemon::SessionBusDaemon() {
-  const std::vector<std::string> lines = first_lines(
-      {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"}, 2, nullptr);
+  // The command is a named vector: GCC 16 warns wrongly (free-nonheap-object) on a temporary
+  // one built from a list here.
+  const std::vector<std::string> command{"dbus-daemon", "--session", "--fork", "--print-address=1",
+                                         "--print-pid=1"};
+  const std::vector<std::string> lines = first_lines(command, 2, nullptr);
   address_ = lines[0];
   pid_ = static_cast<pid_t>(std::stol(lines[1]));
   while (waitpid(-1, nullptr, WNOHANG) > 0) {
@@ -163,9 +166,9 @@ sd_bus* SessionBusDaemon::connect() const {
 }
 
 PrivateXvfb::PrivateXvfb() {
-  const std::vector<std::string> lines = first_lines(
-      {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "320x240x24"}, 1,
-      &pid_);
+  const std::vector<std::string> command{"Xvfb",     "-displayfd", "1", "-nolisten", "tcp",
+                                         "-noreset", "-screen",    "0", "320x240x24"};
+  const std::vector<std::string> lines = first_lines(command, 1, &pid_);
   name_ = ":" + lines[0];
 }
 
