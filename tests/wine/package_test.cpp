@@ -60,16 +60,24 @@ std::set<std::string> imported_functions(const std::filesystem::path& program) {
       for (char& c : dll) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       continue;
     }
-    // "\t<address>\t <hint>  <name>" under its DLL's name.
+    // Under its DLL's name, "\t<address>\t <hint>  <name>" (binutils 2.40, Debian 12) or
+    // "\t<address>  <ordinal or <none>>  <hint in hex>  <name>" (binutils 2.44, Debian 13).
     std::istringstream words(text);
-    std::string address, hint, name, rest;
-    if (dll.empty() || text.empty() || text[0] != '\t' || !(words >> address >> hint >> name) ||
-        (words >> rest) || address.find_first_not_of("0123456789abcdef") != std::string::npos ||
-        hint.find_first_not_of("0123456789") != std::string::npos) {
+    std::vector<std::string> fields;
+    for (std::string word; words >> word;) fields.push_back(word);
+    const auto all_of = [](const std::string& word, const char* digits) {
+      return !word.empty() && word.find_first_not_of(digits) == std::string::npos;
+    };
+    const bool old_form = fields.size() == 3 && all_of(fields[1], "0123456789");
+    const bool new_form = fields.size() == 4 &&
+                          (fields[1] == "<none>" || all_of(fields[1], "0123456789")) &&
+                          all_of(fields[2], "0123456789abcdef");
+    if (dll.empty() || text.empty() || text[0] != '\t' || !(old_form || new_form) ||
+        !all_of(fields[0], "0123456789abcdef")) {
       if (text.empty() || text[0] != '\t') dll.clear();  // the table has ended
       continue;
     }
-    functions.insert(dll + " " + name);
+    functions.insert(dll + " " + fields.back());
   }
   return functions;
 }
