@@ -708,6 +708,24 @@ TEST_F(WaylandSaver, OnlyChangedRectanglesAreDamagedAndBuffersAreReusedOnlyAfter
   EXPECT_TRUE(pointer_locked) << "the pointer was never locked";
 }
 
+// Where the compositor offers the layer shell (sway), the saver is a surface of the overlay
+// layer: when another program switches the workspace, the output stays covered and the keys
+// still reach the saver. A fullscreen toplevel gave up both: sway showed the other workspace.
+TEST_F(WaylandSaver, StaysOverTheOutputWhenAnotherProgramSwitchesTheWorkspace) {
+  ASSERT_TRUE(sway_.announced().offers("zwlr_layer_shell_v1"));
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"HEADLESS-1"});
+  const Surface frame = rendered_frame(1280, 720, kSeed);
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  ASSERT_TRUE(sway_.output_shows("HEADLESS-1", frame));
+  sway_.swaymsg({"workspace", "2"});
+  std::this_thread::sleep_for(500ms);  // sway has drawn the other workspace
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", frame, 100ms));
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
 // The desktop pictures are taken before the saver makes any surface: a compositor may show
 // grim only a fullscreen surface once there is one (phoc gives back black then).
 TEST_F(WaylandSaver, TakesTheDesktopPicturesBeforeItMakesASurface) {

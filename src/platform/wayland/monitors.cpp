@@ -127,8 +127,9 @@ std::unique_ptr<MonitorWindow> WaylandMonitors::open_monitor_window(const Monito
 void WaylandMonitors::output_removed(Output& output) {
   // Its surface goes now, while the output it refers to still exists.
   windows_.erase(output.global);
-  // The compositor may have moved that output's workspace over the surfaces that stay.
-  for (const auto& [global, window] : windows_) window->request_fullscreen_again();
+  // The compositor may have moved that output's workspace over the surfaces that stay, or
+  // given the keyboard elsewhere.
+  for (const auto& [global, window] : windows_) window->request_focus_again();
 }
 
 bool WaylandMonitors::wait_until_drawable() {

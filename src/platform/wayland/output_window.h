@@ -1,5 +1,6 @@
-// One full-screen surface on one output: an xdg toplevel made fullscreen there, and the
-// wl_shm buffers its frames go out in.
+// One full-screen surface on one output, and the wl_shm buffers its frames go out in. Where the
+// compositor offers wlroots' layer shell it is a surface of the overlay layer, above panels and
+// launchers, with the keyboard to itself; elsewhere an xdg toplevel made fullscreen there.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,8 @@ struct wl_buffer;
 struct wl_surface;
 struct xdg_surface;
 struct xdg_toplevel;
+struct zwlr_layer_surface_v1;
+struct zwlr_layer_surface_v1_listener;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
 struct xdg_surface_listener;
@@ -70,8 +73,8 @@ class ShmBuffer {
 
 class OutputWindow {
  public:
-  // Creates the surface, fullscreen on `output`, with `title` (none when empty); it shows
-  // nothing until show().
+  // Creates the surface, fullscreen on `output`, with `title` (none when empty; a layer surface
+  // has none); it shows nothing until show().
   OutputWindow(WaylandDisplay& display, Output& output, std::string_view title);
   ~OutputWindow();
   OutputWindow(const OutputWindow&) = delete;
@@ -117,11 +120,12 @@ class OutputWindow {
   // New frames wait for the next show().
   void hide();
 
-  // Asks to be fullscreen on its output once more, by leaving fullscreen and entering it
-  // again. When an output goes, sway moves its workspaces to the outputs that stay, and the
-  // one that shows there may hide this surface and hold the keyboard: asked again, sway puts
-  // the surface on the workspace that shows, with the keyboard.
-  void request_fullscreen_again();
+  // Asks once more to be on top of its output with the keyboard. When an output goes, sway
+  // moves its workspaces to the outputs that stay, and the one that shows there may hide a
+  // toplevel and hold the keyboard: a toplevel leaves fullscreen and enters it again, and sway
+  // puts it on the workspace that shows, with the keyboard. A layer surface on the output that
+  // went had the keyboard, which sway then gives to none of ours: one asks for it again.
+  void request_focus_again();
 
   // The scale the compositor prefers for this surface: its fractional scale where it offers
   // one, else the output's integer scale.
@@ -144,12 +148,14 @@ class OutputWindow {
 
   static const ::xdg_surface_listener kXdgSurfaceListener;
   static const ::xdg_toplevel_listener kToplevelListener;
+  static const ::zwlr_layer_surface_v1_listener kLayerSurfaceListener;
 
   WaylandDisplay& display_;
   Output& output_;
   wl_surface* surface_ = nullptr;
   xdg_surface* xdg_surface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
+  zwlr_layer_surface_v1* layer_surface_ = nullptr;  // instead of the two above
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_scale_ = nullptr;
   std::uint32_t preferred_scale_120_ = 0;  // the fractional scale in 120ths, 0 before known
