@@ -291,6 +291,17 @@ void OutputWindow::request_focus_again() {
   xdg_toplevel_set_fullscreen(toplevel_, output_.proxy);
 }
 
+void OutputWindow::look_under_pointer_again() {
+  // sway 1.10 looks for the surface under the pointer as a layer surface maps, before its first
+  // buffer is in the scene, and finds none: the pointer would enter only on its first motion,
+  // with the cursor shown till then. It looks again after a change of keyboard focus, which
+  // giving the keyboard away and taking it back at once makes.
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_surface_, 0);
+  wl_surface_commit(surface_);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_surface_, 1);
+  wl_surface_commit(surface_);
+}
+
 double OutputWindow::scale() const {
   if (preferred_scale_120_ != 0) return preferred_scale_120_ / 120.0;
   return output_.scale;
@@ -509,6 +520,7 @@ void OutputWindow::commit() {
     wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   }
   wl_surface_commit(surface_);
+  if (layer_surface_ != nullptr && !mapped_) look_under_pointer_again();
   mapped_ = true;
   latest_->set_busy();
   attached_ = latest_;

@@ -145,6 +145,7 @@ class OutputWindow {
   void drop_buffers();
   void buffer_released(ShmBuffer& buffer);
   void show_copy_of_work();
+  void look_under_pointer_again();
 
   static const ::xdg_surface_listener kXdgSurfaceListener;
   static const ::xdg_toplevel_listener kToplevelListener;
