@@ -60,6 +60,12 @@ bool WaylandMonitors::close_requested() const {
                      [](const auto& entry) { return entry.second->close_requested(); });
 }
 
+bool WaylandMonitors::all_unseen(std::chrono::steady_clock::time_point now) const {
+  return !windows_.empty() &&
+         std::all_of(windows_.begin(), windows_.end(),
+                     [now](const auto& entry) { return entry.second->unseen(now); });
+}
+
 std::vector<Monitor> WaylandMonitors::monitors() {
   std::vector<Monitor> listed;
   const Output* primary = display_.primary_output();

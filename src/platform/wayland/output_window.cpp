@@ -270,6 +270,7 @@ OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_
 }
 
 OutputWindow::~OutputWindow() {
+  if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
   display_.remove_surface(surface_);
   buffers_.clear();
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
@@ -289,6 +290,27 @@ void OutputWindow::request_focus_again() {
   }
   xdg_toplevel_unset_fullscreen(toplevel_);
   xdg_toplevel_set_fullscreen(toplevel_, output_.proxy);
+}
+
+void OutputWindow::ask_for_frame_callback() {
+  // One question at a time: the compositor answers it when it next draws the surface.
+  if (frame_callback_ != nullptr) return;
+  static const wl_callback_listener listener = {
+      .done =
+          [](void* data, wl_callback* callback, std::uint32_t) {
+            OutputWindow& window = window_of(data);
+            wl_callback_destroy(callback);
+            window.frame_callback_ = nullptr;
+            window.frame_asked_at_.reset();
+          },
+  };
+  frame_callback_ = wl_surface_frame(surface_);
+  wl_callback_add_listener(frame_callback_, &listener, this);
+  frame_asked_at_ = std::chrono::steady_clock::now();
+}
+
+bool OutputWindow::unseen(std::chrono::steady_clock::time_point now) const {
+  return frame_asked_at_ && now - *frame_asked_at_ >= kUnseenAfter;
 }
 
 void OutputWindow::look_under_pointer_again() {
@@ -519,6 +541,7 @@ void OutputWindow::commit() {
   } else {
     wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   }
+  ask_for_frame_callback();
   wl_surface_commit(surface_);
   if (layer_surface_ != nullptr && !mapped_) look_under_pointer_again();
   mapped_ = true;

@@ -3,14 +3,17 @@
 // launchers, with the keyboard to itself; elsewhere an xdg toplevel made fullscreen there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/surface.h"
 
 struct wl_buffer;
+struct wl_callback;
 struct wl_surface;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -127,6 +130,12 @@ class OutputWindow {
   // went had the keyboard, which sway then gives to none of ours: one asks for it again.
   void request_focus_again();
 
+  // The compositor has not answered the frame callback of a frame for kUnseenAfter: it draws
+  // the surface nowhere (sway answers only for surfaces it shows: not under a lock or under
+  // another opaque surface).
+  bool unseen(std::chrono::steady_clock::time_point now) const;
+  static constexpr std::chrono::milliseconds kUnseenAfter{1000};
+
   // The scale the compositor prefers for this surface: its fractional scale where it offers
   // one, else the output's integer scale.
   double scale() const;
@@ -146,6 +155,7 @@ class OutputWindow {
   void buffer_released(ShmBuffer& buffer);
   void show_copy_of_work();
   void look_under_pointer_again();
+  void ask_for_frame_callback();
 
   static const ::xdg_surface_listener kXdgSurfaceListener;
   static const ::xdg_toplevel_listener kToplevelListener;
@@ -160,6 +170,8 @@ class OutputWindow {
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_scale_ = nullptr;
   std::uint32_t preferred_scale_120_ = 0;  // the fractional scale in 120ths, 0 before known
+  wl_callback* frame_callback_ = nullptr;  // asked with a commit, not answered yet
+  std::optional<std::chrono::steady_clock::time_point> frame_asked_at_;
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
   ShmBuffer* work_ = nullptr;      // the buffer frames are composed in, when frame_surface gave one
   ShmBuffer* spare_ = nullptr;     // the copy of work_ that is on screen while work_ is drawn in
