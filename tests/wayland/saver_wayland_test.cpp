@@ -708,6 +708,127 @@ TEST_F(WaylandSaver, OnlyChangedRectanglesAreDamagedAndBuffersAreReusedOnlyAfter
   EXPECT_TRUE(pointer_locked) << "the pointer was never locked";
 }
 
+// Where the compositor offers the layer shell (sway), the saver is a surface of the overlay
+// layer: when another program switches the workspace, the output stays covered and the keys
+// still reach the saver. A fullscreen toplevel gave up both: sway showed the other workspace.
+TEST_F(WaylandSaver, StaysOverTheOutputWhenAnotherProgramSwitchesTheWorkspace) {
+  ASSERT_TRUE(sway_.announced().offers("zwlr_layer_shell_v1"));
+  write_settings(1, kFrozen, 0);
+  remember_desktops({"HEADLESS-1"});
+  const Surface frame = rendered_frame(1280, 720, kSeed);
+  auto saver = start_nagiroo({"/s"});
+  ASSERT_TRUE(wait_for_saver());
+  ASSERT_TRUE(sway_.output_shows("HEADLESS-1", frame));
+  sway_.swaymsg({"workspace", "2"});
+  std::this_thread::sleep_for(500ms);  // sway has drawn the other workspace
+  EXPECT_TRUE(sway_.output_shows("HEADLESS-1", frame, 100ms));
+  sway_.type_key("a");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
+// The installed sway's version, major and minor; {0, 0} when it does not say.
+std::pair<int, int> sway_version() {
+  std::FILE* pipe = popen("sway --version 2>/dev/null", "r");
+  if (pipe == nullptr) return {0, 0};
+  std::pair<int, int> version{0, 0};
+  if (std::fscanf(pipe, "sway version %d.%d", &version.first, &version.second) != 2) {
+    version = {0, 0};
+  }
+  pclose(pipe);
+  return version;
+}
+
+// CLOCK_MONOTONIC in milliseconds, as the tick log counts.
+double monotonic_ms() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The wall clock in seconds, as strace -ttt counts.
+double wall_seconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+int ticks_between(const std::vector<double>& ticks, double from, double to) {
+  return static_cast<int>(std::count_if(ticks.begin(), ticks.end(),
+                                        [&](double tick) { return tick >= from && tick < to; }));
+}
+
+// The waits for events (ppoll) that strace -ttt logged in `trace` between `from` and `to`.
+int waits_between(const std::filesystem::path& trace, double from, double to) {
+  std::ifstream in(trace);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    double at = 0;
+    std::string call;
+    if (fields >> at >> call && call.starts_with("ppoll(") && at >= from && at < to) ++count;
+  }
+  return count;
+}
+
+// Under an opaque overlay surface, as under a lock screen, sway draws the saver nowhere and
+// answers none of its frame callbacks: after at most a second the saver neither ticks nor waits
+// for anything but the compositor's messages. Once it shows again, one late tick at once and
+// then one an interval. sway 1.7, which draws every layer surface, answers them all: there it
+// can only go on ticking, and the test says so.
+TEST_F(WaylandSaver, UnderAnotherOverlaySurfaceItStopsTickingUntilItShowsAgain) {
+  constexpr int kInterval = 20;
+  write_settings(1, std::to_string(kInterval).c_str(), 0);
+  remember_desktops({"HEADLESS-1"});
+  const auto ticks_log = sway_.scratch() / "ticks";
+  const auto trace = sway_.scratch() / "waits";
+  const auto cover_binary = sway_.scratch() / "cover";
+  std::filesystem::copy_file(NAGIROO_OVERLAY_COVER_BINARY, cover_binary);
+  sway_.hand_over(cover_binary);
+  auto saver = start_nagiroo_logged({"/s"}, sway_.scratch() / "saver.log",
+                                    {{"NAGIROO_TICK_LOG", ticks_log.string()}},
+                                    "strace -qq -ttt -e trace=ppoll -o " + trace.string());
+  ASSERT_TRUE(wait_for_saver());
+  ASSERT_TRUE(wait_until([&] { return x11test::logged_ticks(ticks_log).size() >= 10; }));
+
+  auto cover = sway_.start({cover_binary.string()});
+  ASSERT_TRUE(wait_until([&] {
+    return !(sway_.capture("HEADLESS-1") == desktop_of_["HEADLESS-1"]) &&
+           x11test::count_differences(sway_.capture("HEADLESS-1"), Surface(1280, 720)) <=
+               kPointerArea;
+  })) << "the cover does not show";
+  // A second without an answer, and some intervals more.
+  std::this_thread::sleep_for(1300ms);
+  const double hidden_from = monotonic_ms();
+  const double waits_from = wall_seconds();
+  std::this_thread::sleep_for(2s);
+  const double hidden_to = monotonic_ms();
+  const double waits_to = wall_seconds();
+  const int hidden_ticks = ticks_between(x11test::logged_ticks(ticks_log), hidden_from, hidden_to);
+  const int hidden_waits = waits_between(trace, waits_from, waits_to);
+  if (sway_version() < std::pair{1, 8} && hidden_ticks > 0) {
+    cover.reset();
+    sway_.type_key("Escape");
+    EXPECT_EQ(saver->wait_for_exit(), 0);
+    GTEST_SKIP() << "this sway answers the frame callbacks of a surface it does not show";
+  }
+  EXPECT_EQ(hidden_ticks, 0);
+  EXPECT_LE(hidden_waits, 2);
+
+  cover.reset();  // killed: its surface goes
+  const double shown_at = monotonic_ms();
+  ASSERT_TRUE(wait_until([&] {
+    const auto ticks = x11test::logged_ticks(ticks_log);
+    return !ticks.empty() && ticks.back() > shown_at + 400;
+  })) << "the ticks do not come back";
+  const std::vector<double> ticks = x11test::logged_ticks(ticks_log);
+  const auto first_after =
+      std::find_if(ticks.begin(), ticks.end(), [&](double tick) { return tick >= shown_at; });
+  ASSERT_NE(first_after, ticks.end());
+  // The late tick, then the next at its due time: no burst of the missed ones.
+  EXPECT_LE(ticks_between(ticks, *first_after, *first_after + 2 * kInterval), 3);
+  EXPECT_NEAR(ticks_between(ticks, *first_after + 100, *first_after + 300), 200 / kInterval, 2);
+  sway_.type_key("Escape");
+  EXPECT_EQ(saver->wait_for_exit(), 0);
+}
+
 // The desktop pictures are taken before the saver makes any surface: a compositor may show
 // grim only a fullscreen surface once there is one (phoc gives back black then).
 TEST_F(WaylandSaver, TakesTheDesktopPicturesBeforeItMakesASurface) {

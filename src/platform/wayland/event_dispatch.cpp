@@ -27,7 +27,16 @@ int EventDispatch::serve_events() {
 
 void EventDispatch::saver_window_created() {
   saver_window_created_ = true;
-  loop_.set_tick(kSaverTimerFirstInterval, [this] { tick(); });
+  timer_.start(kSaverTimerFirstInterval);
+}
+
+void EventDispatch::hold_ticks_while_unseen() {
+  const bool unseen = saver_shown_ && monitors_.all_unseen(std::chrono::steady_clock::now());
+  if (unseen) {
+    timer_.pause();
+  } else {
+    timer_.resume();
+  }
 }
 
 void EventDispatch::after_handler() {
@@ -46,6 +55,7 @@ void EventDispatch::tick() {
   if (!monitors_.wait_until_drawable() || session_.finished()) return;
   saver_timer_ticked(*program_);
   after_handler();
+  hold_ticks_while_unseen();
 }
 
 void EventDispatch::serve_input() {
@@ -86,6 +96,8 @@ void EventDispatch::LoopConnection::serve(short revents) {
   if (dispatch_.loop_.running() && dispatch_.saver_window_created_) {
     dispatch_.serve_input();
     dispatch_.serve_monitor_changes();
+    // A frame callback answered: a surface shows again.
+    if (dispatch_.timer_.paused()) dispatch_.hold_ticks_while_unseen();
   }
 }
 

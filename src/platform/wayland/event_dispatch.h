@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/posix/event_loop.h"
+#include "platform/posix/saver_timer.h"
 #include "startup/run_program.h"
 
 namespace nagiroo::wayland {
@@ -25,6 +26,8 @@ class EventDispatch final : public FrontEndEvents {
 
   // The saver window exists: its ticks start, and the input goes to the program.
   void saver_window_created();
+  // The saver window's ticks come every `milliseconds` from now on.
+  void set_tick_interval(int milliseconds) { timer_.start(milliseconds); }
   // Whether the saver window shows: changed outputs reach the program only while it does.
   void set_saver_shown(bool shown) { saver_shown_ = shown; }
 
@@ -45,6 +48,9 @@ class EventDispatch final : public FrontEndEvents {
   void serve_input();
   void serve_monitor_changes();
   void after_handler();
+  // While the compositor draws none of the saver's surfaces the ticks stand still; they go on
+  // once it draws one again.
+  void hold_ticks_while_unseen();
 
   WaylandDisplay& display_;
   posix::EventLoop& loop_;
@@ -52,6 +58,7 @@ class EventDispatch final : public FrontEndEvents {
   WaylandSession& session_;
   WaylandMonitors& monitors_;
   LoopConnection connection_{*this};
+  posix::SaverTimer timer_{loop_, [this] { tick(); }};
   Program* program_ = nullptr;
   bool saver_window_created_ = false;
   bool saver_shown_ = false;

@@ -60,6 +60,12 @@ bool WaylandMonitors::close_requested() const {
                      [](const auto& entry) { return entry.second->close_requested(); });
 }
 
+bool WaylandMonitors::all_unseen(std::chrono::steady_clock::time_point now) const {
+  return !windows_.empty() &&
+         std::all_of(windows_.begin(), windows_.end(),
+                     [now](const auto& entry) { return entry.second->unseen(now); });
+}
+
 std::vector<Monitor> WaylandMonitors::monitors() {
   std::vector<Monitor> listed;
   const Output* primary = display_.primary_output();
@@ -127,8 +133,9 @@ std::unique_ptr<MonitorWindow> WaylandMonitors::open_monitor_window(const Monito
 void WaylandMonitors::output_removed(Output& output) {
   // Its surface goes now, while the output it refers to still exists.
   windows_.erase(output.global);
-  // The compositor may have moved that output's workspace over the surfaces that stay.
-  for (const auto& [global, window] : windows_) window->request_fullscreen_again();
+  // The compositor may have moved that output's workspace over the surfaces that stay, or
+  // given the keyboard elsewhere.
+  for (const auto& [global, window] : windows_) window->request_focus_again();
 }
 
 bool WaylandMonitors::wait_until_drawable() {

@@ -59,6 +59,8 @@ class WaylandMonitors final : public ScreenGeometry, public MonitorList, public 
   bool take_size_changes();
   // The compositor or the user asked to close one of the windows.
   bool close_requested() const;
+  // There are windows, and the compositor draws none of them (OutputWindow::unseen).
+  bool all_unseen(std::chrono::steady_clock::time_point now) const;
   // Before the program draws: waits a little until the compositor holds none of the buffers
   // the frames are composed in. False when the frame should wait for a later tick.
   bool wait_until_drawable();

@@ -15,6 +15,7 @@
 #include "engine/frame_pipeline.h"
 #include "fractional-scale-v1-client-protocol.h"
 #include "platform/posix/resident_memory.h"
+#include "platform/wayland/layer_shell_protocol.h"
 #include "platform/wayland/wayland_display.h"
 #include "program/translation.h"
 #include "viewporter-client-protocol.h"
@@ -204,6 +205,23 @@ const xdg_toplevel_listener OutputWindow::kToplevelListener = {
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
+const zwlr_layer_surface_v1_listener OutputWindow::kLayerSurfaceListener = {
+    .configure =
+        [](void* data, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
+           std::uint32_t height) {
+          zwlr_layer_surface_v1_ack_configure(surface, serial);
+          OutputWindow& window = window_of(data);
+          window.logical_width_ = static_cast<int>(width);
+          window.logical_height_ = static_cast<int>(height);
+          window.fullscreen_ = true;  // anchored to every edge of its output
+          window.update_viewport();
+          window.configure();
+        },
+    // The compositor took the surface away: sway does when its output goes, just before it
+    // removes the output, whose window then goes with it. It asks no end of the run.
+    .closed = [](void*, zwlr_layer_surface_v1*) {},
+};
+
 OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_view title)
     : display_(display),
       output_(output),
@@ -213,13 +231,28 @@ OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_
                             std::uint32_t scale) { window_of(data).preferred_scale_120_ = scale; },
   };
   surface_ = wl_compositor_create_surface(display.compositor());
-  xdg_surface_ = xdg_wm_base_get_xdg_surface(display.wm_base(), surface_);
-  xdg_surface_add_listener(xdg_surface_, &kXdgSurfaceListener, this);
-  toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
-  xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
-  if (!title.empty()) xdg_toplevel_set_title(toplevel_, std::string(title).c_str());
-  xdg_toplevel_set_app_id(toplevel_, "nagiroo");
-  xdg_toplevel_set_fullscreen(toplevel_, output.proxy);
+  if (display.layer_shell() != nullptr) {
+    layer_surface_ =
+        zwlr_layer_shell_v1_get_layer_surface(display.layer_shell(), surface_, output.proxy,
+                                              ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "nagiroo");
+    zwlr_layer_surface_v1_add_listener(layer_surface_, &kLayerSurfaceListener, this);
+    // Anchored to every edge at size 0: the whole output, over other surfaces' exclusive zones.
+    zwlr_layer_surface_v1_set_anchor(
+        layer_surface_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                            ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(layer_surface_, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer_surface_, -1);
+    // 1 is "exclusive" in every version (a boolean before version 4).
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_surface_, 1);
+  } else {
+    xdg_surface_ = xdg_wm_base_get_xdg_surface(display.wm_base(), surface_);
+    xdg_surface_add_listener(xdg_surface_, &kXdgSurfaceListener, this);
+    toplevel_ = xdg_surface_get_toplevel(xdg_surface_);
+    xdg_toplevel_add_listener(toplevel_, &kToplevelListener, this);
+    if (!title.empty()) xdg_toplevel_set_title(toplevel_, std::string(title).c_str());
+    xdg_toplevel_set_app_id(toplevel_, "nagiroo");
+    xdg_toplevel_set_fullscreen(toplevel_, output.proxy);
+  }
   if (display.viewporter() != nullptr) {
     // Buffers in the output's own pixels; the viewport maps them onto the logical size the
     // compositor gives. At a fractional scale no integer buffer scale fits the output.
@@ -237,18 +270,58 @@ OutputWindow::OutputWindow(WaylandDisplay& display, Output& output, std::string_
 }
 
 OutputWindow::~OutputWindow() {
+  if (frame_callback_ != nullptr) wl_callback_destroy(frame_callback_);
   display_.remove_surface(surface_);
   buffers_.clear();
   if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
   if (fractional_scale_ != nullptr) wp_fractional_scale_v1_destroy(fractional_scale_);
-  xdg_toplevel_destroy(toplevel_);
-  xdg_surface_destroy(xdg_surface_);
+  if (layer_surface_ != nullptr) zwlr_layer_surface_v1_destroy(layer_surface_);
+  if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
+  if (xdg_surface_ != nullptr) xdg_surface_destroy(xdg_surface_);
   wl_surface_destroy(surface_);
 }
 
-void OutputWindow::request_fullscreen_again() {
+void OutputWindow::request_focus_again() {
+  if (layer_surface_ != nullptr) {
+    if (!configured_) return;  // its first commit asks for the keyboard anyway
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_surface_, 1);
+    wl_surface_commit(surface_);
+    return;
+  }
   xdg_toplevel_unset_fullscreen(toplevel_);
   xdg_toplevel_set_fullscreen(toplevel_, output_.proxy);
+}
+
+void OutputWindow::ask_for_frame_callback() {
+  // One question at a time: the compositor answers it when it next draws the surface.
+  if (frame_callback_ != nullptr) return;
+  static const wl_callback_listener listener = {
+      .done =
+          [](void* data, wl_callback* callback, std::uint32_t) {
+            OutputWindow& window = window_of(data);
+            wl_callback_destroy(callback);
+            window.frame_callback_ = nullptr;
+            window.frame_asked_at_.reset();
+          },
+  };
+  frame_callback_ = wl_surface_frame(surface_);
+  wl_callback_add_listener(frame_callback_, &listener, this);
+  frame_asked_at_ = std::chrono::steady_clock::now();
+}
+
+bool OutputWindow::unseen(std::chrono::steady_clock::time_point now) const {
+  return frame_asked_at_ && now - *frame_asked_at_ >= kUnseenAfter;
+}
+
+void OutputWindow::look_under_pointer_again() {
+  // sway 1.10 looks for the surface under the pointer as a layer surface maps, before its first
+  // buffer is in the scene, and finds none: the pointer would enter only on its first motion,
+  // with the cursor shown till then. It looks again after a change of keyboard focus, which
+  // giving the keyboard away and taking it back at once makes.
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_surface_, 0);
+  wl_surface_commit(surface_);
+  zwlr_layer_surface_v1_set_keyboard_interactivity(layer_surface_, 1);
+  wl_surface_commit(surface_);
 }
 
 double OutputWindow::scale() const {
@@ -468,7 +541,9 @@ void OutputWindow::commit() {
   } else {
     wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
   }
+  ask_for_frame_callback();
   wl_surface_commit(surface_);
+  if (layer_surface_ != nullptr && !mapped_) look_under_pointer_again();
   mapped_ = true;
   latest_->set_busy();
   attached_ = latest_;

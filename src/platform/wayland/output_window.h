@@ -1,18 +1,24 @@
-// One full-screen surface on one output: an xdg toplevel made fullscreen there, and the
-// wl_shm buffers its frames go out in.
+// One full-screen surface on one output, and the wl_shm buffers its frames go out in. Where the
+// compositor offers wlroots' layer shell it is a surface of the overlay layer, above panels and
+// launchers, with the keyboard to itself; elsewhere an xdg toplevel made fullscreen there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/surface.h"
 
 struct wl_buffer;
+struct wl_callback;
 struct wl_surface;
 struct xdg_surface;
 struct xdg_toplevel;
+struct zwlr_layer_surface_v1;
+struct zwlr_layer_surface_v1_listener;
 struct wp_viewport;
 struct wp_fractional_scale_v1;
 struct xdg_surface_listener;
@@ -70,8 +76,8 @@ class ShmBuffer {
 
 class OutputWindow {
  public:
-  // Creates the surface, fullscreen on `output`, with `title` (none when empty); it shows
-  // nothing until show().
+  // Creates the surface, fullscreen on `output`, with `title` (none when empty; a layer surface
+  // has none); it shows nothing until show().
   OutputWindow(WaylandDisplay& display, Output& output, std::string_view title);
   ~OutputWindow();
   OutputWindow(const OutputWindow&) = delete;
@@ -117,11 +123,18 @@ class OutputWindow {
   // New frames wait for the next show().
   void hide();
 
-  // Asks to be fullscreen on its output once more, by leaving fullscreen and entering it
-  // again. When an output goes, sway moves its workspaces to the outputs that stay, and the
-  // one that shows there may hide this surface and hold the keyboard: asked again, sway puts
-  // the surface on the workspace that shows, with the keyboard.
-  void request_fullscreen_again();
+  // Asks once more to be on top of its output with the keyboard. When an output goes, sway
+  // moves its workspaces to the outputs that stay, and the one that shows there may hide a
+  // toplevel and hold the keyboard: a toplevel leaves fullscreen and enters it again, and sway
+  // puts it on the workspace that shows, with the keyboard. A layer surface on the output that
+  // went had the keyboard, which sway then gives to none of ours: one asks for it again.
+  void request_focus_again();
+
+  // The compositor has not answered the frame callback of a frame for kUnseenAfter: it draws
+  // the surface nowhere (sway answers only for surfaces it shows: not under a lock or under
+  // another opaque surface).
+  bool unseen(std::chrono::steady_clock::time_point now) const;
+  static constexpr std::chrono::milliseconds kUnseenAfter{1000};
 
   // The scale the compositor prefers for this surface: its fractional scale where it offers
   // one, else the output's integer scale.
@@ -141,18 +154,24 @@ class OutputWindow {
   void drop_buffers();
   void buffer_released(ShmBuffer& buffer);
   void show_copy_of_work();
+  void look_under_pointer_again();
+  void ask_for_frame_callback();
 
   static const ::xdg_surface_listener kXdgSurfaceListener;
   static const ::xdg_toplevel_listener kToplevelListener;
+  static const ::zwlr_layer_surface_v1_listener kLayerSurfaceListener;
 
   WaylandDisplay& display_;
   Output& output_;
   wl_surface* surface_ = nullptr;
   xdg_surface* xdg_surface_ = nullptr;
   xdg_toplevel* toplevel_ = nullptr;
+  zwlr_layer_surface_v1* layer_surface_ = nullptr;  // instead of the two above
   wp_viewport* viewport_ = nullptr;
   wp_fractional_scale_v1* fractional_scale_ = nullptr;
   std::uint32_t preferred_scale_120_ = 0;  // the fractional scale in 120ths, 0 before known
+  wl_callback* frame_callback_ = nullptr;  // asked with a commit, not answered yet
+  std::optional<std::chrono::steady_clock::time_point> frame_asked_at_;
   std::vector<std::unique_ptr<ShmBuffer>> buffers_;
   ShmBuffer* work_ = nullptr;      // the buffer frames are composed in, when frame_surface gave one
   ShmBuffer* spare_ = nullptr;     // the copy of work_ that is on screen while work_ is drawn in

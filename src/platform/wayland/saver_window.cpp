@@ -20,7 +20,7 @@ void WaylandSaverWindow::create() {
 }
 
 void WaylandSaverWindow::set_tick_interval(std::int16_t milliseconds) {
-  loop_.set_tick_interval(milliseconds);
+  dispatch_.set_tick_interval(milliseconds);
 }
 
 void WaylandSaverWindow::show() {

@@ -20,11 +20,9 @@ class WaylandSession;
 
 class WaylandSaverWindow final : public SaverWindow, public WindowVisibility, public PointerShape {
  public:
-  WaylandSaverWindow(WaylandDisplay& display, posix::EventLoop& loop, WaylandMonitors& monitors,
-                     DesktopPictures& desktops, const WaylandSession& session,
-                     EventDispatch& dispatch)
+  WaylandSaverWindow(WaylandDisplay& display, WaylandMonitors& monitors, DesktopPictures& desktops,
+                     const WaylandSession& session, EventDispatch& dispatch)
       : display_(display),
-        loop_(loop),
         monitors_(monitors),
         desktops_(desktops),
         session_(session),
@@ -45,7 +43,6 @@ class WaylandSaverWindow final : public SaverWindow, public WindowVisibility, pu
 
  private:
   WaylandDisplay& display_;
-  posix::EventLoop& loop_;
   WaylandMonitors& monitors_;
   DesktopPictures& desktops_;
   const WaylandSession& session_;

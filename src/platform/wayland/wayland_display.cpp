@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/wayland/layer_shell_protocol.h"
 #include "pointer-constraints-unstable-v1-client-protocol.h"
 #include "program/translation.h"
 #include "relative-pointer-unstable-v1-client-protocol.h"
@@ -192,6 +193,14 @@ WaylandDisplay::~WaylandDisplay() {
   if (relative_manager_ != nullptr) zwp_relative_pointer_manager_v1_destroy(relative_manager_);
   if (constraints_ != nullptr) zwp_pointer_constraints_v1_destroy(constraints_);
   if (fractional_scale_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractional_scale_);
+  if (layer_shell_ != nullptr) {
+    // Its destroy request came with version 3.
+    if (zwlr_layer_shell_v1_get_version(layer_shell_) >= 3) {
+      zwlr_layer_shell_v1_destroy(layer_shell_);
+    } else {
+      wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layer_shell_));
+    }
+  }
   if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
   if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
   if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -221,6 +230,9 @@ void WaylandDisplay::bind_global(std::uint32_t name, const char* interface, std:
   } else if (which == wp_fractional_scale_manager_v1_interface.name) {
     fractional_scale_ = bind<wp_fractional_scale_manager_v1>(
         registry_, name, &wp_fractional_scale_manager_v1_interface, version, 1);
+  } else if (which == zwlr_layer_shell_v1_interface.name) {
+    layer_shell_ =
+        bind<zwlr_layer_shell_v1>(registry_, name, &zwlr_layer_shell_v1_interface, version, 4);
   } else if (which == zwp_pointer_constraints_v1_interface.name) {
     constraints_ = bind<zwp_pointer_constraints_v1>(
         registry_, name, &zwp_pointer_constraints_v1_interface, version, 1);

@@ -27,6 +27,7 @@ struct zwp_pointer_constraints_v1;
 struct zwp_relative_pointer_manager_v1;
 struct zwp_relative_pointer_v1;
 struct zwp_locked_pointer_v1;
+struct zwlr_layer_shell_v1;
 struct wl_registry_listener;
 struct wl_output_listener;
 struct wl_seat_listener;
@@ -98,6 +99,8 @@ class WaylandDisplay {
   xdg_wm_base* wm_base() const { return wm_base_; }
   wp_viewporter* viewporter() const { return viewporter_; }
   wp_fractional_scale_manager_v1* fractional_scale() const { return fractional_scale_; }
+  // wlroots' layer shell, where the compositor offers it (sway, KWin, phoc); else nullptr.
+  zwlr_layer_shell_v1* layer_shell() const { return layer_shell_; }
 
   // The described outputs, in the order they were announced.
   std::vector<Output*> outputs() const;
@@ -171,6 +174,7 @@ class WaylandDisplay {
   wl_pointer* pointer_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;
+  zwlr_layer_shell_v1* layer_shell_ = nullptr;
   zwp_pointer_constraints_v1* constraints_ = nullptr;
   zwp_relative_pointer_manager_v1* relative_manager_ = nullptr;
   zwp_relative_pointer_v1* relative_pointer_ = nullptr;

@@ -46,7 +46,7 @@ class WaylandHost {
   DesktopPictures desktops_{display_, loop_, session_};
   WaylandMonitors monitors_{display_, desktops_, session_};
   EventDispatch dispatch_{display_, loop_, input_, session_, monitors_};
-  WaylandSaverWindow saver_window_{display_, loop_, monitors_, desktops_, session_, dispatch_};
+  WaylandSaverWindow saver_window_{display_, monitors_, desktops_, session_, dispatch_};
 };
 
 }  // namespace nagiroo::wayland
