@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/posix/event_loop.h"
+#include "platform/posix/saver_timer.h"
 #include "platform/x11/desktop_picture.h"
 #include "platform/x11/input_grab.h"
 #include "platform/x11/run_place.h"
-#include "platform/x11/saver_timer.h"
 #include "platform/x11/saver_window_image.h"
 #include "platform/x11/window_image.h"
 #include "platform/x11/window_sight.h"
@@ -72,7 +72,7 @@ class X11SaverWindow final : public SaverWindow,
   }
   // Whether any of the window can be seen.
   bool seen() const { return exists() && sight_.seen(); }
-  SaverTimer& timer() { return timer_; }
+  posix::SaverTimer& timer() { return timer_; }
 
  private:
   // A display of several X screens: the others go black under windows of their own.
@@ -85,7 +85,7 @@ class X11SaverWindow final : public SaverWindow,
   X11Pointer& pointer_;
   InvisibleCursor& invisible_cursor_;
   posix::EventLoop& loop_;
-  SaverTimer timer_;
+  posix::SaverTimer timer_;
   RootCapture capture_;
   HelperDesktopPicture helper_picture_;
   SaverWindowImage image_;

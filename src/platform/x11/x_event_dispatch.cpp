@@ -111,7 +111,7 @@ void XEventDispatch::after_events() {
 }
 
 void XEventDispatch::follow_sight() {
-  SaverTimer& timer = saver_window_.timer();
+  posix::SaverTimer& timer = saver_window_.timer();
   const bool seen = saver_window_.seen() || monitors_.any_window_seen();
   if (seen != timer.paused()) return;  // ticking while seen, or standing still while not
   if (seen) {
