@@ -310,10 +310,12 @@ TEST_P(WindowsDownloads, TheZipHoldsTheInstallersScreenSaverAndAReadmeForItsWind
   EXPECT_EQ(scr, read_bytes(from_msi / "nagiroo.scr")) << "the zip and the installer differ";
   // The PE header's machine: AMD64 or i386.
   ASSERT_GT(scr.size(), 0x40u);
-  const auto byte_at = [&](std::size_t at) { return static_cast<unsigned char>(scr.at(at)); };
+  const auto byte_at = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(scr.at(at)));
+  };
   const std::size_t pe = byte_at(0x3c) | byte_at(0x3d) << 8 | byte_at(0x3e) << 16;
   ASSERT_EQ(scr.substr(pe, 4), std::string("PE\0\0", 4));
-  EXPECT_EQ(byte_at(pe + 4) | byte_at(pe + 5) << 8, build.pe_machine);
+  EXPECT_EQ(byte_at(pe + 4) | byte_at(pe + 5) << 8, std::size_t{build.pe_machine});
 
   const std::string readme = read_bytes(from_zip / "README.txt");
   EXPECT_NE(readme.find("Nagiroo " + kVersion + " for Windows (" + build.bits + ")"),
