@@ -69,12 +69,9 @@ void DibImage::paint(HDC target, const RECT& area) const {
   GdiFlush();
 }
 
-void DibImage::paint_now(HWND window, const Rect& area) const {
-  if (window == nullptr || area.empty()) return;
-  if (HDC dc = GetDC(window); dc != nullptr) {
-    paint(dc, RECT{area.x, area.y, area.x + area.w, area.y + area.h});
-    ReleaseDC(window, dc);
-  }
+void DibImage::paint_now(HDC window_dc, const Rect& area) const {
+  if (window_dc == nullptr || area.empty()) return;
+  paint(window_dc, RECT{area.x, area.y, area.x + area.w, area.y + area.h});
 }
 
 Surface surface_over(const std::shared_ptr<DibImage>& image) {
@@ -96,9 +93,9 @@ Surface WindowImage::frame_surface(int width, int height) {
   return surface_over(image_);
 }
 
-void WindowImage::present(HWND window, const Surface& frame, const Rect& changed) {
+void WindowImage::present(HDC window_dc, const Surface& frame, const Rect& changed) {
   if (frame.store() != image_.get()) of_size(frame.width(), frame.height()).assign(frame, changed);
-  if (image_ != nullptr) image_->paint_now(window, changed);
+  if (image_ != nullptr) image_->paint_now(window_dc, changed);
 }
 
 void capture_screen_into(Surface& into, int left, int top) {

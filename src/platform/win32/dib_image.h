@@ -30,10 +30,11 @@ class DibImage final : public PixelStore {
   // Paints the image at (0, 0) of `target`, clipped to `area`. When this returns GDI has read
   // the bits, so they may be drawn into again.
   void paint(HDC target, const RECT& area) const;
-  // Paints `area` of the image into `window` at once, through the window's DC: no update
-  // region to keep and no WM_PAINT to wait for and begin and end, each a call into the window
-  // system, for every frame. A hidden window shows nothing; showing it paints it whole.
-  void paint_now(HWND window, const Rect& area) const;
+  // Paints `area` of the image at once through `window_dc`, a window's own DC (CS_OWNDC): no
+  // update region to keep and no WM_PAINT to wait for and begin and end, and no GetDC and
+  // ReleaseDC, each a call into the window system, for every frame. A hidden window shows
+  // nothing; showing it paints it whole.
+  void paint_now(HDC window_dc, const Rect& area) const;
 
  private:
   HDC dc_ = nullptr;
@@ -56,8 +57,9 @@ class WindowImage {
   DibImage& of_size(int width, int height);
   // A surface over the image at that size, to compose frames in.
   Surface frame_surface(int width, int height);
-  // Puts `changed` of `frame` on `window`: copied into the image first unless composed in it.
-  void present(HWND window, const Surface& frame, const Rect& changed);
+  // Puts `changed` of `frame` on the window of `window_dc`, its own DC: copied into the image
+  // first unless composed in it.
+  void present(HDC window_dc, const Surface& frame, const Rect& changed);
   // Nothing before the first frame.
   const DibImage* get() const { return image_.get(); }
 

@@ -13,7 +13,7 @@ Win32MonitorWindows::Win32MonitorWindows(HINSTANCE instance, Win32Session& sessi
     : instance_(instance), session_(session), cursor_(cursor) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
-  window_class.style = CS_OWNDC;  // painted through GetDC every frame, as the saver window
+  window_class.style = CS_OWNDC;  // painted through its own DC every frame, as the saver window
   window_class.lpfnWndProc = Win32MonitorWindow::window_proc;
   window_class.hInstance = instance;
   window_class.hCursor = nullptr;  // set in WM_SETCURSOR
@@ -35,6 +35,8 @@ Win32MonitorWindow::Win32MonitorWindow(Win32MonitorWindows& windows, const Monit
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE,
                             kMonitorWindowClass, L"", WS_POPUP, area_.x, area_.y, area_.w, area_.h,
                             nullptr, nullptr, windows_.instance_, this);
+  // The class's DC, the window's for its life: taken once, never released.
+  if (window_ != nullptr) own_dc_ = GetDC(window_);
   windows_.open_.push_back(this);
 }
 
@@ -69,7 +71,7 @@ Surface Win32MonitorWindow::frame_surface(int width, int height) {
 }
 
 void Win32MonitorWindow::present(const Surface& frame, const Rect& changed) {
-  image_.present(window_, frame, changed);
+  image_.present(own_dc_, frame, changed);
 }
 
 LRESULT CALLBACK Win32MonitorWindow::window_proc(HWND window, UINT message, WPARAM wparam,

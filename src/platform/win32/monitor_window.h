@@ -41,6 +41,7 @@ class Win32MonitorWindow final : public MonitorWindow, private ScreenCapture, pr
   Win32MonitorWindows& windows_;
   Rect area_;
   HWND window_ = nullptr;
+  HDC own_dc_ = nullptr;
   WindowImage image_;  // made again when the size changes
   SaverInput input_;
 };

@@ -41,8 +41,9 @@ Win32SaverWindow::Win32SaverWindow(HINSTANCE instance, Win32Session& session, Wi
     : instance_(instance), session_(session), pointer_(pointer) {
   WNDCLASSEXW saver{};
   saver.cbSize = sizeof saver;
-  // A DC of its own: every frame is painted through GetDC, and a DC from the shared cache is
-  // set up anew each time (under Wine with calls into the X server).
+  // A DC of its own, taken once and painted through every frame: a DC from the shared cache
+  // is set up anew each time (under Wine with calls into the X server), and even an own DC
+  // costs a GetDC and a ReleaseDC per frame.
   saver.style = CS_OWNDC;
   saver.lpfnWndProc = window_proc;
   saver.hInstance = instance_;
@@ -75,6 +76,7 @@ void Win32SaverWindow::destroy() {
     DestroyWindow(window_);
   }
   window_ = nullptr;
+  own_dc_ = nullptr;
 }
 
 void Win32SaverWindow::create() {
@@ -84,6 +86,8 @@ void Win32SaverWindow::create() {
   window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kSaverWindowClass, caption.c_str(),
                             WS_POPUP | WS_CLIPCHILDREN, 0, 0, 320, 240, nullptr, nullptr, instance_,
                             this);
+  // The class's DC, the window's for its life: taken once, never released.
+  if (window_ != nullptr) own_dc_ = GetDC(window_);
   // The focus holder: 30 x 30 pixels at (-50, 0), outside the visible area.
   focus_holder_ = CreateWindowExW(0, kFocusHolderClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                   -50, 0, 30, 30, window_, nullptr, instance_, this);
@@ -176,7 +180,7 @@ Surface Win32SaverWindow::frame_surface(int width, int height) {
 }
 
 void Win32SaverWindow::present(const Surface& frame, const Rect& changed) {
-  image_.present(window_, frame, changed);
+  image_.present(own_dc_, frame, changed);
 }
 
 void Win32SaverWindow::present_still_picture(const Surface& picture) {
@@ -277,6 +281,7 @@ LRESULT Win32SaverWindow::message(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_DESTROY:
       if (window == window_) {
         window_ = nullptr;
+        own_dc_ = nullptr;
         focus_holder_ = nullptr;
         // The preview's host window went away.
         if (!destroying_) session_.saver_window_went_away();

@@ -80,6 +80,7 @@ class Win32SaverWindow final : public SaverWindow,
   Win32Session& session_;
   Win32Pointer& pointer_;
   HWND window_ = nullptr;
+  HDC own_dc_ = nullptr;  // the class's own DC, kept for the window's life
   HWND focus_holder_ = nullptr;
   HWND preview_parent_ = nullptr;
   bool destroying_ = false;
