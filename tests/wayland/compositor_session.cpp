@@ -573,4 +573,111 @@ void WestonSession::type_key(const std::string& key) const {
   x11test::xdotool(input_server_->name(), {"key", key});
 }
 
+WlrootsSession::WlrootsSession(const WlrootsCompositor& compositor) {
+  scratch_ = make_scratch(("nagiroo-" + std::string(compositor.name)).c_str(), runtime_);
+  Process::Environment environment = client_environment();
+  environment["HOME"] = scratch_.string();
+  environment["WAYLAND_DISPLAY"] = std::nullopt;
+  environment["WLR_BACKENDS"] = "headless";
+  environment["WLR_HEADLESS_OUTPUTS"] = std::to_string(compositor.outputs);
+  environment["WLR_RENDERER"] = "pixman";
+  environment["WLR_LIBINPUT_NO_DEVICES"] = "1";
+  if (compositor.seat) {
+    input_server_ = std::make_unique<x11test::Xvfb>(640, 480);
+    // As for sway: the atoms wlroots names its window with must outlive its own connection.
+    for (const char* atom : {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_NAME", "UTF8_STRING"}) {
+      XInternAtom(input_server_->display(), atom, False);
+    }
+    XSync(input_server_->display(), False);
+    environment["DISPLAY"] = input_server_->name();
+    environment["WLR_BACKENDS"] = "headless,x11";
+  }
+  const std::vector<std::string> command = compositor.command(scratch_);
+  hand_to_test_user(scratch_);
+  compositor_ = std::make_unique<Process>(as_test_user(command), environment);
+  const bool ready = wait_until(
+      [&] {
+        if (!compositor_->running()) return false;
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
+          const std::string name = entry.path().filename().string();
+          if (name.starts_with("wayland-") && !name.ends_with(".lock")) socket_ = name;
+        }
+        return !socket_.empty();
+      },
+      20s);
+  if (!ready) throw std::runtime_error(std::string(compositor.name) + " did not start");
+}
+
+WlrootsSession::~WlrootsSession() {
+  stop(compositor_);
+  input_server_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_, ignored);
+}
+
+void WlrootsSession::hand_over(const std::filesystem::path& path) const {
+  hand_to_test_user(path);
+}
+
+Process::Environment WlrootsSession::client_environment() const {
+  return {{"LC_ALL", "C"},
+          {"XDG_RUNTIME_DIR", runtime_.string()},
+          {"WAYLAND_DISPLAY", socket_},
+          {"DISPLAY", std::nullopt},
+          {"XSCREENSAVER_WINDOW", std::nullopt},
+          {"NAGIROO_BACKEND", std::nullopt},
+          {"WAYLAND_DEBUG", std::nullopt}};
+}
+
+std::unique_ptr<Process> WlrootsSession::start(const std::vector<std::string>& argv,
+                                               const Process::Environment& extra) const {
+  Process::Environment environment = client_environment();
+  for (const auto& [name, value] : extra) environment[name] = value;
+  return std::make_unique<Process>(as_test_user(argv), environment);
+}
+
+std::optional<int> WlrootsSession::run(const std::vector<std::string>& argv,
+                                       const Process::Environment& extra) const {
+  return start(argv, extra)->wait_for_exit(20s);
+}
+
+Announced WlrootsSession::announced() const {
+  return ask_compositor(runtime_ / socket_);
+}
+
+Surface WlrootsSession::capture(const std::string& output) const {
+  const auto folder = scratch_ / "shots";
+  if (!std::filesystem::exists(folder)) {
+    std::filesystem::create_directory(folder);
+    hand_over(folder);
+  }
+  const auto file = folder / (output + ".png");
+  std::filesystem::remove(file);
+  if (run({"grim", "-o", output, file.string()}) != 0) return Surface{};
+  return read_picture_file(file.string());
+}
+
+::testing::AssertionResult WlrootsSession::output_shows(const std::string& output,
+                                                        const Surface& expected,
+                                                        std::chrono::milliseconds timeout) const {
+  Surface shot;
+  const bool same = wait_until(
+      [&] {
+        shot = capture(output);
+        return !shot.empty() && x11test::count_differences(shot, expected) == 0;
+      },
+      timeout);
+  if (same) return ::testing::AssertionSuccess();
+  keep_picture(shot, output + "-screen");
+  keep_picture(expected, output + "-expected");
+  return ::testing::AssertionFailure()
+         << output << ": " << x11test::count_differences(shot, expected) << " pixels differ ("
+         << shot.width() << "x" << shot.height() << " against " << expected.width() << "x"
+         << expected.height() << ")";
+}
+
+std::optional<int> WlrootsSession::type_key(const std::string& key) const {
+  return run({"wtype", "-s", "300", "-k", key});
+}
+
 }  // namespace nagiroo::waylandtest

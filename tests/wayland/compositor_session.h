@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -165,6 +166,54 @@ class WestonSession {
   std::filesystem::path runtime_;
   std::unique_ptr<x11test::Xvfb> input_server_;
   std::unique_ptr<Process> weston_;
+};
+
+// Another wlroots compositor on its headless backend (phoc, cage), run as the test user with
+// a runtime folder of its own, its outputs seen through grim. Each output is 1280 x 720 unless
+// the compositor's own configuration says otherwise.
+struct WlrootsCompositor {
+  const char* name;  // the program, which must be on PATH
+  int outputs;
+  // A seat: a second backend on a private 640 x 480 Xvfb, whose keyboard and pointer become
+  // the seat's devices, and whose window is one more output, X11-1.
+  bool seat;
+  // Its command line; it may write its configuration into `scratch` (the test user's).
+  std::function<std::vector<std::string>(const std::filesystem::path& scratch)> command;
+};
+
+class WlrootsSession {
+ public:
+  explicit WlrootsSession(const WlrootsCompositor& compositor);
+  ~WlrootsSession();
+  WlrootsSession(const WlrootsSession&) = delete;
+  WlrootsSession& operator=(const WlrootsSession&) = delete;
+
+  const std::filesystem::path& scratch() const { return scratch_; }
+  void hand_over(const std::filesystem::path& path) const;
+  // A program run as the test user on this compositor.
+  std::unique_ptr<Process> start(const std::vector<std::string>& argv,
+                                 const Process::Environment& extra = {}) const;
+  std::optional<int> run(const std::vector<std::string>& argv,
+                         const Process::Environment& extra = {}) const;
+  // What the compositor announces to a client now.
+  Announced announced() const;
+  // The output's pixels as grim takes them; empty when grim fails.
+  Surface capture(const std::string& output) const;
+  // As SwaySession's.
+  ::testing::AssertionResult output_shows(const std::string& output, const Surface& expected,
+                                          std::chrono::milliseconds timeout = 10000ms) const;
+  // wtype, where the compositor offers a virtual keyboard.
+  std::optional<int> type_key(const std::string& key) const;
+  bool compositor_running() const { return compositor_->running(); }
+
+ private:
+  Process::Environment client_environment() const;
+
+  std::filesystem::path scratch_;
+  std::filesystem::path runtime_;
+  std::string socket_;
+  std::unique_ptr<x11test::Xvfb> input_server_;
+  std::unique_ptr<Process> compositor_;
 };
 
 // Where a picture that failed a comparison goes: the test's own folder of failures.
