@@ -120,9 +120,9 @@ TEST(Phoc, AKeyEndsIt) {
     return !phoc.compositor_running() || (!shot.empty() && !(shot == Surface(640, 480)));
   });
   if (!phoc.compositor_running()) {
-    GTEST_SKIP() << "phoc 0.24 crashed once the saver's surfaces were up on a seat (it does so "
-                    "when a client moves exclusive keyboard interactivity between its overlay "
-                    "surfaces); no key can be tried";
+    GTEST_SKIP() << "phoc ended once the saver's surfaces were up on a seat (phoc 0.24 and "
+                    "0.46 crash when a client moves exclusive keyboard interactivity between "
+                    "its overlay surfaces); no key can be tried";
   }
   ASSERT_TRUE(covered) << "nothing of the saver on X11-1";
   EXPECT_EQ(phoc.type_key("a"), 0) << "wtype failed";
