@@ -119,11 +119,9 @@ TEST(Phoc, AKeyEndsIt) {
     const Surface shot = phoc.capture("X11-1");
     return !phoc.compositor_running() || (!shot.empty() && !(shot == Surface(640, 480)));
   });
-  if (!phoc.compositor_running()) {
-    GTEST_SKIP() << "phoc ended once the saver's surfaces were up on a seat (phoc 0.24 and "
-                    "0.46 crash when a client moves exclusive keyboard interactivity between "
-                    "its overlay surfaces); no key can be tried";
-  }
+  // phoc 0.24 and 0.46 crash when a client locks the pointer on a layer surface: the saver
+  // leaves the pointer free there, and phoc stays up.
+  ASSERT_TRUE(phoc.compositor_running()) << "phoc ended once the saver's surfaces were up";
   ASSERT_TRUE(covered) << "nothing of the saver on X11-1";
   EXPECT_EQ(phoc.type_key("a"), 0) << "wtype failed";
   EXPECT_EQ(saver->wait_for_exit(), 0);

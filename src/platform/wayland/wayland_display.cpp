@@ -239,6 +239,9 @@ void WaylandDisplay::bind_global(std::uint32_t name, const char* interface, std:
   } else if (which == zwp_relative_pointer_manager_v1_interface.name) {
     relative_manager_ = bind<zwp_relative_pointer_manager_v1>(
         registry_, name, &zwp_relative_pointer_manager_v1_interface, version, 1);
+  } else if (which == "phosh_private") {
+    // phoc (0.24 and 0.46) crashes when a client locks the pointer on a layer surface.
+    compositor_locks_layer_surfaces_ = false;
   } else if (which == wl_output_interface.name) {
     auto tracked = std::make_unique<TrackedOutput>();
     tracked->display = this;
@@ -458,6 +461,7 @@ void WaylandDisplay::lock_pointer(bool locked) {
 
 void WaylandDisplay::apply_locks() {
   if (!pointer_locked_ || constraints_ == nullptr || pointer_ == nullptr) return;
+  if (layer_shell_ != nullptr && !compositor_locks_layer_surfaces_) return;
   static const zwp_locked_pointer_v1_listener lock_listener = {
       .locked = [](void* data, zwp_locked_pointer_v1*) { self(data).lock_active_ = true; },
       .unlocked = [](void* data, zwp_locked_pointer_v1*) { self(data).lock_active_ = false; },

@@ -176,6 +176,9 @@ class WaylandDisplay {
   wp_fractional_scale_manager_v1* fractional_scale_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   zwp_pointer_constraints_v1* constraints_ = nullptr;
+  // False on a compositor known to fail a pointer lock on a layer surface (phoc): the pointer is
+  // then left free over the saver, as on a compositor without pointer constraints.
+  bool compositor_locks_layer_surfaces_ = true;
   zwp_relative_pointer_manager_v1* relative_manager_ = nullptr;
   zwp_relative_pointer_v1* relative_pointer_ = nullptr;
   std::vector<std::unique_ptr<TrackedOutput>> outputs_;
