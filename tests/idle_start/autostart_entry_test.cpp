@@ -23,7 +23,7 @@ std::string read_text(const fs::path& path) {
 
 // What a launcher sees of an Exec line: the string value's escapes undone, then the
 // arguments split at blanks outside quotes, '\' taking the next character inside them, and
-// "%%" read as '%'. As the Desktop Entry Specification describes it.
+// "%%" read as '%', as freedesktop.org's desktop entry format has launchers do.
 std::vector<std::string> exec_words(std::string_view line) {
   std::string unescaped;
   for (std::size_t i = 0; i < line.size(); ++i) {
