@@ -3,13 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "engine/frame_pipeline.h"
 #include "engine/surface.h"
 #include "program/host.h"
 #include "program/settings_store.h"
-#include "settings_dialog/settings_dialog.h"
 
 namespace nagiroo {
 
